@@ -1,0 +1,5 @@
+# Applied globally so that every object of the run, core and UI alike, is instrumented.
+if(QUILLON_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()

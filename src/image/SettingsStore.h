@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+inline constexpr std::string_view kApplication = "Norvik";
+
+struct SettingKey {
+    std::string_view section;
+    std::string_view key;
+};
+
+// Every key the program reads or writes; there are no others.
+namespace keys {
+inline constexpr SettingKey BufFirst{"Address", "BufFirst"};
+inline constexpr SettingKey BufLast{"Address", "BufLast"};
+inline constexpr SettingKey LoadFirst{"Address", "LoadFirst"};
+inline constexpr SettingKey LoadLast{"Address", "LoadLast"};
+inline constexpr SettingKey SaveFirst{"Address", "SaveFirst"};
+inline constexpr SettingKey SaveLast{"Address", "SaveLast"};
+inline constexpr SettingKey RecordLength{"Address", "RecordLength"};
+inline constexpr SettingKey SUMfaddr{"Address", "SUMfaddr"};
+inline constexpr SettingKey SUMladdr{"Address", "SUMladdr"};
+inline constexpr SettingKey storefaddr{"Address", "storefaddr"};
+inline constexpr SettingKey storeladdr{"Address", "storeladdr"};
+inline constexpr SettingKey storedata{"Address", "storedata"};
+inline constexpr SettingKey LoadDrive{"FilePath", "LoadDrive"};
+inline constexpr SettingKey LoadDir{"FilePath", "LoadDir"};
+inline constexpr SettingKey SaveDrive{"FilePath", "SaveDrive"};
+inline constexpr SettingKey SaveDir{"FilePath", "SaveDir"};
+inline constexpr SettingKey FileType{"Format", "FileType"};
+inline constexpr SettingKey ObjectFileFormat{"Format", "ObjectFileFormat"};
+inline constexpr SettingKey YSMFileFormat{"Format", "YSMFileFormat"};
+
+inline constexpr SettingKey kAll[] = {
+    BufFirst,  BufLast,   LoadFirst,  LoadLast,  SaveFirst, SaveLast,     RecordLength,
+    SUMfaddr,  SUMladdr,  storefaddr, storeladdr, storedata, LoadDrive,   LoadDir,
+    SaveDrive, SaveDir,   FileType,   ObjectFileFormat, YSMFileFormat,
+};
+} // namespace keys
+
+// A per-user store of texts by (application, section, key). Values are kept
+// exactly as written; an absent key reads as the empty text. Never fails.
+class SettingsStore {
+  public:
+    virtual ~SettingsStore() = default;
+    virtual std::string ReadSetting(std::string_view application, std::string_view section,
+                                    std::string_view key) = 0;
+    virtual void WriteSetting(std::string_view application, std::string_view section,
+                              std::string_view key, std::string_view value) = 0;
+
+    std::string Read(SettingKey k) { return ReadSetting(kApplication, k.section, k.key); }
+    void Write(SettingKey k, std::string_view value) {
+        WriteSetting(kApplication, k.section, k.key, value);
+    }
+};
+
+} // namespace quillon

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/BufferArea.h"
+
+namespace quillon {
+
+// ErrorFlag values: 0 is false, -1 is true.
+inline constexpr std::int16_t kErrorNone = 0;
+inline constexpr std::int16_t kErrorSet = -1;
+
+// The image and the worker values through which dialogs hand parameters to
+// the workers and workers report failure back. One instance lives as long as
+// the main window (or the batch run).
+struct SharedState {
+    BufferArea Buffer;
+
+    std::int64_t LoadOffset = 0;
+    std::string LoadFilePath;
+    std::int16_t ErrorFlag = kErrorNone;
+    std::int64_t SumFirstAddr = 0;
+    std::int64_t SumLastAddr = 0;
+    std::int64_t SaveFirstAddr = 0;
+    std::int64_t SaveLastAddr = 0;
+    // Wider than the two digits a typed field allows, so that a hand-edited
+    // setting is seen as too large instead of wrapping.
+    std::int64_t SaveRecordLength = 0;
+    std::int64_t DumpAddress = 0;
+
+    bool Failed() const { return ErrorFlag != kErrorNone; }
+};
+
+} // namespace quillon
