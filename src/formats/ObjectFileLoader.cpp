@@ -1,9 +1,154 @@
 #include "formats/ObjectFileLoader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "formats/BinaryReader.h"
+#include "formats/IntelHexReader.h"
+#include "formats/LineReader.h"
+#include "formats/LoadContext.h"
+#include "formats/SRecordReader.h"
+
 namespace quillon {
+
+namespace {
+
+// How far the content rule looks for a line end: one S-record of the longest
+// kind, or one Intel HEX record of the longest kind plus its line end.
+constexpr std::size_t kSRecordProbe = 514;
+constexpr std::size_t kIntelHexProbe = 523;
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+bool HasLineEnd(const char* p, std::size_t n) {
+    return std::memchr(p, '\r', n) != nullptr || std::memchr(p, '\n', n) != nullptr;
+}
+
+// The format a file's first bytes show. Only a record mark followed by a line
+// end within one record's length makes a file text.
+bool FormatByContent(int fd, ObjectFormat& format, int& error) {
+    char head[kIntelHexProbe];
+    std::size_t have = 0;
+    while (have < sizeof head) {
+        const ssize_t got = pread(fd, head + have, sizeof head - have, static_cast<off_t>(have));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        have += static_cast<std::size_t>(got);
+    }
+    format = ObjectFormat::Binary;
+    if (have > 0 && head[0] == 'S' && HasLineEnd(head, std::min(have, kSRecordProbe))) {
+        format = ObjectFormat::SRecord;
+    } else if (have > 0 && head[0] == ':' && HasLineEnd(head, std::min(have, kIntelHexProbe))) {
+        format = ObjectFormat::IntelHex;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string_view FileExtension(std::string_view fileName) {
     const auto dot = fileName.find('.');
     return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
 }
-void LoadObjectFile(SharedState&, MessageSink&, std::int64_t, std::int64_t, std::string_view) {}
+
+void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                    std::int64_t windowLast, std::string_view fileName) {
+    // The window is the caller's to keep inside the image; hold to it here as
+    // well, since nothing may ever be written outside the image.
+    windowFirst = std::max(windowFirst, state.Buffer.First);
+    windowLast = std::min(windowLast, state.Buffer.Last);
+    LoadContext context{state, sink, windowFirst, windowLast, state.LoadFilePath};
+
+    const auto fail = [&](int error) { context.Fail(MessageKind::ReadError, std::strerror(error)); };
+
+    struct stat info {};
+    if (stat(state.LoadFilePath.c_str(), &info) != 0) {
+        fail(errno);
+        return;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        fail(EISDIR);
+        return;
+    }
+    if (info.st_size == 0) {
+        return; // an empty file loads nothing and is no failure
+    }
+    FileDescriptor fd(open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        fail(errno);
+        return;
+    }
+    if (windowFirst > windowLast) {
+        return;
+    }
+
+    const std::string_view ext = FileExtension(fileName);
+    ObjectFormat format = ObjectFormat::Binary;
+    if (EqualsNoCase(ext, "HEX")) {
+        format = ObjectFormat::IntelHex;
+    } else if (EqualsNoCase(ext, "BIN")) {
+        format = ObjectFormat::Binary;
+    } else if (EqualsNoCase(ext, "S")) {
+        format = ObjectFormat::SRecord;
+    } else {
+        int error = 0;
+        if (!FormatByContent(fd.get(), format, error)) {
+            fail(error);
+            return;
+        }
+    }
+
+    switch (format) {
+    case ObjectFormat::Binary:
+        ReadBinary(context, fd.get(), static_cast<std::int64_t>(info.st_size));
+        return;
+    case ObjectFormat::IntelHex: {
+        LineReader lines(fd.get());
+        ReadIntelHex(context, lines);
+        return;
+    }
+    case ObjectFormat::SRecord: {
+        LineReader lines(fd.get());
+        ReadSRecords(context, lines);
+        return;
+    }
+    }
+}
+
 } // namespace quillon
