@@ -1,0 +1,18 @@
+#include "image/SharedState.h"
+#include "ui/FrmSumTool.h"
+#include "ui/QtSettingsStore.h"
+#include "ui/QtUserMessages.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillon"));
+
+    quillon::SharedState state;
+    quillon::ui::QtSettingsStore settings;
+    quillon::ui::QtUserMessages messages;
+    quillon::ui::FrmSumTool window(state, settings, messages);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,40 @@
+#include "ui/BusyGuard.h"
+
+#include <QApplication>
+
+namespace quillon::ui {
+
+namespace {
+// Override cursors pushed by guards that are still alive and not yet popped.
+int pushedCursors = 0;
+} // namespace
+
+BusyGuard::BusyGuard(std::initializer_list<QWidget*> widgets) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++pushedCursors;
+    for (QWidget* w : widgets) {
+        widgets_.emplace_back(w);
+        w->setEnabled(false);
+    }
+}
+
+BusyGuard::~BusyGuard() {
+    if (pushedCursors > 0) {
+        QApplication::restoreOverrideCursor();
+        --pushedCursors;
+    }
+    for (const QPointer<QWidget>& w : widgets_) {
+        if (w) {
+            w->setEnabled(true);
+        }
+    }
+}
+
+void BusyGuard::RestorePointer() {
+    while (pushedCursors > 0) {
+        QApplication::restoreOverrideCursor();
+        --pushedCursors;
+    }
+}
+
+} // namespace quillon::ui

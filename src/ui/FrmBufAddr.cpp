@@ -1,0 +1,132 @@
+#include "ui/FrmBufAddr.h"
+
+#include "image/AddressText.h"
+#include "image/HexKeyFilter.h"
+#include "ui/BusyGuard.h"
+#include "ui/FixedFont.h"
+#include "ui/FrmSumTool.h"
+#include "ui/HexKeyFilterObject.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quillon::ui {
+
+namespace {
+constexpr int kAddressDigits = 8;
+
+// Zeros in front up to 8 characters; a longer text stays as it is (unlike
+// PadAddressText, which would keep its last 8).
+QString CompleteAddress(const QString& text) {
+    QString completed = text;
+    while (completed.size() < kAddressDigits) {
+        completed.prepend(QLatin1Char('0'));
+    }
+    return completed;
+}
+
+QLineEdit* AddressField(const char* name) {
+    auto* field = new QLineEdit;
+    field->setObjectName(QLatin1String(name));
+    field->setFont(FixedFont());
+    HexKeyFilterObject::Install(field, &HexKeyFilter8);
+    return field;
+}
+} // namespace
+
+FrmBufAddr::FrmBufAddr(AppContext& context, QWidget* parent)
+    : ModalDialog(parent), context_(context) {
+    setObjectName(QStringLiteral("frmbufaddr"));
+    setWindowTitle(QStringLiteral("Set Buffer Address"));
+
+    Label2 = new QLabel(QStringLiteral("FirstAddress"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Text1 = AddressField("Text1");
+    Label3 = new QLabel(QStringLiteral("LastAddress"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Text2 = AddressField("Text2");
+    Cmdok = new QPushButton(QStringLiteral("OK"));
+    Cmdok->setObjectName(QStringLiteral("Cmdok"));
+    Command1 = new QPushButton(QStringLiteral("Cancel"));
+    Command1->setObjectName(QStringLiteral("Command1"));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Label2, 0, 0);
+    layout->addWidget(Text1, 0, 1);
+    layout->addWidget(Label3, 1, 0);
+    layout->addWidget(Text2, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Cmdok);
+    buttons->addWidget(Command1);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+
+    setDefaultAndCancel(Cmdok, Command1);
+    connect(Cmdok, &QPushButton::clicked, this, &FrmBufAddr::confirm);
+    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmBufAddr::open(AppContext& context) {
+    FrmBufAddr dialog(context, &context.mainWindow);
+    RunModal(dialog);
+}
+
+void FrmBufAddr::confirm() {
+    UserMessages& messages = context_.messages;
+    if (Text1->text().isEmpty()) {
+        messages.Inform(QStringLiteral("FirstAddress Error!"));
+        return;
+    }
+    if (Text2->text().isEmpty()) {
+        messages.Inform(QStringLiteral("LastAddress Error!"));
+        return;
+    }
+    Text1->setText(CompleteAddress(Text1->text()));
+    Text2->setText(CompleteAddress(Text2->text()));
+    const QString firstText = Text1->text();
+    const QString lastText = Text2->text();
+    const std::int64_t first = HexToAddress(firstText.toStdString());
+    const std::int64_t last = HexToAddress(lastText.toStdString());
+    if (first > last) {
+        messages.Inform(QStringLiteral("Address Error"));
+        return;
+    }
+
+    bool created = false;
+    {
+        BusyGuard busy{Command1, Cmdok};
+        created = CreateImage(context_.state.Buffer, first, last);
+        if (created) {
+            FrmSumTool& window = context_.mainWindow;
+            // The new image is already FF; ClearBuffer still resets the view.
+            window.clearBuffer();
+            window.setBufferRange(firstText, lastText);
+            window.setDumpAddressText(firstText);
+
+            SettingsStore& settings = context_.settings;
+            const std::string f = firstText.toStdString();
+            const std::string l = lastText.toStdString();
+            settings.Write(keys::SUMfaddr, f);
+            settings.Write(keys::SUMladdr, l);
+            settings.Write(keys::storefaddr, f);
+            settings.Write(keys::storeladdr, l);
+            settings.Write(keys::SaveFirst, f);
+            settings.Write(keys::SaveLast, l);
+            settings.Write(keys::LoadFirst, f);
+            settings.Write(keys::LoadLast, l);
+            settings.Write(keys::storedata, "10");
+        }
+    }
+    if (!created) {
+        // Pointer and buttons are back before the message; the old image,
+        // its range and the settings are untouched.
+        messages.Inform(QStringLiteral("Out of Memory"));
+        return;
+    }
+    accept();
+}
+
+} // namespace quillon::ui

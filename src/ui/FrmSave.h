@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/AppContext.h"
+#include "ui/ModalDialog.h"
+
+namespace quillon::ui {
+
+// The File Save dialog: writes a range of the image as an object file and a SUM file.
+class FrmSave : public ModalDialog {
+    Q_OBJECT
+  public:
+    // Builds the dialog and fills its fields; open() runs it modally.
+    explicit FrmSave(AppContext& context, QWidget* parent = nullptr);
+
+    // Creates the dialog afresh over the main window and runs it modally.
+    static void open(AppContext& context);
+
+  private:
+    AppContext& context_;
+};
+
+} // namespace quillon::ui

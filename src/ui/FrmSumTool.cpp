@@ -1,0 +1,361 @@
+#include "ui/FrmSumTool.h"
+
+#include "image/AddressText.h"
+#include "image/DumpLines.h"
+#include "image/HexKeyFilter.h"
+#include "ui/BusyGuard.h"
+#include "ui/FixedFont.h"
+#include "ui/FrmBufAddr.h"
+#include "ui/FrmLoad.h"
+#include "ui/FrmSave.h"
+#include "ui/FrmStore.h"
+#include "ui/FrmSum.h"
+#include "ui/FrmVersion.h"
+#include "ui/HexKeyFilterObject.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillon::ui {
+
+namespace {
+const QString kDefaultFirst = QStringLiteral("00000000");
+const QString kDefaultLast = QStringLiteral("0007FFFF");
+constexpr std::int64_t kDefaultFirstAddress = 0x00000000;
+constexpr std::int64_t kDefaultLastAddress = 0x0007FFFF;
+constexpr std::int64_t kDumpStep = kDumpLineBytes;
+// "+" steps only while a full view still fits: the line after the seventh.
+constexpr std::int64_t kDumpSpan = kDumpLineBytes * kDumpLines;
+
+template <typename W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton* Button(const char* name, const QString& caption) {
+    return Named(new QPushButton(caption), name);
+}
+
+QLineEdit* DisplayField(const char* name) {
+    auto* field = Named(new QLineEdit, name);
+    field->setReadOnly(true);
+    return field;
+}
+
+QFrame* Line(const char* name) {
+    auto* line = Named(new QFrame, name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QString ToQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string ToStd(const QString& text) {
+    return text.toStdString();
+}
+} // namespace
+
+FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages& messages,
+                       QWidget* parent)
+    : QMainWindow(parent), context_{state, settings, messages, *this} {
+    setObjectName(QStringLiteral("frmsumtool"));
+    setWindowTitle(QStringLiteral("Quillon"));
+    buildWidgets();
+    buildMenus();
+    connectCommands();
+    startUp();
+}
+
+void FrmSumTool::buildWidgets() {
+    const QFont fixed = FixedFont();
+
+    Frame1 = Named(new QGroupBox(QStringLiteral("File Operation")), "Frame1");
+    cmdload = Button("cmdload", QStringLiteral("File Load"));
+    cmdsave = Button("cmdsave", QStringLiteral("File Save"));
+    Label8 = Named(new QLabel(QStringLiteral("Current File (Func F4)")), "Label8");
+    Text1 = DisplayField("Text1");
+    {
+        auto* layout = new QVBoxLayout(Frame1);
+        layout->addWidget(Line("Line1"));
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(cmdload);
+        buttons->addWidget(cmdsave);
+        layout->addLayout(buttons);
+        layout->addWidget(Line("Line2"));
+        layout->addWidget(Label8);
+        layout->addWidget(Line("Line3"));
+        layout->addWidget(Text1);
+        layout->addWidget(Line("Line4"));
+        layout->addWidget(Line("Line5"));
+        layout->addStretch();
+    }
+
+    Frame4 = Named(new QGroupBox(QStringLiteral("Buffer Area (Func D6)")), "Frame4");
+    Label3 = Named(new QLabel(QStringLiteral("First  Address")), "Label3");
+    Label4 = Named(new QLabel(QStringLiteral("Last  Address")), "Label4");
+    // Display only, so no length limit is set: a stored range is shown
+    // exactly as it was stored.
+    txtbuffaddr = DisplayField("txtbuffaddr");
+    txtbufladdr = DisplayField("txtbufladdr");
+    txtbuffaddr->setFont(fixed);
+    txtbufladdr->setFont(fixed);
+    {
+        auto* layout = new QGridLayout(Frame4);
+        layout->addWidget(Label3, 0, 0);
+        layout->addWidget(txtbuffaddr, 0, 1);
+        layout->addWidget(Label4, 1, 0);
+        layout->addWidget(txtbufladdr, 1, 1);
+        layout->setRowStretch(2, 1);
+    }
+
+    Frame2 = Named(new QGroupBox(QStringLiteral("Buffer Operation")), "Frame2");
+    cmdbufclear = Button("cmdbufclear", QStringLiteral("Buffer Clear"));
+    cmdblstore = Button("cmdblstore", QStringLiteral("Block Store"));
+    cmdbufsum = Button("cmdbufsum", QStringLiteral("Buffer SUM"));
+    {
+        auto* layout = new QHBoxLayout(Frame2);
+        layout->addWidget(cmdbufclear);
+        layout->addWidget(cmdblstore);
+        layout->addWidget(cmdbufsum);
+    }
+
+    Frame3 = Named(new QGroupBox(QStringLiteral("Buffer Dump")), "Frame3");
+    cmdedit = Button("cmdedit", QStringLiteral("Dump"));
+    Label1 = Named(new QLabel(QStringLiteral("Address")), "Label1");
+    txteditaddr = Named(new QLineEdit, "txteditaddr");
+    txteditaddr->setFont(fixed);
+    HexKeyFilterObject::Install(txteditaddr, &HexKeyFilter8);
+    cmdeditplus = Button("cmdeditplus", QStringLiteral("+"));
+    cmdeditminus = Button("cmdeditminus", QStringLiteral("-"));
+    cmdeditplus->setEnabled(false);
+    cmdeditminus->setEnabled(false);
+    List1 = Named(new QListWidget, "List1");
+    List1->setFont(fixed);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    {
+        // Wide enough for a full 42-character line without scrolling.
+        const QFontMetrics metrics(fixed);
+        List1->setMinimumWidth(metrics.horizontalAdvance(QString(44, QLatin1Char('0'))) + 24);
+        List1->setMinimumHeight(metrics.lineSpacing() * (kDumpLines + 1) + 12);
+        txteditaddr->setMinimumWidth(metrics.horizontalAdvance(QString(10, QLatin1Char('0'))));
+        auto* layout = new QVBoxLayout(Frame3);
+        auto* row = new QHBoxLayout;
+        row->addWidget(cmdedit);
+        row->addWidget(Label1);
+        row->addWidget(txteditaddr);
+        row->addWidget(cmdeditplus);
+        row->addWidget(cmdeditminus);
+        layout->addLayout(row);
+        layout->addWidget(List1);
+    }
+
+    auto* central = new QWidget;
+    auto* grid = new QGridLayout(central);
+    grid->addWidget(Frame1, 0, 0);
+    grid->addWidget(Frame4, 1, 0);
+    grid->addWidget(Frame2, 0, 1);
+    grid->addWidget(Frame3, 1, 1);
+    setCentralWidget(central);
+}
+
+void FrmSumTool::buildMenus() {
+    mnufile = menuBar()->addMenu(QStringLiteral("File(&F)"));
+    mnufile->setObjectName(QStringLiteral("mnufile"));
+    mnuload = Named(mnufile->addAction(QStringLiteral("Load")), "mnuload");
+    mnusave = Named(mnufile->addAction(QStringLiteral("Save")), "mnusave");
+    mnuexit = Named(mnufile->addAction(QStringLiteral("Exit")), "mnuexit");
+
+    mnusetup = menuBar()->addMenu(QStringLiteral("Set Up(&S)"));
+    mnusetup->setObjectName(QStringLiteral("mnusetup"));
+    mnubufaddr = Named(mnusetup->addAction(QStringLiteral("Buffer Address")), "mnubufaddr");
+
+    mnuhelp = menuBar()->addMenu(QStringLiteral("Help(&H)"));
+    mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
+    mnuversion = Named(mnuhelp->addAction(QStringLiteral("Version")), "mnuversion");
+}
+
+void FrmSumTool::connectCommands() {
+    const auto openLoad = [this] { FrmLoad::open(context_); };
+    const auto openSave = [this] { FrmSave::open(context_); };
+    connect(cmdload, &QPushButton::clicked, this, openLoad);
+    connect(mnuload, &QAction::triggered, this, openLoad);
+    connect(cmdsave, &QPushButton::clicked, this, openSave);
+    connect(mnusave, &QAction::triggered, this, openSave);
+    connect(cmdbufsum, &QPushButton::clicked, this, [this] { FrmSum::open(context_); });
+    connect(cmdblstore, &QPushButton::clicked, this, [this] { FrmStore::open(context_); });
+    connect(mnubufaddr, &QAction::triggered, this, [this] { FrmBufAddr::open(context_); });
+    connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
+    connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);
+    connect(cmdbufclear, &QPushButton::clicked, this, &FrmSumTool::bufferClear);
+    connect(cmdedit, &QPushButton::clicked, this, &FrmSumTool::dump);
+    connect(cmdeditplus, &QPushButton::clicked, this, &FrmSumTool::dumpPlus);
+    connect(cmdeditminus, &QPushButton::clicked, this, &FrmSumTool::dumpMinus);
+}
+
+void FrmSumTool::startUp() {
+    SharedState& state = context_.state;
+    SettingsStore& settings = context_.settings;
+    const std::string storedFirst = settings.Read(keys::BufFirst);
+    txtbuffaddr->setText(storedFirst.empty() ? kDefaultFirst : ToQt(storedFirst));
+    const std::string storedLast = settings.Read(keys::BufLast);
+    txtbufladdr->setText(storedLast.empty() ? kDefaultLast : ToQt(storedLast));
+
+    // Stored texts are converted as they are, without completing them.
+    const std::int64_t first = HexToAddress(ToStd(txtbuffaddr->text()));
+    const std::int64_t last = HexToAddress(ToStd(txtbufladdr->text()));
+    state.ErrorFlag = kErrorNone;
+    if (CreateImage(state.Buffer, first, last)) {
+        txteditaddr->setText(txtbuffaddr->text());
+        return;
+    }
+    // The stored range cannot be held: run with the default range instead,
+    // silently; the dump address stays empty.
+    txtbuffaddr->setText(kDefaultFirst);
+    txtbufladdr->setText(kDefaultLast);
+    CreateImage(state.Buffer, kDefaultFirstAddress, kDefaultLastAddress);
+}
+
+QString FrmSumTool::bufferFirstText() const {
+    return txtbuffaddr->text();
+}
+QString FrmSumTool::bufferLastText() const {
+    return txtbufladdr->text();
+}
+
+void FrmSumTool::setBufferRange(const QString& first, const QString& last) {
+    txtbuffaddr->setText(first);
+    txtbufladdr->setText(last);
+}
+
+void FrmSumTool::setCurrentFile(const QString& name) {
+    Text1->setText(name);
+}
+void FrmSumTool::setDumpAddressText(const QString& text) {
+    txteditaddr->setText(text);
+}
+
+void FrmSumTool::resetDump() {
+    List1->clear();
+    cmdeditplus->setEnabled(false);
+    cmdeditminus->setEnabled(false);
+}
+
+void FrmSumTool::clearBuffer() {
+    Text1->clear();
+    BlankImage(context_.state.Buffer);
+    resetDump();
+}
+
+void FrmSumTool::storeRange() {
+    context_.settings.Write(keys::BufFirst, ToStd(txtbuffaddr->text()));
+    context_.settings.Write(keys::BufLast, ToStd(txtbufladdr->text()));
+}
+
+void FrmSumTool::closeEvent(QCloseEvent* event) {
+    // File -> Exit has stored the range already.
+    if (!exiting_) {
+        storeRange();
+    }
+    event->accept();
+}
+
+void FrmSumTool::exitProgram() {
+    storeRange();
+    exiting_ = true;
+    // The last window closing ends the event loop, and with it the program.
+    close();
+}
+
+bool FrmSumTool::takeDumpAddress() {
+    if (txteditaddr->text().isEmpty()) {
+        return false;
+    }
+    txteditaddr->setText(ToQt(PadAddressText(ToStd(txteditaddr->text()))));
+    context_.state.DumpAddress = HexToAddress(ToStd(txteditaddr->text()));
+    return true;
+}
+
+void FrmSumTool::showDump() {
+    for (const std::string& line : DumpLines(context_.state.Buffer, context_.state.DumpAddress)) {
+        List1->addItem(ToQt(line));
+    }
+}
+
+void FrmSumTool::dump() {
+    if (!takeDumpAddress()) {
+        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+        return;
+    }
+    if (!context_.state.Buffer.Contains(context_.state.DumpAddress)) {
+        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+        return;
+    }
+    List1->clear();
+    showDump();
+    cmdeditplus->setEnabled(true);
+    cmdeditminus->setEnabled(true);
+}
+
+void FrmSumTool::dumpPlus() {
+    if (!takeDumpAddress()) {
+        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+        return;
+    }
+    SharedState& state = context_.state;
+    // Steps only while the view still has a line beyond its seventh: at the
+    // end of the image the last line already shows Last.
+    if (state.DumpAddress + kDumpSpan <= state.Buffer.Last) {
+        state.DumpAddress += kDumpStep;
+    }
+    if (!state.Buffer.Contains(state.DumpAddress)) {
+        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+        return;
+    }
+    List1->clear();
+    showDump();
+    txteditaddr->setText(ToQt(AddressToHex(state.DumpAddress)));
+}
+
+void FrmSumTool::dumpMinus() {
+    if (!takeDumpAddress()) {
+        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+        return;
+    }
+    SharedState& state = context_.state;
+    if (!state.Buffer.Contains(state.DumpAddress)) {
+        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+        return;
+    }
+    const std::int64_t first = state.Buffer.First;
+    state.DumpAddress =
+        first + kDumpStep <= state.DumpAddress ? state.DumpAddress - kDumpStep : first;
+    List1->clear();
+    showDump();
+    txteditaddr->setText(ToQt(AddressToHex(state.DumpAddress)));
+}
+
+void FrmSumTool::bufferClear() {
+    if (context_.messages.Ask(QStringLiteral("Buffer Clear OK?"), QStringLiteral("BufferClear"),
+                              QuestionIcon::Question) == Answer::No) {
+        return;
+    }
+    {
+        BusyGuard busy{cmdload, cmdsave, cmdbufclear, cmdblstore, cmdbufsum};
+        clearBuffer();
+    }
+    context_.messages.Inform(QStringLiteral("Buffer Clear Complete!"));
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ui/AppContext.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace quillon::ui {
+
+// The main window: image range, current file, dump view, and every command.
+// Creating it is the program's start-up; closing it (or File -> Exit) ends
+// the program and stores the range it shows.
+class FrmSumTool : public QMainWindow {
+    Q_OBJECT
+  public:
+    FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages& messages,
+               QWidget* parent = nullptr);
+
+    AppContext& context() { return context_; }
+
+    // What the dialogs read and change in this window.
+    QString bufferFirstText() const;
+    QString bufferLastText() const;
+    void setBufferRange(const QString& first, const QString& last);
+    void setCurrentFile(const QString& name);
+    void setDumpAddressText(const QString& text);
+    // Empties the dump list and disables "+" then "-": after any change of
+    // the image, so that no stale bytes are shown.
+    void resetDump();
+    // Current file emptied, every byte FF, dump reset.
+    void clearBuffer();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildWidgets();
+    void buildMenus();
+    void connectCommands();
+    void startUp();
+    void storeRange();
+
+    void dump();
+    void dumpPlus();
+    void dumpMinus();
+    void showDump();
+    // Completes txteditaddr to 8 digits and converts it; false when it is empty.
+    bool takeDumpAddress();
+
+    void bufferClear();
+    void exitProgram();
+
+    AppContext context_;
+    bool exiting_ = false;
+
+    QGroupBox* Frame1 = nullptr;
+    QPushButton* cmdload = nullptr;
+    QPushButton* cmdsave = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* Text1 = nullptr;
+
+    QGroupBox* Frame4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* txtbuffaddr = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* txtbufladdr = nullptr;
+
+    QGroupBox* Frame2 = nullptr;
+    QPushButton* cmdbufclear = nullptr;
+    QPushButton* cmdblstore = nullptr;
+    QPushButton* cmdbufsum = nullptr;
+
+    QGroupBox* Frame3 = nullptr;
+    QPushButton* cmdedit = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txteditaddr = nullptr;
+    QPushButton* cmdeditplus = nullptr;
+    QPushButton* cmdeditminus = nullptr;
+    QListWidget* List1 = nullptr;
+
+    QMenu* mnufile = nullptr;
+    QAction* mnuload = nullptr;
+    QAction* mnusave = nullptr;
+    QAction* mnuexit = nullptr;
+    QMenu* mnusetup = nullptr;
+    QAction* mnubufaddr = nullptr;
+    QMenu* mnuhelp = nullptr;
+    QAction* mnuversion = nullptr;
+};
+
+} // namespace quillon::ui

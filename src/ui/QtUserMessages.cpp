@@ -1,0 +1,61 @@
+#include "ui/QtUserMessages.h"
+
+#include "ui/BusyGuard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace quillon::ui {
+
+namespace {
+const QString kTitle = QStringLiteral("Norvik");
+
+QWidget* BoxParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return QApplication::activeWindow();
+}
+
+void ShowBox(const QString& text, const QString& detail) {
+    // The pointer is normal whenever the user is asked to read something,
+    // even while the work that reports is still running.
+    BusyGuard::RestorePointer();
+    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, BoxParent());
+    if (!detail.isEmpty()) {
+        box.setDetailedText(detail);
+    }
+    box.exec();
+}
+} // namespace
+
+QString MessageDetail(const Message& message) {
+    QStringList parts;
+    const std::string where = MessageWhere(message);
+    if (!where.empty()) {
+        parts << QString::fromStdString(where);
+    }
+    if (!message.detail.empty()) {
+        parts << QString::fromStdString(message.detail);
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+void QtUserMessages::Inform(const QString& text) {
+    ShowBox(text, QString());
+}
+
+void QtUserMessages::Show(const Message& message) {
+    ShowBox(QString::fromStdString(message.text), MessageDetail(message));
+}
+
+Answer QtUserMessages::Ask(const QString& text, const QString& title, QuestionIcon icon) {
+    BusyGuard::RestorePointer();
+    const QMessageBox::Icon boxIcon =
+        icon == QuestionIcon::Question ? QMessageBox::Question : QMessageBox::Warning;
+    QMessageBox box(boxIcon, title, text, QMessageBox::Yes | QMessageBox::No, BoxParent());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+} // namespace quillon::ui

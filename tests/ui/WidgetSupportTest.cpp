@@ -1,0 +1,185 @@
+#include "image/HexKeyFilter.h"
+#include "support/UiTestHelpers.h"
+#include "ui/BusyGuard.h"
+#include "ui/HexKeyFilterObject.h"
+#include "ui/ModalDialog.h"
+#include "ui/QtSettingsStore.h"
+#include "ui/QtUserMessages.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quillon::uitest {
+namespace {
+
+// --- key filters on a real field ---------------------------------------
+
+struct TypingCase {
+    const char* name;
+    const char* initial;
+    const char* typed;
+    const char* expected;
+    bool twoDigits;
+};
+
+class HexFieldTyping : public ::testing::TestWithParam<TypingCase> {};
+
+TEST_P(HexFieldTyping, KeepsOnlyUpperCaseHexUpToTheLimit) {
+    const TypingCase& c = GetParam();
+    QLineEdit field;
+    field.setText(QString::fromLatin1(c.initial));
+    ui::HexKeyFilterObject::Install(&field, c.twoDigits ? &HexKeyFilter2 : &HexKeyFilter8);
+    QTest::keyClicks(&field, QString::fromLatin1(c.typed));
+    EXPECT_EQ(field.text(), QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HexFieldTyping,
+    ::testing::Values(TypingCase{"lower_case_folded", "", "7fff", "7FFF", false},
+                      TypingCase{"full_field_refuses", "0007FFFF", "0a", "0007FFFF", false},
+                      TypingCase{"non_hex_discarded", "", "G -%.'zx1", "1", false},
+                      TypingCase{"byte_field_stops_at_two", "", "abc", "AB", true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(HexFieldKeys, EditingKeysKeepTheirFunction) {
+    QLineEdit field;
+    ui::HexKeyFilterObject::Install(&field, &HexKeyFilter8);
+    field.setText(QStringLiteral("12345678"));
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), "1234567");
+    QTest::keyClick(&field, Qt::Key_Home);
+    QTest::keyClick(&field, Qt::Key_Delete);
+    EXPECT_EQ(field.text(), "234567");
+    // Inserted at the caret while the field is not full.
+    QTest::keyClick(&field, 'f');
+    EXPECT_EQ(field.text(), "F234567");
+    // A control character (what Ctrl+letter types) goes nowhere.
+    QKeyEvent ctrlB(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier, QStringLiteral("\x02"));
+    QCoreApplication::sendEvent(&field, &ctrlB);
+    QTest::keyClick(&field, 'e');
+    EXPECT_EQ(field.text(), "FE234567");
+
+    QLineEdit empty;
+    ui::HexKeyFilterObject::Install(&empty, &HexKeyFilter8);
+    QTest::keyClick(&empty, Qt::Key_Backspace);
+    EXPECT_EQ(empty.text(), "");
+}
+
+TEST(HexFieldKeys, FullFieldRefusesEvenOverASelection) {
+    QLineEdit field;
+    ui::HexKeyFilterObject::Install(&field, &HexKeyFilter8);
+    field.setText(QStringLiteral("0007FFFF"));
+    field.selectAll();
+    QTest::keyClick(&field, '1');
+    EXPECT_EQ(field.text(), "0007FFFF");
+}
+
+// --- busy state -----------------------------------------------------------
+
+TEST(BusyGuardTest, DisablesWhileAliveAndRestoresOnEveryWayOut) {
+    QPushButton a;
+    QPushButton b;
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    try {
+        ui::BusyGuard busy{&a, &b};
+        EXPECT_FALSE(a.isEnabled());
+        EXPECT_FALSE(b.isEnabled());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_TRUE(a.isEnabled());
+    EXPECT_TRUE(b.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(BusyGuardTest, PointerRestoredEarlyByAMessageIsNotPoppedTwice) {
+    QApplication::setOverrideCursor(Qt::CrossCursor); // someone else's
+    QPushButton a;
+    {
+        ui::BusyGuard busy{&a};
+        FakeUserMessages messages;
+        messages.Show(MakeMessage(MessageKind::SumError, "prog.hex", 3, "expected 4C, found 4D"));
+        ASSERT_EQ(messages.entries.size(), 1u);
+        EXPECT_TRUE(messages.entries[0].pointerBusy);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+        EXPECT_FALSE(a.isEnabled());
+    }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_TRUE(a.isEnabled());
+}
+
+TEST(MessageDetailTest, WhereThenWhy) {
+    EXPECT_EQ(ui::MessageDetail(MakeMessage(MessageKind::SumError, "prog.hex", 12, "expected 4C")),
+              "prog.hex:12\nexpected 4C");
+    EXPECT_EQ(ui::MessageDetail(MakeMessage(MessageKind::ReadError)), "");
+}
+
+// --- settings store -------------------------------------------------------
+
+class QtSettingsStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ClearStoredSettings(); }
+};
+
+TEST_F(QtSettingsStoreTest, ValuesComeBackExactlyAsWritten) {
+    const char* values[] = {
+        "", " ", "00010000 ", "  Object File Only", "Übersicht/ä b", "a,b", "C:\\work\\dir"};
+    for (const char* value : values) {
+        ui::QtSettingsStore writer;
+        writer.Write(keys::LoadDir, value);
+        ui::QtSettingsStore reader; // a later run
+        EXPECT_EQ(reader.Read(keys::LoadDir), value);
+    }
+}
+
+TEST_F(QtSettingsStoreTest, AbsentKeyReadsEmptyAndSectionsAreSeparate) {
+    ui::QtSettingsStore store;
+    EXPECT_EQ(store.Read(keys::SaveDir), "");
+    store.WriteSetting(kApplication, "Address", "SaveDir", "wrong section");
+    EXPECT_EQ(store.Read(keys::SaveDir), "");
+    store.Write(keys::FileType, "YSM File Only");
+    QSettings file(QSettings::NativeFormat, QSettings::UserScope, "Norvik", "Norvik");
+    EXPECT_EQ(file.value("Format/FileType").toString(), "YSM File Only");
+    EXPECT_TRUE(file.fileName().endsWith("Norvik/Norvik.conf")) << file.fileName().toStdString();
+}
+
+// --- dialogs --------------------------------------------------------------
+
+TEST(ModalDialogTest, EnterPressesDefaultAndEscapePressesCancel) {
+    ui::ModalDialog dialog;
+    // Created cancel-first, so that Qt's own first-button default would be wrong.
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto* field = new QLineEdit(&dialog);
+    dialog.setDefaultAndCancel(ok, cancel);
+    int okPressed = 0;
+    int cancelPressed = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++okPressed; });
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancelPressed; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(okPressed, 1);
+    EXPECT_EQ(cancelPressed, 0);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(cancelPressed, 1);
+    // Escape does what the cancel button does; here that is not closing.
+    EXPECT_TRUE(dialog.isVisible());
+    cancel->setEnabled(false);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(cancelPressed, 1);
+}
+
+} // namespace
+} // namespace quillon::uitest

@@ -1,0 +1,52 @@
+#include "support/FakeUserMessages.h"
+
+#include "ui/BusyGuard.h"
+#include "ui/QtUserMessages.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace quillon::uitest {
+
+namespace {
+bool PointerBusy() {
+    return QApplication::overrideCursor() != nullptr;
+}
+} // namespace
+
+void FakeUserMessages::Inform(const QString& text) {
+    entries.push_back({Kind::Inform, text, QStringLiteral("Norvik"), {}, {}, {}, PointerBusy()});
+}
+
+void FakeUserMessages::Show(const Message& message) {
+    const bool busy = PointerBusy();
+    ui::BusyGuard::RestorePointer();
+    entries.push_back({Kind::Show,
+                       QString::fromStdString(message.text),
+                       QStringLiteral("Norvik"),
+                       {},
+                       ui::MessageDetail(message),
+                       message,
+                       busy});
+}
+
+ui::Answer FakeUserMessages::Ask(const QString& text, const QString& title, ui::QuestionIcon icon) {
+    entries.push_back({Kind::Ask, text, title, icon, {}, {}, PointerBusy()});
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return ui::Answer::No;
+    }
+    const ui::Answer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+QStringList FakeUserMessages::texts() const {
+    QStringList result;
+    for (const Entry& e : entries) {
+        result << e.text;
+    }
+    return result;
+}
+
+} // namespace quillon::uitest

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/UserMessages.h"
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+namespace quillon::uitest {
+
+// Records every message box and question instead of showing it, and answers
+// questions from a queue. A question with no queued answer fails the test.
+class FakeUserMessages : public ui::UserMessages {
+  public:
+    enum class Kind { Inform, Show, Ask };
+    struct Entry {
+        Kind kind;
+        QString text;
+        QString title;                                      // "Norvik" for Inform and Show
+        ui::QuestionIcon icon = ui::QuestionIcon::Question; // Ask only
+        QString detail;                                     // Show only
+        Message message{};                                  // Show only
+        bool pointerBusy = false; // an override cursor was set when it came
+    };
+
+    void Inform(const QString& text) override;
+    // Puts the pointer back to normal first, as the real boxes do.
+    void Show(const Message& message) override;
+    ui::Answer Ask(const QString& text, const QString& title, ui::QuestionIcon icon) override;
+
+    void queueAnswer(ui::Answer answer) { answers_.push_back(answer); }
+    bool answersLeft() const { return !answers_.empty(); }
+
+    std::vector<Entry> entries;
+    QStringList texts() const;
+    void clear() { entries.clear(); }
+
+  private:
+    std::deque<ui::Answer> answers_;
+};
+
+} // namespace quillon::uitest

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "image/SettingsStore.h"
+#include "image/SharedState.h"
+#include "support/FakeUserMessages.h"
+#include "ui/FrmSumTool.h"
+#include "ui/QtSettingsStore.h"
+
+#include <QObject>
+#include <QString>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+
+// Lets gtest print QStrings in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace quillon::uitest {
+
+void SetSettingsDir(const QString& path);
+QString SettingsDir();
+// Removes every stored setting (the test settings file, never the user's).
+void ClearStoredSettings();
+
+// The child of parent with that objectName; fails the test when absent.
+template <typename T> T* Find(QObject* parent, const char* name) {
+    T* child = parent->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << "no child named " << name;
+    return child;
+}
+
+// The real store over the test settings file, recording every write in order.
+class RecordingSettingsStore : public SettingsStore {
+  public:
+    std::string ReadSetting(std::string_view application, std::string_view section,
+                            std::string_view key) override;
+    void WriteSetting(std::string_view application, std::string_view section, std::string_view key,
+                      std::string_view value) override;
+
+    // "Section/Key=value", in the order written.
+    std::vector<std::string> writes;
+
+  private:
+    ui::QtSettingsStore store_;
+};
+
+// A main window over fresh state, fake messages and the test settings file;
+// the store is cleared first unless told otherwise.
+struct MainWindowFixture {
+    SharedState state;
+    RecordingSettingsStore settings;
+    FakeUserMessages messages;
+    std::unique_ptr<ui::FrmSumTool> window;
+
+    void start() { window = std::make_unique<ui::FrmSumTool>(state, settings, messages); }
+    ui::AppContext& context() { return window->context(); }
+};
+
+} // namespace quillon::uitest
