@@ -1,1 +1,19 @@
-// placeholder
+#include "formats/SafeFile.h"
+#include "formats/Writers.h"
+
+#include <cstddef>
+
+namespace quillon {
+
+void WriteBinFile(SharedState& state, MessageSink& sink, const std::string& filePath) {
+    SafeFile out(filePath);
+    if (!out.Open()) {
+        ReportWriteFailure(state, sink, filePath, out.error());
+        return;
+    }
+    out.Write(state.Buffer.At(state.SaveFirstAddr),
+              static_cast<std::size_t>(state.SaveLastAddr - state.SaveFirstAddr + 1));
+    CommitOrReport(out, state, sink, filePath);
+}
+
+} // namespace quillon
