@@ -1,0 +1,105 @@
+#include "formats/WriterFixture.h"
+#include "formats/Writers.h"
+#include "support/Golden.h"
+#include "support/RowName.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace quillon {
+namespace {
+
+class IntelHexWriterTest : public testing::Test, protected test::WriterFixture {
+  protected:
+    std::string Write() {
+        const std::string path = dir.file("out.hex");
+        WriteHexFile(state, sink, path);
+        EXPECT_TRUE(sink.empty()) << DescribeMessage(sink.messages.front());
+        EXPECT_EQ(state.ErrorFlag, kErrorNone);
+        return test::ReadFileBytes(path);
+    }
+};
+
+TEST_F(IntelHexWriterTest, SixteenBlankBytesGiveOneRecordAndTheEnd) {
+    SetImage(0x00000000, 0x0007FFFF, false);
+    SetRange(0x00000000, 0x0000000F);
+    EXPECT_EQ(Write(), ":10000000" + std::string(32, 'F') + "00\r\n:00000001FF\r\n");
+}
+
+// The extended address records of the examples: segment records up to block
+// 15, linear ones from block 16 on.
+TEST_F(IntelHexWriterTest, FirstBlockRecordFollowsTheStartAddress) {
+    SetImage(0x00000000, 0x0010FFFF, false);
+    const struct {
+        std::int64_t first;
+        const char* line;
+    } cases[] = {{0x00010000, ":020000021000EC\r\n"},
+                 {0x00070000, ":0200000270008C\r\n"},
+                 {0x000F0000, ":02000002F0000C\r\n"},
+                 {0x00100000, ":020000040010EA\r\n"}};
+    for (const auto& c : cases) {
+        SetRange(c.first, c.first);
+        const std::string text = Write();
+        EXPECT_EQ(text.substr(0, 17), c.line) << std::hex << c.first;
+        EXPECT_EQ(text.substr(17), ":01000000FF00\r\n:00000001FF\r\n") << std::hex << c.first;
+    }
+}
+
+struct HexGolden {
+    const char* name;
+    std::int64_t imageFirst;
+    std::int64_t imageLast;
+    std::int64_t first;
+    std::int64_t last;
+    std::int64_t recordLength;
+};
+
+class IntelHexGoldenTest : public testing::TestWithParam<HexGolden>,
+                           protected test::WriterFixture {};
+
+TEST_P(IntelHexGoldenTest, MatchesGolden) {
+    const HexGolden& g = GetParam();
+    SetImage(g.imageFirst, g.imageLast);
+    SetRange(g.first, g.last, g.recordLength);
+    const std::string path = dir.file("out.hex");
+    WriteHexFile(state, sink, path);
+    EXPECT_TRUE(sink.empty());
+    test::ExpectGolden(test::ReadFileBytes(path), std::string("writers/hex_") + g.name + ".hex");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hex, IntelHexGoldenTest,
+    testing::Values(HexGolden{"two_full_records", 0x0, 0xFFFF, 0x0000, 0x001F, 0x10},
+                    HexGolden{"short_last_record", 0x0, 0xFFFF, 0x0000, 0x0022, 0x10},
+                    HexGolden{"one_byte_last_record", 0x0, 0xFFFF, 0x0000, 0x0020, 0x10},
+                    HexGolden{"one_byte", 0x0, 0xFFFF, 0x0005, 0x0005, 0x10},
+                    // The image's own first address never enters the output.
+                    HexGolden{"image_at_10000", 0x10000, 0x1FFFF, 0x10000, 0x1000F, 0x10},
+                    HexGolden{"record_across_64k", 0x0, 0x1FFFF, 0xFFF8, 0x1001F, 0x10},
+                    HexGolden{"across_1mb", 0xF0000, 0x10FFFF, 0xFFFF0, 0x10000F, 0x10},
+                    HexGolden{"longest_records", 0x0, 0x1FFFF, 0xFE01, 0x10300, 0xFF},
+                    HexGolden{"top_of_address_space", 0xFFFFFF00, 0xFFFFFFFF, 0xFFFFFF00,
+                              0xFFFFFFFF, 0x20}),
+    test::RowName());
+
+// A record length that does not fit the two-digit count is refused before
+// anything is written.
+TEST_F(IntelHexWriterTest, RefusesRecordLengthOutsideOneToFF) {
+    SetImage(0x0000, 0x0FFF);
+    const std::string path = dir.write("out.hex", "old contents");
+    for (std::int64_t length : {0, -1, 0x100, 0x10000}) {
+        test::RecordingSink refused{&state};
+        state.ErrorFlag = kErrorNone;
+        SetRange(0x0000, 0x0FFF, length);
+        WriteHexFile(state, refused, path);
+        EXPECT_EQ(refused.only().kind, MessageKind::HexRecordLength) << length;
+        EXPECT_EQ(refused.only().text, "RecordLength Error!");
+        EXPECT_EQ(state.ErrorFlag, kErrorSet);
+        EXPECT_EQ(test::ReadFileBytes(path), "old contents");
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
+    }
+}
+
+} // namespace
+} // namespace quillon

@@ -1,0 +1,10 @@
+# SUM values and the fill; the writers with their safe-replace file.
+quillon_core_test(sums_tests
+  sums/SumValuesTest.cpp
+  sums/FillRangeTest.cpp)
+quillon_core_test(writers_tests
+  formats/IntelHexWriterTest.cpp
+  formats/SRecordWriterTest.cpp
+  formats/BinaryWriterTest.cpp
+  formats/SumFileWriterTest.cpp
+  formats/SafeFileTest.cpp)
