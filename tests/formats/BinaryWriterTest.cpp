@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace quillon {
@@ -16,6 +17,9 @@ struct BinCase {
     std::int64_t first;
     std::int64_t last;
 };
+void PrintTo(const BinCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BinaryWriterTest : public testing::TestWithParam<BinCase>, protected test::WriterFixture {};
 

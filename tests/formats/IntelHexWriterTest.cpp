@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace quillon {
@@ -54,6 +55,9 @@ struct HexGolden {
     std::int64_t last;
     std::int64_t recordLength;
 };
+void PrintTo(const HexGolden& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class IntelHexGoldenTest : public testing::TestWithParam<HexGolden>,
                            protected test::WriterFixture {};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct SRecordGolden {
     std::int64_t last;
     std::int64_t recordLength;
 };
+void PrintTo(const SRecordGolden& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SRecordGoldenTest : public testing::TestWithParam<SRecordGolden>,
                           protected test::WriterFixture {};
@@ -88,6 +92,9 @@ struct LengthCase {
     std::int64_t recordLength;
     bool refused;
 };
+void PrintTo(const LengthCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SRecordLengthTest : public testing::TestWithParam<LengthCase>,
                           protected test::WriterFixture {};

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,6 +26,9 @@ struct WriterCase {
     const char* name;
     WriteFunction write;
 };
+void PrintTo(const WriterCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 // Every writer goes through SafeFile; each failure must look the same from
 // all four: one WriteError naming the file, ErrorFlag set, the old file as it

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct SumFileCase {
     SumMethod method;
     const char* line1;
 };
+void PrintTo(const SumFileCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SumFileWriterTest : public testing::TestWithParam<SumFileCase>,
                           protected test::WriterFixture {};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace quillon {
@@ -18,6 +19,9 @@ struct FillCase {
     std::int64_t last;
     int data;
 };
+void PrintTo(const FillCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class FillRangeTest : public testing::TestWithParam<FillCase> {};
 

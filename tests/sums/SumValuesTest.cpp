@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct SumCase {
     std::int64_t last;
     SumValues expected;
 };
+void PrintTo(const SumCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SumExampleTest : public testing::TestWithParam<SumCase> {};
 
