@@ -101,8 +101,10 @@ void FrmBufAddr::confirm() {
         created = CreateImage(context_.state.Buffer, first, last);
         if (created) {
             FrmSumTool& window = context_.mainWindow;
-            // The new image is already FF; ClearBuffer still resets the view.
-            window.clearBuffer();
+            // ClearBuffer minus its fill: the new image is FF already, and a
+            // second pass over up to 2 GiB would only double the wait.
+            window.setCurrentFile(QString());
+            window.resetDump();
             window.setBufferRange(firstText, lastText);
             window.setDumpAddressText(firstText);
 

@@ -2,9 +2,14 @@
 #include "ui/ModalDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,22 +17,240 @@
 namespace quillon::uitest {
 namespace {
 
+using ui::Answer;
+
 class MainWindowTest : public ::testing::Test, public MainWindowFixture {
   protected:
     void SetUp() override { ClearStoredSettings(); }
 };
 
-TEST_F(MainWindowTest, EmptyStoreStartsWithDefaultRange) {
+// --- layout -----------------------------------------------------------------
+
+TEST_F(MainWindowTest, ControlsCarryTheirNamesCaptionsAndInitialState) {
     start();
     EXPECT_EQ(window->objectName(), "frmsumtool");
     EXPECT_EQ(window->windowTitle(), "Quillon");
-    EXPECT_EQ(Find<QLineEdit>(window.get(), "txtbuffaddr")->text(), "00000000");
-    EXPECT_EQ(Find<QLineEdit>(window.get(), "txtbufladdr")->text(), "0007FFFF");
-    EXPECT_EQ(Find<QLineEdit>(window.get(), "txteditaddr")->text(), "00000000");
-    EXPECT_EQ(state.Buffer.Size, 524288);
-    EXPECT_FALSE(Find<QPushButton>(window.get(), "cmdeditplus")->isEnabled());
-    EXPECT_FALSE(Find<QPushButton>(window.get(), "cmdeditminus")->isEnabled());
+
+    const std::pair<const char*, const char*> frames[] = {
+        {"Frame1", "File Operation"},
+        {"Frame4", "Buffer Area (Func D6)"},
+        {"Frame2", "Buffer Operation"},
+        {"Frame3", "Buffer Dump"},
+    };
+    for (const auto& [name, caption] : frames) {
+        EXPECT_EQ(child<QGroupBox>(name)->title(), caption) << name;
+    }
+    const std::pair<const char*, const char*> buttons[] = {
+        {"cmdload", "File Load"},      {"cmdsave", "File Save"},    {"cmdbufclear", "Buffer Clear"},
+        {"cmdblstore", "Block Store"}, {"cmdbufsum", "Buffer SUM"}, {"cmdedit", "Dump"},
+        {"cmdeditplus", "+"},          {"cmdeditminus", "-"},
+    };
+    for (const auto& [name, caption] : buttons) {
+        EXPECT_EQ(child<QPushButton>(name)->text(), caption) << name;
+    }
+    const std::pair<const char*, const char*> labels[] = {
+        {"Label8", "Current File (Func F4)"},
+        {"Label3", "First  Address"},
+        {"Label4", "Last  Address"},
+        {"Label1", "Address"},
+    };
+    for (const auto& [name, caption] : labels) {
+        EXPECT_EQ(child<QLabel>(name)->text(), caption) << name;
+    }
+    for (const char* line : {"Line1", "Line2", "Line3", "Line4", "Line5"}) {
+        EXPECT_NE(child<QFrame>(line), nullptr);
+    }
+
+    for (const char* name : {"Text1", "txtbuffaddr", "txtbufladdr"}) {
+        EXPECT_TRUE(child<QLineEdit>(name)->isReadOnly()) << name;
+    }
+    EXPECT_FALSE(child<QLineEdit>("txteditaddr")->isReadOnly());
+    EXPECT_EQ(text("Text1"), "");
+    EXPECT_EQ(child<QListWidget>("List1")->count(), 0);
+    EXPECT_TRUE(child<QPushButton>("cmdedit")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("cmdeditplus")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("cmdeditminus")->isEnabled());
+
+    // Dump lines stay aligned only in a fixed-pitch font.
+    for (const char* name : {"txtbuffaddr", "txtbufladdr", "txteditaddr", "List1"}) {
+        EXPECT_TRUE(QFontInfo(child<QWidget>(name)->font()).fixedPitch()) << name;
+    }
 }
+
+TEST_F(MainWindowTest, MenusHaveAccessKeysAndNoShortcuts) {
+    start();
+    const std::pair<const char*, const char*> menus[] = {
+        {"mnufile", "File(&F)"}, {"mnusetup", "Set Up(&S)"}, {"mnuhelp", "Help(&H)"}};
+    for (const auto& [name, title] : menus) {
+        EXPECT_EQ(child<QMenu>(name)->title(), title) << name;
+    }
+    const std::tuple<const char*, const char*, const char*> items[] = {
+        {"mnufile", "mnuload", "Load"},       {"mnufile", "mnusave", "Save"},
+        {"mnufile", "mnuexit", "Exit"},       {"mnusetup", "mnubufaddr", "Buffer Address"},
+        {"mnuhelp", "mnuversion", "Version"},
+    };
+    for (const auto& [menu, name, caption] : items) {
+        QAction* action = child<QAction>(name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), caption);
+        EXPECT_TRUE(action->shortcut().isEmpty()) << name;
+        EXPECT_TRUE(child<QMenu>(menu)->actions().contains(action)) << name;
+    }
+}
+
+// --- start-up ---------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    const char* storedFirst; // nullptr: absent
+    const char* storedLast;
+    const char* shownFirst;
+    const char* shownLast;
+    const char* dumpAddress;
+    std::int64_t first;
+    std::int64_t size;
+};
+
+class StartUp : public MainWindowTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUp, ShowsTheStoredRangeOrFallsBackSilently) {
+    const StartCase& c = GetParam();
+    if (c.storedFirst != nullptr) {
+        settings.Write(keys::BufFirst, c.storedFirst);
+        settings.Write(keys::BufLast, c.storedLast);
+        settings.writes.clear();
+    }
+    state.ErrorFlag = kErrorSet;
+    start();
+    EXPECT_EQ(text("txtbuffaddr"), c.shownFirst);
+    EXPECT_EQ(text("txtbufladdr"), c.shownLast);
+    EXPECT_EQ(text("txteditaddr"), c.dumpAddress);
+    EXPECT_EQ(state.Buffer.First, c.first);
+    EXPECT_EQ(state.Buffer.Size, c.size);
+    EXPECT_EQ(state.Buffer.Last, c.first + c.size - 1);
+    EXPECT_EQ(state.ErrorFlag, kErrorNone);
+    for (std::int64_t i : {std::int64_t{0}, c.size / 2, c.size - 1}) {
+        if (i >= 0 && i < c.size) {
+            EXPECT_EQ(state.Buffer.Bytes[i], 0xFF) << i;
+        }
+    }
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(settings.writes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, StartUp,
+    ::testing::Values(
+        StartCase{"empty_store", nullptr, nullptr, "00000000", "0007FFFF", "00000000", 0, 524288},
+        StartCase{"empty_texts", "", "", "00000000", "0007FFFF", "00000000", 0, 524288},
+        StartCase{"stored_range", "00010000", "0001FFFF", "00010000", "0001FFFF", "00010000",
+                  0x10000, 65536},
+        // Stored texts are converted as they are: 7FFFF means 7FFFFFFF, too large.
+        StartCase{"short_text_overlaps", "0", "7FFFF", "00000000", "0007FFFF", "", 0, 524288},
+        StartCase{"negative_size", "00001000", "00000000", "00000000", "0007FFFF", "", 0, 524288},
+        StartCase{"above_limit", "00000000", "FFFFFFFF", "00000000", "0007FFFF", "", 0, 524288},
+        // One below the first address: an empty image, shown as stored.
+        StartCase{"empty_image", "00010000", "0000FFFF", "00010000", "0000FFFF", "00010000",
+                  0x10000, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MainWindowTest, EmptyImageRefusesEveryDumpAddress) {
+    startWithRange("00010000", "0000FFFF");
+    click("cmdedit");
+    EXPECT_EQ(messages.texts(), QStringList{"Dump Address Error!"});
+}
+
+// --- shutdown ---------------------------------------------------------------
+
+TEST_F(MainWindowTest, ClosingTheWindowStoresTheRangeOnce) {
+    startWithRange("00010000", "0001FFFF");
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(settings.writes,
+              (std::vector<std::string>{"Address/BufFirst=00010000", "Address/BufLast=0001FFFF"}));
+}
+
+TEST_F(MainWindowTest, ExitStoresTheRangeOnceAndClosesTheWindow) {
+    start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    child<QAction>("mnuexit")->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(settings.writes,
+              (std::vector<std::string>{"Address/BufFirst=00000000", "Address/BufLast=0007FFFF"}));
+}
+
+TEST_F(MainWindowTest, FallbackRangeIsWhatTheNextRunStarts) {
+    startWithRange("00001000", "00000000");
+    child<QAction>("mnuexit")->trigger();
+    SharedState next;
+    ui::FrmSumTool again(next, settings, messages);
+    EXPECT_EQ(Find<QLineEdit>(&again, "txtbuffaddr")->text(), "00000000");
+    EXPECT_EQ(Find<QLineEdit>(&again, "txtbufladdr")->text(), "0007FFFF");
+    EXPECT_EQ(Find<QLineEdit>(&again, "txteditaddr")->text(), "00000000");
+}
+
+// --- Buffer Clear -----------------------------------------------------------
+
+class BufferClear : public MainWindowTest {
+  protected:
+    // A loaded file, changed bytes and a dump on show.
+    void prepare() {
+        start();
+        window->setCurrentFile(QStringLiteral("prog.hex"));
+        state.Buffer.Bytes[0] = 0x12;
+        state.Buffer.Bytes[state.Buffer.Size - 1] = 0x34;
+        type("txteditaddr", QStringLiteral("0"));
+        click("cmdedit");
+        ASSERT_EQ(dumpLines().size(), 7);
+        ASSERT_TRUE(messages.entries.empty());
+    }
+};
+
+TEST_F(BufferClear, AnsweredNoChangesNothing) {
+    prepare();
+    messages.queueAnswer(Answer::No);
+    click("cmdbufclear");
+    ASSERT_EQ(messages.entries.size(), 1u);
+    const auto& question = messages.entries[0];
+    EXPECT_EQ(question.kind, FakeUserMessages::Kind::Ask);
+    EXPECT_EQ(question.text, "Buffer Clear OK?");
+    EXPECT_EQ(question.title, "BufferClear");
+    EXPECT_EQ(question.icon, ui::QuestionIcon::Question);
+    EXPECT_EQ(state.Buffer.Bytes[0], 0x12);
+    EXPECT_EQ(text("Text1"), "prog.hex");
+    EXPECT_EQ(dumpLines().size(), 7);
+    EXPECT_TRUE(child<QPushButton>("cmdeditplus")->isEnabled());
+}
+
+TEST_F(BufferClear, AnsweredYesBlanksTheImageAndResetsTheView) {
+    prepare();
+    messages.queueAnswer(Answer::Yes);
+    bool restoredBeforeMessage = false;
+    messages.onEntry = [&](const FakeUserMessages::Entry& e) {
+        if (e.kind == FakeUserMessages::Kind::Inform) {
+            restoredBeforeMessage = !e.pointerBusy;
+            for (const char* b : {"cmdload", "cmdsave", "cmdbufclear", "cmdblstore", "cmdbufsum"}) {
+                restoredBeforeMessage = restoredBeforeMessage && child<QPushButton>(b)->isEnabled();
+            }
+        }
+    };
+    click("cmdbufclear");
+    EXPECT_EQ(messages.texts(), QStringList({"Buffer Clear OK?", "Buffer Clear Complete!"}));
+    EXPECT_TRUE(restoredBeforeMessage);
+    EXPECT_EQ(state.Buffer.Bytes[0], 0xFF);
+    EXPECT_EQ(state.Buffer.Bytes[state.Buffer.Size - 1], 0xFF);
+    EXPECT_EQ(state.Buffer.Size, 524288);
+    EXPECT_EQ(text("Text1"), "");
+    EXPECT_TRUE(dumpLines().isEmpty());
+    EXPECT_FALSE(child<QPushButton>("cmdeditplus")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("cmdeditminus")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(settings.writes.empty());
+}
+
+// --- commands that open dialogs ----------------------------------------------
 
 struct OpenCase {
     const char* control;
@@ -48,9 +271,9 @@ TEST_P(CommandOpensDialog, OpensItsDialogModallyOverTheMainWindow) {
         return 0;
     });
     if (c.isMenuItem) {
-        Find<QAction>(window.get(), c.control)->trigger();
+        child<QAction>(c.control)->trigger();
     } else {
-        QTest::mouseClick(Find<QPushButton>(window.get(), c.control), Qt::LeftButton);
+        click(c.control);
     }
     EXPECT_EQ(opened, QStringList({c.dialog, c.title}));
     EXPECT_TRUE(messages.entries.empty());
@@ -67,6 +290,35 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandOpensDialog,
                                                     "Set Buffer Address"},
                                            OpenCase{"mnuversion", true, "frmversion", "Version"}),
                          [](const auto& row) { return std::string(row.param.control); });
+
+// --- Version ------------------------------------------------------------------
+
+class VersionDialog : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VersionDialog, ShowsNameAndVersionAndClosesByItsButton) {
+    const std::string way = GetParam();
+    start();
+    bool closed = false;
+    ui::ScopedModalRunner runner([&](QDialog& dialog) {
+        EXPECT_EQ(Find<QLabel>(&dialog, "Label1")->text(), "Quillon");
+        EXPECT_EQ(Find<QLabel>(&dialog, "Label4")->text(), "Version 2.30");
+        auto* ok = Find<QPushButton>(&dialog, "OK_Button");
+        EXPECT_EQ(ok->text(), "OK");
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (way == "click") {
+            QTest::mouseClick(ok, Qt::LeftButton);
+        } else {
+            QTest::keyClick(&dialog, way == "enter" ? Qt::Key_Return : Qt::Key_Escape);
+        }
+        closed = !dialog.isVisible();
+        return dialog.result();
+    });
+    child<QAction>("mnuversion")->trigger();
+    EXPECT_TRUE(closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, VersionDialog, ::testing::Values("enter", "escape", "click"));
 
 } // namespace
 } // namespace quillon::uitest

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace quillon::uitest {
 
@@ -14,24 +15,31 @@ bool PointerBusy() {
 }
 } // namespace
 
+void FakeUserMessages::record(Entry entry) {
+    entries.push_back(std::move(entry));
+    if (onEntry) {
+        onEntry(entries.back());
+    }
+}
+
 void FakeUserMessages::Inform(const QString& text) {
-    entries.push_back({Kind::Inform, text, QStringLiteral("Norvik"), {}, {}, {}, PointerBusy()});
+    record({Kind::Inform, text, QStringLiteral("Norvik"), {}, {}, {}, PointerBusy()});
 }
 
 void FakeUserMessages::Show(const Message& message) {
     const bool busy = PointerBusy();
     ui::BusyGuard::RestorePointer();
-    entries.push_back({Kind::Show,
-                       QString::fromStdString(message.text),
-                       QStringLiteral("Norvik"),
-                       {},
-                       ui::MessageDetail(message),
-                       message,
-                       busy});
+    record({Kind::Show,
+            QString::fromStdString(message.text),
+            QStringLiteral("Norvik"),
+            {},
+            ui::MessageDetail(message),
+            message,
+            busy});
 }
 
 ui::Answer FakeUserMessages::Ask(const QString& text, const QString& title, ui::QuestionIcon icon) {
-    entries.push_back({Kind::Ask, text, title, icon, {}, {}, PointerBusy()});
+    record({Kind::Ask, text, title, icon, {}, {}, PointerBusy()});
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return ui::Answer::No;

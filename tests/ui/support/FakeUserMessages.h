@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace quillon::uitest {
@@ -32,10 +33,13 @@ class FakeUserMessages : public ui::UserMessages {
     bool answersLeft() const { return !answers_.empty(); }
 
     std::vector<Entry> entries;
+    // Called with each entry as it comes, to look at the widgets at that moment.
+    std::function<void(const Entry&)> onEntry;
     QStringList texts() const;
     void clear() { entries.clear(); }
 
   private:
+    void record(Entry entry);
     std::deque<ui::Answer> answers_;
 };
 

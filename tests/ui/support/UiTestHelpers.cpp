@@ -1,6 +1,10 @@
 #include "support/UiTestHelpers.h"
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
+#include <QTest>
 
 namespace quillon::uitest {
 
@@ -37,6 +41,40 @@ void RecordingSettingsStore::WriteSetting(std::string_view application, std::str
                                           std::string_view key, std::string_view value) {
     writes.push_back(std::string(section) + "/" + std::string(key) + "=" + std::string(value));
     store_.WriteSetting(application, section, key, value);
+}
+
+void MainWindowFixture::startWithRange(const char* first, const char* last) {
+    settings.Write(keys::BufFirst, first);
+    settings.Write(keys::BufLast, last);
+    settings.writes.clear();
+    start();
+}
+
+QString MainWindowFixture::text(const char* fieldName) {
+    QLineEdit* field = child<QLineEdit>(fieldName);
+    return field != nullptr ? field->text() : QString();
+}
+
+void MainWindowFixture::type(const char* fieldName, const QString& keys) {
+    QLineEdit* field = child<QLineEdit>(fieldName);
+    ASSERT_NE(field, nullptr);
+    field->clear();
+    QTest::keyClicks(field, keys);
+}
+
+void MainWindowFixture::click(const char* buttonName) {
+    QPushButton* button = child<QPushButton>(buttonName);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList MainWindowFixture::dumpLines() {
+    QStringList lines;
+    QListWidget* list = child<QListWidget>("List1");
+    for (int i = 0; list != nullptr && i < list->count(); ++i) {
+        lines << list->item(i)->text();
+    }
+    return lines;
 }
 
 } // namespace quillon::uitest

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -16,8 +17,9 @@
 
 // Lets gtest print QStrings in failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline std::ostream& operator<<(std::ostream& os, const QString& text) {
+    return os << text.toStdString();
 }
 QT_END_NAMESPACE
 
@@ -59,7 +61,16 @@ struct MainWindowFixture {
     std::unique_ptr<ui::FrmSumTool> window;
 
     void start() { window = std::make_unique<ui::FrmSumTool>(state, settings, messages); }
+    // Starts with the given range stored, as a later run would.
+    void startWithRange(const char* first, const char* last);
     ui::AppContext& context() { return window->context(); }
+
+    template <typename T> T* child(const char* name) { return Find<T>(window.get(), name); }
+    QString text(const char* fieldName);
+    // Clears the field, then types into it key by key.
+    void type(const char* fieldName, const QString& keys);
+    void click(const char* buttonName);
+    QStringList dumpLines();
 };
 
 } // namespace quillon::uitest
