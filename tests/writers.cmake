@@ -7,4 +7,5 @@ quillon_core_test(writers_tests
   formats/SRecordWriterTest.cpp
   formats/BinaryWriterTest.cpp
   formats/SumFileWriterTest.cpp
-  formats/SafeFileTest.cpp)
+  formats/SafeFileTest.cpp
+  formats/WriteLoadRoundTripTest.cpp)
