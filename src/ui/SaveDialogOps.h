@@ -1,0 +1,62 @@
+#pragma once
+
+#include "image/Message.h"
+#include "ui/UserMessages.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quillon::ui {
+
+// What a save needs from the File Save dialog. frmsave implements it over its
+// controls; tests implement it over plain members. Reads return the fields'
+// current texts exactly as they are, without trimming or validating.
+class SaveDialogOps {
+  public:
+    virtual ~SaveDialogOps() = default;
+
+    // Text7 ("FirstAddress"); the save writes back the completed address.
+    virtual QString FirstAddressText() const = 0;
+    virtual void SetFirstAddressText(const QString& text) = 0;
+    // Text6 ("LastAddress"); as Text7.
+    virtual QString LastAddressText() const = 0;
+    virtual void SetLastAddressText(const QString& text) = 0;
+    // Text4 ("RecordLength"), also while it is disabled.
+    virtual QString RecordLengthText() const = 0;
+    // Text5 ("FileName"); the save writes back the name with an appended
+    // extension.
+    virtual QString FileNameText() const = 0;
+    virtual void SetFileNameText(const QString& text) = 0;
+    // The current texts of Combo1 ("FileType"), Combo2 ("Object FileFormat")
+    // and Combo3 ("YSM File Format"), also while disabled.
+    virtual QString FileTypeText() const = 0;
+    virtual QString ObjectFormatText() const = 0;
+    virtual QString SumFormatText() const = 0;
+    // Dir2: the path of the directory shown.
+    virtual QString DirectoryPath() const = 0;
+    // Drive2: the drive as the selector names it (stored as "SaveDrive").
+    virtual QString DriveName() const = 0;
+    // File2: the names listed for the directory, which may be out of date.
+    virtual QStringList ListedFileNames() const = 0;
+
+    // On: the hourglass pointer, "Save" (Command5) and "Cancel" (Command2)
+    // disabled. Off: the normal pointer, both buttons enabled.
+    virtual void SetBusy(bool busy) = 0;
+    // The pointer alone, put back to normal while a question waits and to
+    // the hourglass after a Yes; the buttons stay disabled.
+    virtual void SetHourglass(bool on) = 0;
+
+    // A message box: OK button, no icon, the title "Norvik"
+    // (UserMessages::Inform).
+    virtual void Inform(const QString& text) = 0;
+    // A writer's message with its where and why (UserMessages::Show).
+    virtual void ShowWorkerMessage(const Message& message) = 0;
+    // Yes and No buttons, the exclamation icon, the title "Save"
+    // (UserMessages::Ask).
+    virtual Answer AskOverwrite(const QString& text) = 0;
+
+    // Closes the dialog after a completed save.
+    virtual void Close() = 0;
+};
+
+} // namespace quillon::ui
