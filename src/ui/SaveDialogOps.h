@@ -11,6 +11,11 @@ namespace quillon::ui {
 // What a save needs from the File Save dialog. frmsave implements it over its
 // controls; tests implement it over plain members. Reads return the fields'
 // current texts exactly as they are, without trimming or validating.
+//
+// A save calls SetBusy(true) first and SetBusy(false) exactly once before it
+// returns. Around each question it calls SetHourglass(false) and, after a Yes,
+// SetHourglass(true); after a No it calls SetBusy(false) with the pointer
+// already normal. Messages and questions may come while the busy state is on.
 class SaveDialogOps {
   public:
     virtual ~SaveDialogOps() = default;
@@ -42,8 +47,9 @@ class SaveDialogOps {
     // On: the hourglass pointer, "Save" (Command5) and "Cancel" (Command2)
     // disabled. Off: the normal pointer, both buttons enabled.
     virtual void SetBusy(bool busy) = 0;
-    // The pointer alone, put back to normal while a question waits and to
-    // the hourglass after a Yes; the buttons stay disabled.
+    // The pointer alone, normal while a question waits and the hourglass
+    // again after a Yes; the buttons stay disabled. SetBusy(false) must leave
+    // the normal pointer whichever way it was last set.
     virtual void SetHourglass(bool on) = 0;
 
     // A message box: OK button, no icon, the title "Norvik"
