@@ -1,5 +1,6 @@
 #include "ui/SaveNames.h"
 
+#include "support/RowName.h"
 #include "support/UiTestHelpers.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ TEST(SaveNames, PathGetsOneSeparator) {
 }
 
 struct NamesCase {
-    const char* label;
+    const char* name;
     SaveFileType type;
     ObjectFormat format;
     const char* entered;
@@ -44,7 +45,7 @@ struct NamesCase {
 };
 
 void PrintTo(const NamesCase& c, std::ostream* os) {
-    *os << c.label;
+    *os << c.name;
 }
 
 class DeriveNames : public ::testing::TestWithParam<NamesCase> {};
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "abc.YSM", "abc.dat File Over Write?", "abc.YSM File Over Write?"},
         NamesCase{"pair_two_dots", ObjectAndSum, Bin, "a.b.c", "a.b.c", "a.b.c", "a.YSM",
                   "a.b.c File Over Write?", "a.YSM File Over Write?"}),
-    [](const auto& row) { return std::string(row.param.label); });
+    test::RowName());
 
 } // namespace
 } // namespace quillon::ui

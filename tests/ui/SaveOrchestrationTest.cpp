@@ -1,6 +1,7 @@
 #include "ui/SaveOrchestration.h"
 
 #include "FakeSaveDialog.h"
+#include "support/RowName.h"
 #include "support/TempDir.h"
 #include "support/UiTestHelpers.h"
 
@@ -68,19 +69,19 @@ class Save : public ::testing::Test {
 // --- Validation ------------------------------------------------------------
 
 struct RefusalCase {
-    const char* label;
+    const char* name;
     const char* message;
     const char* first = "00000000";
     const char* last = "0000000F";
     const char* recordLength = "10";
-    const char* name = "abc";
+    const char* fileName = "abc";
     const char* type = "Object File Only";
     const char* format = "HEX";
     const char* sum = "8-8SUM";
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
-    *os << c.label;
+    *os << c.name;
 }
 
 class SaveRefusal : public Save, public ::testing::WithParamInterface<RefusalCase> {};
@@ -90,7 +91,7 @@ TEST_P(SaveRefusal, ShowsTheFirstFailingCheckAndWritesNothing) {
     dialog.first = c.first;
     dialog.last = c.last;
     dialog.recordLength = c.recordLength;
-    dialog.fileName = c.name;
+    dialog.fileName = c.fileName;
     dialog.fileType = c.type;
     dialog.format = c.format;
     dialog.sumFormat = c.sum;
@@ -106,71 +107,71 @@ TEST_P(SaveRefusal, ShowsTheFirstFailingCheckAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Order, SaveRefusal,
     ::testing::Values(
-        RefusalCase{.label = "both_addresses_empty",
+        RefusalCase{.name = "both_addresses_empty",
                     .message = "FirstAddress Error!",
                     .first = "",
                     .last = ""},
-        RefusalCase{.label = "last_empty", .message = "LastAddress Error!", .last = ""},
-        RefusalCase{.label = "first_above_last_before_record_length",
+        RefusalCase{.name = "last_empty", .message = "LastAddress Error!", .last = ""},
+        RefusalCase{.name = "first_above_last_before_record_length",
                     .message = "Address Error!",
                     .first = "00001000",
                     .last = "00000FFF",
                     .recordLength = ""},
         RefusalCase{
-            .label = "record_length_0_hex", .message = "RecordLength Error!", .recordLength = "0"},
-        RefusalCase{.label = "record_length_00_s",
+            .name = "record_length_0_hex", .message = "RecordLength Error!", .recordLength = "0"},
+        RefusalCase{.name = "record_length_00_s",
                     .message = "RecordLength Error!",
                     .recordLength = "00",
                     .format = "S"},
-        RefusalCase{.label = "record_length_empty_hex",
+        RefusalCase{.name = "record_length_empty_hex",
                     .message = "RecordLength Error!",
                     .recordLength = ""},
-        RefusalCase{.label = "record_length_above_ff_hex",
+        RefusalCase{.name = "record_length_above_ff_hex",
                     .message = "RecordLength Error!",
                     .recordLength = "100"},
-        RefusalCase{.label = "record_length_above_ff_s",
+        RefusalCase{.name = "record_length_above_ff_s",
                     .message = "RecordLength Error!",
                     .recordLength = "1FF",
                     .format = "s"},
-        RefusalCase{.label = "record_length_before_range",
+        RefusalCase{.name = "record_length_before_range",
                     .message = "RecordLength Error!",
                     .first = "00080000",
                     .last = "00080001",
                     .recordLength = "0"},
-        RefusalCase{.label = "first_outside_before_name",
+        RefusalCase{.name = "first_outside_before_name",
                     .message = "FirstAddress Error!",
                     .first = "00080000",
                     .last = "00080010",
-                    .name = ""},
-        RefusalCase{.label = "last_outside_before_name",
+                    .fileName = ""},
+        RefusalCase{.name = "last_outside_before_name",
                     .message = "LastAddress Error!",
                     .last = "00080000",
-                    .name = ""},
-        RefusalCase{.label = "name_empty_before_format",
+                    .fileName = ""},
+        RefusalCase{.name = "name_empty_before_format",
                     .message = "Enter or Select File Name!",
-                    .name = "",
+                    .fileName = "",
                     .format = "XYZ"},
-        RefusalCase{.label = "format_before_type",
+        RefusalCase{.name = "format_before_type",
                     .message = "Format Error!",
                     .type = "Object",
                     .format = "XYZ"},
-        RefusalCase{.label = "type_before_sum_format",
+        RefusalCase{.name = "type_before_sum_format",
                     .message = "File Type Error!",
                     .type = "Object",
                     .sum = "8-32SUM"},
-        RefusalCase{.label = "sum_format_whatever_the_type",
+        RefusalCase{.name = "sum_format_whatever_the_type",
                     .message = "YSM File Format Error!",
                     .sum = "8-32SUM"},
-        RefusalCase{.label = "extension_of_other_format",
+        RefusalCase{.name = "extension_of_other_format",
                     .message = "Extension Error!",
-                    .name = "abc.hex",
+                    .fileName = "abc.hex",
                     .format = "BIN"},
-        RefusalCase{.label = "extension_of_other_format_pair",
+        RefusalCase{.name = "extension_of_other_format_pair",
                     .message = "Extension Error!",
-                    .name = "abc.hex",
+                    .fileName = "abc.hex",
                     .type = "Object and YSM File",
                     .format = "S"}),
-    [](const auto& row) { return std::string(row.param.label); });
+    test::RowName());
 
 TEST_F(Save, CompletesAddressesBeforeAnyOtherCheck) {
     dialog.first = "1";
@@ -196,10 +197,10 @@ struct WrittenFile {
 };
 
 struct CompletedCase {
-    const char* label;
+    const char* name;
     const char* type;
     const char* format;
-    const char* name;
+    const char* entered;
     const char* message;
     const char* fileNameAfter;
     std::vector<WrittenFile> files; // sorted by name
@@ -208,7 +209,7 @@ struct CompletedCase {
 };
 
 void PrintTo(const CompletedCase& c, std::ostream* os) {
-    *os << c.label;
+    *os << c.name;
 }
 
 class SaveCompleted : public Save, public ::testing::WithParamInterface<CompletedCase> {};
@@ -217,7 +218,7 @@ TEST_P(SaveCompleted, WritesReportsStoresAndCloses) {
     const CompletedCase& c = GetParam();
     dialog.fileType = c.type;
     dialog.format = c.format;
-    dialog.fileName = c.name;
+    dialog.fileName = c.entered;
     dialog.recordLength = c.recordLength;
     dialog.sumFormat = c.sum;
 
@@ -352,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {{"abc.HEX", Kind::Hex}},
                                     "10",
                                     "16-16sum"}),
-    [](const auto& row) { return std::string(row.param.label); });
+    test::RowName());
 
 // --- Existing files --------------------------------------------------------
 
