@@ -149,7 +149,10 @@ void FrmSumTool::buildWidgets() {
         const QFontMetrics metrics(fixed);
         List1->setMinimumWidth(metrics.horizontalAdvance(QString(44, QLatin1Char('0'))) + 24);
         List1->setMinimumHeight(metrics.lineSpacing() * (kDumpLines + 1) + 12);
-        txteditaddr->setMinimumWidth(metrics.horizontalAdvance(QString(10, QLatin1Char('0'))));
+        txteditaddr->setFixedWidth(metrics.horizontalAdvance(QString(10, QLatin1Char('0'))));
+        for (QPushButton* step : {cmdeditplus, cmdeditminus}) {
+            step->setFixedWidth(step->fontMetrics().horizontalAdvance(QStringLiteral("+")) + 28);
+        }
         auto* layout = new QVBoxLayout(Frame3);
         auto* row = new QHBoxLayout;
         row->addWidget(cmdedit);
@@ -157,6 +160,7 @@ void FrmSumTool::buildWidgets() {
         row->addWidget(txteditaddr);
         row->addWidget(cmdeditplus);
         row->addWidget(cmdeditminus);
+        row->addStretch();
         layout->addLayout(row);
         layout->addWidget(List1);
     }
