@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace quillon::uitest {
@@ -122,6 +124,61 @@ TEST(MessageDetailTest, WhereThenWhy) {
     EXPECT_EQ(ui::MessageDetail(MakeMessage(MessageKind::SumError, "prog.hex", 12, "expected 4C")),
               "prog.hex:12\nexpected 4C");
     EXPECT_EQ(ui::MessageDetail(MakeMessage(MessageKind::ReadError)), "");
+}
+
+// The one test of the real boxes: a timer looks at the box that opened and
+// closes it.
+TEST(QtUserMessagesTest, BoxesCarryTitleIconButtonsAndDetail) {
+    struct Seen {
+        QString title, text, detail;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        bool pointerBusy = true;
+    };
+    const auto closeNextBox = [](Seen& seen, QMessageBox::StandardButton press) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, &seen, press] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            seen = {box->windowTitle(),     box->text(),
+                    box->detailedText(),    box->icon(),
+                    box->standardButtons(), QApplication::overrideCursor() != nullptr};
+            box->button(press)->click();
+        });
+        timer->start(20);
+    };
+    ui::QtUserMessages messages;
+
+    Seen shown;
+    QPushButton busyButton;
+    {
+        ui::BusyGuard busy{&busyButton};
+        closeNextBox(shown, QMessageBox::Ok);
+        messages.Show(MakeMessage(MessageKind::SumError, "prog.hex", 12, "expected 4C, found 4D"));
+    }
+    EXPECT_EQ(shown.title, "Norvik");
+    EXPECT_EQ(shown.text, MessageText(MessageKind::SumError));
+    EXPECT_EQ(shown.detail, "prog.hex:12\nexpected 4C, found 4D");
+    EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(shown.buttons, QMessageBox::Ok);
+    EXPECT_FALSE(shown.pointerBusy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    Seen asked;
+    closeNextBox(asked, QMessageBox::No);
+    EXPECT_EQ(messages.Ask("Buffer Clear OK?", "BufferClear", ui::QuestionIcon::Question),
+              ui::Answer::No);
+    EXPECT_EQ(asked.title, "BufferClear");
+    EXPECT_EQ(asked.icon, QMessageBox::Question);
+    EXPECT_EQ(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+
+    closeNextBox(asked, QMessageBox::Yes);
+    EXPECT_EQ(messages.Ask("x.HEX exists", "Save", ui::QuestionIcon::Exclamation), ui::Answer::Yes);
+    EXPECT_EQ(asked.icon, QMessageBox::Warning);
 }
 
 // --- settings store -------------------------------------------------------
