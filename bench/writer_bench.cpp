@@ -1,0 +1,120 @@
+#include "BenchImage.h"
+#include "formats/Writers.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillon::bench {
+namespace {
+
+class NullSink : public MessageSink {
+  public:
+    void Show(const Message& message) override { failed = !message.text.empty(); }
+    bool failed = false;
+};
+
+// A scratch directory for the run, in the system's temporary directory.
+const std::string& ScratchDir() {
+    static const std::string dir = [] {
+        std::string templ =
+            (std::filesystem::temp_directory_path() / "quillon-bench-XXXXXX").string();
+        if (mkdtemp(templ.data()) == nullptr) {
+            std::abort();
+        }
+        std::atexit([] { std::filesystem::remove_all(ScratchDir()); });
+        return templ;
+    }();
+    return dir;
+}
+
+std::int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
+using Writer = void (*)(SharedState&, MessageSink&, const std::string&);
+
+// The image and worker values the writers read, built once.
+SharedState& WriterState() {
+    static SharedState shared = [] {
+        SharedState s;
+        if (!CreateImage(s.Buffer, 0, kImageSize - 1)) {
+            std::abort();
+        }
+        FillRandom(s.Buffer, 2);
+        s.SaveFirstAddr = s.Buffer.First;
+        s.SaveLastAddr = s.Buffer.Last;
+        return s;
+    }();
+    return shared;
+}
+
+// Bytes per second of file written (text for HEX and S-records), wall clock, with the
+// image bytes per second beside it. Record length from the argument.
+void RunWriter(benchmark::State& state, Writer write, const char* name) {
+    SharedState& shared = WriterState();
+    shared.SaveRecordLength = state.range(0);
+    const std::string path = ScratchDir() + "/" + name;
+    NullSink sink;
+    for (auto _ : state) {
+        write(shared, sink, path);
+    }
+    if (sink.failed) {
+        state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+    state.counters["image_bytes/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * shared.Buffer.Size), benchmark::Counter::kIsRate);
+}
+
+void BM_WriteHexFile(benchmark::State& state) {
+    RunWriter(state, WriteHexFile, "out.hex");
+}
+BENCHMARK(BM_WriteHexFile)->Arg(0x10)->Arg(0xFF)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteSRecordFile(benchmark::State& state) {
+    RunWriter(state, WriteSRecordFile, "out.s");
+}
+BENCHMARK(BM_WriteSRecordFile)->Arg(0x10)->Arg(0xF0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteBinFile(benchmark::State& state) {
+    RunWriter(state, WriteBinFile, "out.bin");
+}
+BENCHMARK(BM_WriteBinFile)->Arg(0x10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The limit: write() of a buffer as large as a writer's output, in 1 MiB
+// chunks, over the previous file. Sizes: the binary image, and about the
+// HEX text of it at 16 bytes per record.
+void BM_PlainWrite(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const auto buffer = std::make_unique<char[]>(size);
+    const std::string path = ScratchDir() + "/plain";
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = write(fd, buffer.get() + done, std::min(kChunk, size - done));
+            if (n <= 0) {
+                state.SkipWithError("write failed");
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlainWrite)
+    ->Arg(kImageSize)
+    ->Arg(kImageSize / 16 * 45)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+} // namespace quillon::bench
