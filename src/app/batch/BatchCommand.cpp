@@ -1,0 +1,376 @@
+#include "app/batch/BatchCommand.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quillon::batch {
+
+namespace {
+
+// The field lengths the dialogs' key filters allow.
+constexpr std::size_t kAddressChars = 8;
+constexpr std::size_t kByteChars = 2;
+constexpr std::size_t kOffsetChars = 9; // a sign and 8 digits
+
+constexpr std::string_view kUsage =
+    "Usage: quillon-batch [--image FIRST-LAST] STEP...\n"
+    "Runs the steps in the order given on one memory image (default\n"
+    "00000000-0007FFFF, every byte FF). Steps:\n"
+    "  --load FILE [--window FIRST-LAST] [--offset OFFSET]\n"
+    "  --fill FIRST-LAST BYTE\n"
+    "  --sum FIRST-LAST\n"
+    "  --save FILE --format BIN|HEX|S [--range FIRST-LAST] [--record-length HEX]\n"
+    "  --ysm FILE --method 8-8SUM|8-16SUM|16-16SUM [--range FIRST-LAST]\n"
+    "  --dump ADDRESS\n"
+    "Addresses are 1 to 8 hex digits; OFFSET is an optional sign and up to 8 hex\n"
+    "digits; BYTE and the record length are 1 or 2 hex digits. The window and the\n"
+    "ranges default to the whole image, the record length to 10. Output files are\n"
+    "replaced without a question.\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
+    "step runs), 2 for a usage error.\n";
+
+enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump };
+
+struct StepName {
+    std::string_view option;
+    StepKind kind;
+};
+
+constexpr std::array<StepName, 6> kSteps = {{
+    {"--load", StepKind::Load},
+    {"--fill", StepKind::Fill},
+    {"--sum", StepKind::Sum},
+    {"--save", StepKind::Save},
+    {"--ysm", StepKind::Ysm},
+    {"--dump", StepKind::Dump},
+}};
+
+constexpr std::array<std::string_view, 6> kStepOptions = {
+    "--window", "--offset", "--format", "--range", "--record-length", "--method",
+};
+
+std::optional<StepKind> StepOf(std::string_view arg) {
+    for (const StepName& s : kSteps) {
+        if (s.option == arg) {
+            return s.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsStepOption(std::string_view arg) {
+    return std::find(kStepOptions.begin(), kStepOptions.end(), arg) != kStepOptions.end();
+}
+
+// What a field's key filter would have let through, folded as it folds:
+// hex digits (and, for the offset, signs), at most maxChars of them.
+std::optional<std::string> FilteredText(std::string_view text, std::size_t maxChars,
+                                        bool signs = false) {
+    if (text.size() > maxChars) {
+        return std::nullopt;
+    }
+    std::string out;
+    for (char c : text) {
+        if (c >= 'a' && c <= 'f') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        const bool ok =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (signs && (c == '+' || c == '-'));
+        if (!ok) {
+            return std::nullopt;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string Quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
+class Parser {
+  public:
+    explicit Parser(std::span<const std::string_view> args) : args_(args) {}
+
+    ParseResult Run() {
+        ParseResult result;
+        for (std::string_view a : args_) {
+            if (a == "--help" || a == "--version") {
+                result.command.action =
+                    a == "--help" ? Command::Action::Help : Command::Action::Version;
+                return result;
+            }
+        }
+        Command& c = result.command;
+        if (More() && Peek() == "--image") {
+            imageSeen_ = true;
+            Take();
+            RangeText image;
+            if (Range("--image", image)) {
+                c.image = image;
+            }
+        }
+        while (ok() && More()) {
+            const std::string_view arg = Take();
+            const std::optional<StepKind> kind = StepOf(arg);
+            if (!kind) {
+                Unexpected(arg, {});
+                break;
+            }
+            std::optional<Step> step = ParseStep(*kind, arg);
+            if (step) {
+                c.steps.push_back(std::move(*step));
+            }
+        }
+        if (ok() && c.steps.empty()) {
+            error_ = "no step given";
+        }
+        result.error = error_;
+        return result;
+    }
+
+  private:
+    bool ok() const { return error_.empty(); }
+    bool More() const { return next_ < args_.size(); }
+    std::string_view Peek() const { return args_[next_]; }
+    std::string_view Take() { return args_[next_++]; }
+
+    void Unexpected(std::string_view arg, std::string_view step) {
+        const std::string a(arg);
+        if (arg == "--image") {
+            error_ = imageSeen_ ? "--image given twice" : "--image must come before the steps";
+        } else if (IsStepOption(arg)) {
+            error_ = step.empty() ? a + " must follow the step it belongs to"
+                                  : a + " does not belong to " + std::string(step);
+        } else {
+            error_ = "unknown argument " + Quoted(arg);
+        }
+    }
+
+    bool Value(std::string_view option, std::string_view what, std::string_view& out) {
+        if (!More()) {
+            error_ = std::string(option) + " needs " + std::string(what);
+            return false;
+        }
+        out = Take();
+        return true;
+    }
+
+    bool Range(std::string_view option, RangeText& range) {
+        std::string_view text;
+        if (!Value(option, "FIRST-LAST", text)) {
+            return false;
+        }
+        const std::size_t dash = text.find('-');
+        std::optional<std::string> first;
+        std::optional<std::string> last;
+        if (dash != std::string_view::npos) {
+            first = FilteredText(text.substr(0, dash), kAddressChars);
+            last = FilteredText(text.substr(dash + 1), kAddressChars);
+        }
+        if (!first || !last) {
+            error_ = std::string(option) + ": " + Quoted(text) +
+                     " is not FIRST-LAST with addresses of 1 to 8 hex digits";
+            return false;
+        }
+        range = RangeText{*first, *last};
+        return true;
+    }
+
+    bool Hex(std::string_view option, std::string_view what, std::size_t maxChars, std::string& out,
+             bool signs = false) {
+        std::string_view text;
+        if (!Value(option, what, text)) {
+            return false;
+        }
+        std::optional<std::string> filtered = FilteredText(text, maxChars, signs);
+        if (!filtered) {
+            error_ = std::string(option) + ": " + Quoted(text) + " is not " + std::string(what);
+            return false;
+        }
+        out = *filtered;
+        return true;
+    }
+
+    // Once per step: true the first time an option is seen.
+    bool FirstTime(std::string_view option, std::string_view step, bool& seen) {
+        if (seen) {
+            error_ = std::string(option) + " given twice for one " + std::string(step);
+            return false;
+        }
+        seen = true;
+        return true;
+    }
+
+    // The options that follow a step, up to the next step.
+    template <typename Handler> void StepOptions(std::string_view step, Handler handle) {
+        while (ok() && More() && !StepOf(Peek())) {
+            const std::string_view arg = Take();
+            if (!handle(arg)) {
+                if (ok()) {
+                    Unexpected(arg, step);
+                }
+                return;
+            }
+        }
+    }
+
+    std::optional<Step> ParseStep(StepKind kind, std::string_view step) {
+        switch (kind) {
+        case StepKind::Load:
+            return ParseLoad(step);
+        case StepKind::Fill: {
+            FillStep fill;
+            if (!Range(step, fill.range) ||
+                !Hex(step, "BYTE, 1 or 2 hex digits", kByteChars, fill.data)) {
+                return std::nullopt;
+            }
+            StepOptions(step, [](std::string_view) { return false; });
+            return fill;
+        }
+        case StepKind::Sum: {
+            SumStep sum;
+            if (!Range(step, sum.range)) {
+                return std::nullopt;
+            }
+            StepOptions(step, [](std::string_view) { return false; });
+            return sum;
+        }
+        case StepKind::Save:
+            return ParseSave(step);
+        case StepKind::Ysm:
+            return ParseYsm(step);
+        case StepKind::Dump: {
+            DumpStep dump;
+            if (!Hex(step, "ADDRESS, 1 to 8 hex digits", kAddressChars, dump.address)) {
+                return std::nullopt;
+            }
+            StepOptions(step, [](std::string_view) { return false; });
+            return dump;
+        }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Step> ParseLoad(std::string_view step) {
+        LoadStep load;
+        std::string_view file;
+        if (!Value(step, "FILE", file)) {
+            return std::nullopt;
+        }
+        load.file = std::string(file);
+        bool window = false;
+        bool offset = false;
+        StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--window") {
+                RangeText range;
+                if (FirstTime(arg, step, window) && Range(arg, range)) {
+                    load.window = range;
+                }
+                return ok();
+            }
+            if (arg == "--offset") {
+                std::string text;
+                if (FirstTime(arg, step, offset) &&
+                    Hex(arg, "OFFSET, an optional sign and up to 8 hex digits", kOffsetChars, text,
+                        true)) {
+                    load.offset = text;
+                }
+                return ok();
+            }
+            return false;
+        });
+        return ok() ? std::optional<Step>(load) : std::nullopt;
+    }
+
+    std::optional<Step> ParseSave(std::string_view step) {
+        SaveStep save;
+        std::string_view file;
+        if (!Value(step, "FILE", file)) {
+            return std::nullopt;
+        }
+        save.file = std::string(file);
+        bool format = false;
+        bool range = false;
+        bool length = false;
+        StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--format") {
+                std::string_view text;
+                if (FirstTime(arg, step, format) && Value(arg, "BIN, HEX or S", text)) {
+                    save.format = std::string(text);
+                }
+                return ok();
+            }
+            if (arg == "--range") {
+                RangeText r;
+                if (FirstTime(arg, step, range) && Range(arg, r)) {
+                    save.range = r;
+                }
+                return ok();
+            }
+            if (arg == "--record-length") {
+                if (FirstTime(arg, step, length)) {
+                    Hex(arg, "HEX, 1 or 2 hex digits", kByteChars, save.recordLength);
+                }
+                return ok();
+            }
+            return false;
+        });
+        if (ok() && !format) {
+            error_ = "--save needs --format BIN|HEX|S";
+        }
+        return ok() ? std::optional<Step>(save) : std::nullopt;
+    }
+
+    std::optional<Step> ParseYsm(std::string_view step) {
+        YsmStep ysm;
+        std::string_view file;
+        if (!Value(step, "FILE", file)) {
+            return std::nullopt;
+        }
+        ysm.file = std::string(file);
+        bool method = false;
+        bool range = false;
+        StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--method") {
+                std::string_view text;
+                if (FirstTime(arg, step, method) &&
+                    Value(arg, "8-8SUM, 8-16SUM or 16-16SUM", text)) {
+                    ysm.method = std::string(text);
+                }
+                return ok();
+            }
+            if (arg == "--range") {
+                RangeText r;
+                if (FirstTime(arg, step, range) && Range(arg, r)) {
+                    ysm.range = r;
+                }
+                return ok();
+            }
+            return false;
+        });
+        if (ok() && !method) {
+            error_ = "--ysm needs --method 8-8SUM|8-16SUM|16-16SUM";
+        }
+        return ok() ? std::optional<Step>(ysm) : std::nullopt;
+    }
+
+    std::span<const std::string_view> args_;
+    std::size_t next_ = 0;
+    bool imageSeen_ = false;
+    std::string error_;
+};
+
+} // namespace
+
+ParseResult ParseCommandLine(std::span<const std::string_view> args) {
+    return Parser(args).Run();
+}
+
+std::string_view UsageText() {
+    return kUsage;
+}
+
+} // namespace quillon::batch

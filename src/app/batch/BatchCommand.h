@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace quillon::batch {
+
+// Field texts as they would stand in the dialogs' fields: the command line
+// accepts exactly what the fields' key filters let through (hex digits folded
+// to upper case, at most as many characters as the field takes), so that every
+// later check is the dialog's own, with its own message. Empty texts pass the
+// parser on purpose: the dialogs have a message for an empty field.
+struct RangeText {
+    std::string first;
+    std::string last;
+};
+
+struct LoadStep {
+    std::string file;
+    std::optional<RangeText> window; // the whole image when absent
+    std::optional<std::string> offset;
+};
+
+struct FillStep {
+    RangeText range;
+    std::string data;
+};
+
+struct SumStep {
+    RangeText range;
+};
+
+struct SaveStep {
+    std::string file;
+    std::string format; // checked when the step runs, as the dialog checks it
+    std::optional<RangeText> range;
+    std::string recordLength = "10";
+};
+
+struct YsmStep {
+    std::string file;
+    std::string method;
+    std::optional<RangeText> range;
+};
+
+struct DumpStep {
+    std::string address;
+};
+
+using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep>;
+
+struct Command {
+    enum class Action { Run, Help, Version };
+    Action action = Action::Run;
+    std::optional<RangeText> image; // 00000000-0007FFFF when absent
+    std::vector<Step> steps;
+};
+
+struct ParseResult {
+    Command command;
+    std::string error; // what is wrong with the command line; empty when nothing
+};
+
+// args: the arguments after the program name.
+ParseResult ParseCommandLine(std::span<const std::string_view> args);
+
+// The text --help prints and a usage error ends with.
+std::string_view UsageText();
+
+} // namespace quillon::batch

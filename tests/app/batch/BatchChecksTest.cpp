@@ -1,0 +1,161 @@
+// Each step checks its fields as its dialog does, in the dialog's order and
+// with the dialog's message; a failed check is exit status 1 and no later
+// step runs.
+#include "app/batch/BatchRunner.h"
+#include "app/batch/BatchTestSupport.h"
+#include "support/RowName.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace quillon::test {
+namespace {
+
+struct CheckCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string message; // the whole stderr line
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BatchFieldCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(BatchFieldCheck, FailsWithTheDialogsMessage) {
+    TempDir dir;
+    std::vector<std::string> args = GetParam().args;
+    // A later step that would leave a trace shows whether anything ran after.
+    args.insert(args.end(), {"--save", "@after.bin", "--format", "BIN"});
+    const BatchRun run = RunBatchArgs(dir, args);
+    EXPECT_EQ(run.status, batch::kExitStepFailed);
+    EXPECT_EQ(run.err, GetParam().message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("after.bin")));
+}
+
+// "(step N, --option)" says which step failed when one line holds several.
+#define ROW(name, message, ...)                                                                    \
+    CheckCase {                                                                                    \
+        name, {__VA_ARGS__}, "quillon-batch: " message                                             \
+    }
+
+INSTANTIATE_TEST_SUITE_P(
+    SetBufferAddress, BatchFieldCheck,
+    ::testing::Values(
+        ROW("first_empty", "FirstAddress Error! (--image)", "--image", "-7FFFF", "--dump", "0"),
+        ROW("last_empty", "LastAddress Error! (--image)", "--image", "0-", "--dump", "0"),
+        ROW("both_empty", "FirstAddress Error! (--image)", "--image", "-", "--dump", "0"),
+        ROW("first_above_last", "Address Error (--image)", "--image", "20000-1FFFF", "--dump", "0"),
+        ROW("whole_address_space", "Out of Memory (--image)", "--image", "0-FFFFFFFF", "--dump",
+            "0")),
+    RowName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    FileLoad, BatchFieldCheck,
+    ::testing::Values(ROW("no_file_name", "Select File Name! (step 1, --load)", "--load", ""),
+                      ROW("first_empty", "First Address Error! (step 1, --load)", "--load",
+                          "@f.hex", "--window", "-FF"),
+                      ROW("last_empty", "Last Address Error! (step 1, --load)", "--load", "@f.hex",
+                          "--window", "0-"),
+                      ROW("offset_empty", "Offset Address Error! (step 1, --load)", "--load",
+                          "@f.hex", "--offset", ""),
+                      ROW("sign_inside_offset", "OffsetAddress Error! (step 1, --load)", "--load",
+                          "@f.hex", "--offset", "12-34"),
+                      ROW("two_signs", "OffsetAddress Error! (step 1, --load)", "--load", "@f.hex",
+                          "--offset", "+-1"),
+                      ROW("nine_digits_without_sign", "OffsetAddress Error! (step 1, --load)",
+                          "--load", "@f.hex", "--offset", "123456789"),
+                      // The offset is checked before the window is compared with the image.
+                      ROW("offset_before_range", "OffsetAddress Error! (step 1, --load)", "--load",
+                          "@f.hex", "--window", "80000-80000", "--offset", "1+"),
+                      ROW("first_outside", "First Address Error! (step 1, --load)", "--load",
+                          "@f.hex", "--window", "80000-80000"),
+                      ROW("last_outside", "Last Address Error! (step 1, --load)", "--load",
+                          "@f.hex", "--window", "0-80000"),
+                      ROW("first_above_last", "Address Error! (step 1, --load)", "--load", "@f.hex",
+                          "--window", "1000-FFF")),
+    RowName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    BlockStore, BatchFieldCheck,
+    ::testing::Values(
+        ROW("first_empty", "First Address Error! (step 1, --fill)", "--fill", "-FF", "00"),
+        ROW("last_empty", "Last Address Error! (step 1, --fill)", "--fill", "0-", "00"),
+        ROW("data_empty", "Data Error! (step 1, --fill)", "--fill", "0-FF", ""),
+        ROW("first_outside", "Address Error (step 1, --fill)", "--fill", "80000-0", "00"),
+        ROW("last_outside", "Address Error (step 1, --fill)", "--fill", "0-80000", "00"),
+        // Counted among the steps: the second is the one that fails.
+        ROW("second_step", "Address Error (step 2, --fill)", "--dump", "0", "--fill", "0-80000",
+            "00")),
+    RowName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    Sum, BatchFieldCheck,
+    ::testing::Values(
+        ROW("first_empty", "First Address Error! (step 1, --sum)", "--sum", "-1"),
+        ROW("last_empty", "Last Address Error! (step 1, --sum)", "--sum", "0-"),
+        ROW("first_outside", "First Address Error! (step 1, --sum)", "--sum", "80000-0"),
+        ROW("last_outside", "Last Address Error! (step 1, --sum)", "--sum", "0-80000"),
+        ROW("first_above_last", "Address Error! (step 1, --sum)", "--sum", "2-1")),
+    RowName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSave, BatchFieldCheck,
+    ::testing::Values(
+        ROW("first_empty", "FirstAddress Error! (step 1, --save)", "--save", "@o.hex", "--format",
+            "HEX", "--range", "-1"),
+        ROW("last_empty", "LastAddress Error! (step 1, --save)", "--save", "@o.hex", "--format",
+            "HEX", "--range", "0-"),
+        ROW("order_before_record_length", "Address Error! (step 1, --save)", "--save", "@o.hex",
+            "--format", "HEX", "--range", "1000-FFF", "--record-length", ""),
+        ROW("record_length_zero", "RecordLength Error! (step 1, --save)", "--save", "@o.hex",
+            "--format", "HEX", "--record-length", "0"),
+        ROW("record_length_empty_for_s", "RecordLength Error! (step 1, --save)", "--save", "@o.s",
+            "--format", "s", "--record-length", ""),
+        // Any format but BIN needs a record length, also one that is no format.
+        ROW("record_length_before_format", "RecordLength Error! (step 1, --save)", "--save", "@o",
+            "--format", "Q", "--record-length", "00"),
+        ROW("first_outside", "FirstAddress Error! (step 1, --save)", "--save", "@o.hex", "--format",
+            "HEX", "--range", "80000-80000"),
+        ROW("last_outside_before_name", "LastAddress Error! (step 1, --save)", "--save", "",
+            "--format", "HEX", "--range", "0-80000"),
+        ROW("no_file_name", "Enter or Select File Name! (step 1, --save)", "--save", "", "--format",
+            "HEX"),
+        ROW("unknown_format", "Format Error! (step 1, --save)", "--save", "@o", "--format", "ELF"),
+        ROW("record_too_long_for_s1", "Record Length Error!", "--save", "@o.s", "--format", "S",
+            "--record-length", "FD")),
+    RowName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    YsmSave, BatchFieldCheck,
+    ::testing::Values(ROW("first_above_last", "Address Error! (step 1, --ysm)", "--ysm", "@o.ysm",
+                          "--method", "8-8SUM", "--range", "1-0"),
+                      ROW("last_outside", "LastAddress Error! (step 1, --ysm)", "--ysm", "@o.ysm",
+                          "--method", "8-8SUM", "--range", "0-80000"),
+                      ROW("no_file_name", "Enter or Select File Name! (step 1, --ysm)", "--ysm", "",
+                          "--method", "8-8SUM"),
+                      ROW("unknown_method", "YSM File Format Error! (step 1, --ysm)", "--ysm",
+                          "@o.ysm", "--method", "32SUM")),
+    RowName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    Dump, BatchFieldCheck,
+    ::testing::Values(ROW("empty", "Dump Address Error! (step 1, --dump)", "--dump", ""),
+                      ROW("outside", "Dump Address Error! (step 1, --dump)", "--dump", "80000")),
+    RowName{});
+
+#undef ROW
+
+TEST(BatchFieldCheckPasses, BinaryIgnoresTheRecordLength) {
+    TempDir dir;
+    const BatchRun run = RunBatchArgs(
+        dir, {"--save", "@o.bin", "--format", "bin", "--range", "0-F", "--record-length", "0"});
+    EXPECT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file("o.bin")), std::string(16, '\xFF'));
+}
+
+} // namespace
+} // namespace quillon::test

@@ -1,0 +1,163 @@
+// The steps at work on one image: what --sum and --dump print, how a load,
+// a fill and the saves change the image and the files, and how a failed
+// worker ends the run.
+#include "app/batch/BatchRunner.h"
+#include "app/batch/BatchTestSupport.h"
+#include "support/LoaderFixture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace quillon::test {
+namespace {
+
+class BatchRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // 12 34 56 78 at 00001000-00001003, the SUM example.
+        dir.write("prog.hex", IntelHexLine(0, 0x1000, "12345678") + "\r\n:00000001FF\r\n");
+    }
+    BatchRun Run(const std::vector<std::string>& args) { return RunBatchArgs(dir, args); }
+
+    TempDir dir;
+};
+
+TEST_F(BatchRunTest, SumPrintsTheThreeValuesOfEachRange) {
+    const BatchRun run = Run(
+        {"--load", "@prog.hex", "--sum", "1000-1003", "--sum", "1001-1002", "--sum", "0-7ffff"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out, "00001000-00001003 8-8SUM 14 8-16SUM 0114 16-16SUM 68AC\n"
+                       "00001001-00001002 8-8SUM 8A 8-16SUM 008A 16-16SUM 5634\n"
+                       // the example's bytes among 524284 bytes FF
+                       "00000000-0007FFFF 8-8SUM 18 8-16SUM FD18 16-16SUM 68AE\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(BatchRunTest, DumpPrintsTheDumpViewLines) {
+    const BatchRun run = Run({"--load", "@prog.hex", "--dump", "FF8", "--dump", "7FFF8"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    const std::string ff(32, 'F');
+    EXPECT_EQ(run.out, "00000FF8  FFFFFFFFFFFFFFFF12345678FFFFFFFF\n"
+                       "00001008  " +
+                           ff + "\n00001018  " + ff + "\n00001028  " + ff + "\n00001038  " + ff +
+                           "\n00001048  " + ff + "\n00001058  " + ff +
+                           "\n"
+                           // near the end of the image the lines stop at its last byte
+                           "0007FFF8  FFFFFFFFFFFFFFFF\n");
+}
+
+TEST_F(BatchRunTest, StepsRunInOrderOnOneImage) {
+    const BatchRun run = Run({"--sum", "1000-1003", "--load", "@prog.hex", "--sum", "1000-1003",
+                              "--fill", "1001-1002", "0", "--sum", "1000-1003"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out, "00001000-00001003 8-8SUM FC 8-16SUM 03FC 16-16SUM FFFE\n"
+                       "00001000-00001003 8-8SUM 14 8-16SUM 0114 16-16SUM 68AC\n"
+                       "00001000-00001003 8-8SUM 8A 8-16SUM 008A 16-16SUM 1278\n");
+}
+
+TEST_F(BatchRunTest, LoadPlacesOnlyTheWindowShiftedByTheOffset) {
+    const BatchRun run =
+        Run({"--load", "@prog.hex", "--window", "2001-2002", "--offset", "1000", "--load",
+             "@prog.hex", "--offset", "-0F00", "--dump", "100", "--dump", "1FF8"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out.substr(0, 42), "00000100  12345678FFFFFFFFFFFFFFFFFFFFFFFF");
+    EXPECT_NE(run.out.find("00001FF8  FFFFFFFFFFFFFFFFFF3456FFFFFFFFFF\n"), std::string::npos);
+}
+
+TEST_F(BatchRunTest, FillAboveTheLastAddressWrapsAroundTheImage) {
+    const BatchRun run = Run({"--image", "10000-1FFFF", "--fill", "18000-11000", "AA", "--dump",
+                              "10FF8", "--dump", "17FF8", "--dump", "1FFF8"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    const auto line = [&](int i) { return run.out.substr(static_cast<std::size_t>(43 * i), 42); };
+    const auto bytes = [](const char* hex, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            out += hex;
+        }
+        return out;
+    };
+    EXPECT_EQ(line(0), "00010FF8  " + bytes("AA", 9) + bytes("FF", 7));
+    EXPECT_EQ(line(7), "00017FF8  " + bytes("FF", 8) + bytes("AA", 8));
+    EXPECT_EQ(run.out.substr(43 * 14), "0001FFF8  " + bytes("AA", 8) + "\n");
+}
+
+TEST_F(BatchRunTest, SavesWriteTheRangeInEachFormat) {
+    const BatchRun run = Run({"--load",  "@prog.hex", "--save", "@o.hex",     "--format", "hex",
+                              "--range", "1000-1003", "--save", "@o.s",       "--format", "S",
+                              "--range", "1000-1003", "--save", "@o.bin",     "--format", "BIN",
+                              "--range", "FFF-1000",  "--ysm",  "@o.ysm",     "--method", "8-16sum",
+                              "--range", "1000-1003", "--save", "@whole.bin", "--format", "BIN"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file("o.hex")),
+              IntelHexLine(0, 0x1000, "12345678") + "\r\n:00000001FF\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.file("o.s")),
+              SRecordLine(1, 0x1000, "12345678") + "\r\nS9030000FC\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.file("o.bin")), "\xFF\x12");
+    EXPECT_EQ(ReadFileBytes(dir.file("o.ysm")),
+              "S307000000000114E3\r\nS3060000000001F8\r\nS70500000000FA\r\n");
+    // Without --range the whole image is saved.
+    EXPECT_EQ(std::filesystem::file_size(dir.file("whole.bin")), 0x80000U);
+}
+
+TEST_F(BatchRunTest, RecordLengthSetsTheDataBytesPerRecord) {
+    const BatchRun run = Run({"--load", "@prog.hex", "--save", "@o.hex", "--format", "HEX",
+                              "--range", "1000-1003", "--record-length", "3"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file("o.hex")), IntelHexLine(0, 0x1000, "123456") + "\r\n" +
+                                                    IntelHexLine(0, 0x1003, "78") +
+                                                    "\r\n:00000001FF\r\n");
+}
+
+TEST_F(BatchRunTest, AnExistingOutputFileIsReplacedWithoutATrace) {
+    dir.write("o.bin", std::string(1000, 'x'));
+    const BatchRun run =
+        Run({"--load", "@prog.hex", "--save", "@o.bin", "--format", "BIN", "--range", "1000-1003"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file("o.bin")), "\x12\x34\x56\x78");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"o.bin", "prog.hex"}));
+}
+
+TEST_F(BatchRunTest, ADamagedFileEndsTheRunWithItsFileLineAndDetail) {
+    const std::string bad = IntelHexLine(0, 0x2000, "AABB");
+    dir.write("bad.hex", IntelHexLine(0, 0x1000, "01") + "\r\n" + bad.substr(0, bad.size() - 2) +
+                             "00\r\n" + ":00000001FF\r\n");
+    const BatchRun run =
+        Run({"--sum", "2000-2001", "--load", "@bad.hex", "--save", "@o.bin", "--format", "BIN"});
+    EXPECT_EQ(run.status, batch::kExitStepFailed);
+    EXPECT_EQ(run.out, "00002000-00002001 8-8SUM FE 8-16SUM 01FE 16-16SUM FFFF\n");
+    EXPECT_EQ(run.err, "quillon-batch: " + dir.file("bad.hex") + ":2: SUM Error (expected " +
+                           bad.substr(bad.size() - 2) + ", found 00)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("o.bin")));
+}
+
+TEST_F(BatchRunTest, AnUnwritableOutputEndsTheRun) {
+    const BatchRun run = Run({"--save", "@missing/o.bin", "--format", "BIN", "--dump", "0"});
+    EXPECT_EQ(run.status, batch::kExitStepFailed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.firstErrLine().rfind("quillon-batch: " + dir.file("missing/o.bin"), 0), 0U)
+        << run.err;
+}
+
+TEST_F(BatchRunTest, OnlyTheFileNameChoosesTheFormatNotItsDirectory) {
+    // HEX text in a .bin file loads as bytes, whatever the directory is called.
+    std::filesystem::create_directory(dir.file("a.hex"));
+    dir.write("a.hex/prog.bin", ReadFileBytes(dir.file("prog.hex")));
+    const BatchRun run = Run({"--load", "@a.hex/prog.bin", "--dump", "0"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out.substr(0, 14), "00000000  3A30"); // ":0"
+}
+
+TEST_F(BatchRunTest, HelpAndVersionPrintToStdout) {
+    const BatchRun help = Run({"--help"});
+    EXPECT_EQ(help.status, batch::kExitSuccess);
+    EXPECT_EQ(help.out, batch::UsageText());
+    const BatchRun version = Run({"--version"});
+    EXPECT_EQ(version.status, batch::kExitSuccess);
+    EXPECT_EQ(version.out.rfind("quillon-batch ", 0), 0U);
+    EXPECT_EQ(help.err + version.err, "");
+}
+
+} // namespace
+} // namespace quillon::test
