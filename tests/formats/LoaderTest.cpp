@@ -12,6 +12,13 @@ namespace {
 
 using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
+// prefix followed by count copies of c. Built by appending: GCC 12 warns
+// falsely (-Wrestrict) about literal + std::string at -O3.
+std::string Repeat(std::string prefix, std::size_t count, char c) {
+    prefix.append(count, c);
+    return prefix;
+}
+
 class IntelHexLoad : public LoaderFixture {};
 class SRecordLoad : public LoaderFixture {};
 class BinaryLoad : public LoaderFixture {};
@@ -241,13 +248,13 @@ TEST_F(IntelHexLoad, LineNumbersStayExactAcrossReadChunks) {
 }
 
 TEST_F(SRecordLoad, EndlessHeaderLineIsSkippedWithoutBufferingIt) {
-    Load("prog.s", "S0" + std::string(3 << 20, '4') + "\r\n" + SRecordLine(1, 0x10, "AB") + "\r\n");
+    Load("prog.s", Repeat("S0", 3 << 20, '4') + "\r\n" + SRecordLine(1, 0x10, "AB") + "\r\n");
     EXPECT_TRUE(sink.empty());
     EXPECT_EQ(WrittenRuns(), (Runs{{0x10, 0x10}}));
 }
 
 TEST_F(IntelHexLoad, EndlessLineIsAFormatError) {
-    Load("prog.hex", ":10" + std::string(3 << 20, '0'));
+    Load("prog.hex", Repeat(":10", 3 << 20, '0'));
     EXPECT_EQ(sink.only().kind, MessageKind::FormatError);
     EXPECT_EQ(sink.only().line, 1);
 }
@@ -313,12 +320,12 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"no_extension", "prog", ":0100100041AE\r", {{0x10, 0x10}}},
         ContentCase{"lower_case_s_is_binary", "prog.mot", "s1050010AA40\r\n", {{0, 13}}},
         // a first line end at byte 524 (HEX) or 515 (S) is too late: binary
-        ContentCase{"hex_line_end_at_524", "x.txt", ":" + std::string(522, '1') + "\r", {{0, 523}}},
-        ContentCase{"s_line_end_at_515", "x.txt", "S" + std::string(513, '1') + "\r", {{0, 514}}}),
+        ContentCase{"hex_line_end_at_524", "x.txt", Repeat(":", 522, '1') + "\r", {{0, 523}}},
+        ContentCase{"s_line_end_at_515", "x.txt", Repeat("S", 513, '1') + "\r", {{0, 514}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FormatChoice, LineEndAtTheLastProbedByteMakesText) {
-    Load("x.txt", ":" + std::string(521, '0') + "\r\n"); // CR is byte 523
+    Load("x.txt", Repeat(":", 521, '0') + "\r\n"); // CR is byte 523
     EXPECT_EQ(sink.only().kind, MessageKind::FormatError) << "read as HEX, then refused";
 }
 

@@ -45,8 +45,13 @@ std::string IntelHexLine(int type, unsigned address, std::string_view dataHex) {
     for (unsigned b : data) {
         sum += b;
     }
-    return ":" + HexDigits(data.size(), 2) + HexDigits(address, 4) + HexDigits(type, 2) +
-           std::string(dataHex) + HexDigits((0x100 - (sum & 0xFF)) & 0xFF, 2);
+    std::string line = ":";
+    line += HexDigits(data.size(), 2);
+    line += HexDigits(address, 4);
+    line += HexDigits(static_cast<unsigned>(type), 2);
+    line += dataHex;
+    line += HexDigits((0x100 - (sum & 0xFF)) & 0xFF, 2);
+    return line;
 }
 
 std::string SRecordLine(int kind, std::uint32_t address, std::string_view dataHex) {
@@ -60,8 +65,13 @@ std::string SRecordLine(int kind, std::uint32_t address, std::string_view dataHe
     for (unsigned b : data) {
         sum += b;
     }
-    return "S" + std::to_string(kind) + HexDigits(count, 2) + HexDigits(address, 2 * addressBytes) +
-           std::string(dataHex) + HexDigits(0xFF - (sum & 0xFF), 2);
+    std::string line = "S";
+    line += std::to_string(kind);
+    line += HexDigits(count, 2);
+    line += HexDigits(address, 2 * addressBytes);
+    line += dataHex;
+    line += HexDigits(0xFF - (sum & 0xFF), 2);
+    return line;
 }
 
 } // namespace quillon::test
