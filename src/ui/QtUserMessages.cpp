@@ -17,13 +17,16 @@ QWidget* BoxParent() {
     return QApplication::activeWindow();
 }
 
-void ShowBox(const QString& text, const QString& detail) {
+void ShowBox(const QString& text, const QString& detail, bool detailInView = false) {
     // The pointer is normal whenever the user is asked to read something,
     // even while the work that reports is still running.
     BusyGuard::RestorePointer();
     QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, BoxParent());
     if (!detail.isEmpty()) {
         box.setDetailedText(detail);
+        if (detailInView) {
+            box.setInformativeText(detail);
+        }
     }
     box.exec();
 }
@@ -46,7 +49,11 @@ void QtUserMessages::Inform(const QString& text) {
 }
 
 void QtUserMessages::Show(const Message& message) {
-    ShowBox(QString::fromStdString(message.text), MessageDetail(message));
+    // A file that cannot be read or written is named at once: the user must
+    // know which file and why without opening the details.
+    const bool fileProblem =
+        message.kind == MessageKind::ReadError || message.kind == MessageKind::WriteError;
+    ShowBox(QString::fromStdString(message.text), MessageDetail(message), fileProblem);
 }
 
 Answer QtUserMessages::Ask(const QString& text, const QString& title, QuestionIcon icon) {
