@@ -1,17 +1,147 @@
 #include "ui/FrmStore.h"
 
+#include "image/AddressText.h"
+#include "image/HexKeyFilter.h"
+#include "sums/FillRange.h"
+#include "ui/BusyGuard.h"
 #include "ui/FrmSumTool.h"
+#include "ui/HexKeyFilterObject.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace quillon::ui {
+
+namespace {
+constexpr const char* kDefaultData = "00";
+
+template <typename T> T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter) {
+    auto* field = Named(new QLineEdit, name);
+    HexKeyFilterObject::Install(field, filter);
+    return field;
+}
+
+// Typing keeps the data field to 1 or 2 hex digits; a pasted or stored text
+// may be anything, and only a byte value may reach the image.
+bool IsDataText(const QString& text) {
+    if (text.isEmpty() || text.size() > 2) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F || !IsHexDigit(static_cast<char>(c.unicode()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Padded(const QString& text) {
+    return QString::fromStdString(PadAddressText(text.toStdString()));
+}
+
+QString StoredOr(SettingsStore& settings, SettingKey key, const QString& fallback) {
+    const QString stored = QString::fromStdString(settings.Read(key));
+    return stored.isEmpty() ? fallback : stored;
+}
+} // namespace
 
 FrmStore::FrmStore(AppContext& context, QWidget* parent) : ModalDialog(parent), context_(context) {
     setObjectName(QStringLiteral("frmstore"));
     setWindowTitle(QStringLiteral("Block Store"));
+
+    Label2 = Named(new QLabel(QStringLiteral("FirstAddress")), "Label2");
+    Text1 = HexField("Text1", &HexKeyFilter8);
+    Label3 = Named(new QLabel(QStringLiteral("LastAddress")), "Label3");
+    Text2 = HexField("Text2", &HexKeyFilter8);
+    Label4 = Named(new QLabel(QStringLiteral("Data")), "Label4");
+    Text3 = HexField("Text3", &HexKeyFilter2);
+    Command2 = Named(new QPushButton(QStringLiteral("Store")), "Command2");
+    Command1 = Named(new QPushButton(QStringLiteral("Cancel")), "Command1");
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Label2, 0, 0);
+    layout->addWidget(Text1, 0, 1);
+    layout->addWidget(Label3, 1, 0);
+    layout->addWidget(Text2, 1, 1);
+    layout->addWidget(Label4, 2, 0);
+    layout->addWidget(Text3, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command1);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Text3);
+    setTabOrder(Text3, Command2);
+    setTabOrder(Command2, Command1);
+    setDefaultAndCancel(Command2, Command1);
+    connect(Command2, &QPushButton::clicked, this, &FrmStore::store);
+    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
+
+    SettingsStore& settings = context_.settings;
+    const FrmSumTool& window = context_.mainWindow;
+    Text1->setText(StoredOr(settings, keys::storefaddr, window.bufferFirstText()));
+    Text2->setText(StoredOr(settings, keys::storeladdr, window.bufferLastText()));
+    Text3->setText(StoredOr(settings, keys::storedata, QLatin1String(kDefaultData)));
+    Text1->setFocus();
 }
 
 void FrmStore::open(AppContext& context) {
     FrmStore dialog(context, &context.mainWindow);
     RunModal(dialog);
+}
+
+void FrmStore::store() {
+    UserMessages& messages = context_.messages;
+    if (Text1->text().isEmpty()) {
+        messages.Inform(QStringLiteral("First Address Error!"));
+        return;
+    }
+    if (Text2->text().isEmpty()) {
+        messages.Inform(QStringLiteral("Last Address Error!"));
+        return;
+    }
+    // A data text that is no byte is refused with the empty field's message,
+    // before anything (the address fields included) is changed.
+    if (!IsDataText(Text3->text())) {
+        messages.Inform(QStringLiteral("Data Error!"));
+        return;
+    }
+    Text1->setText(Padded(Text1->text()));
+    Text2->setText(Padded(Text2->text()));
+
+    const std::int64_t first = HexToAddress(Text1->text().toStdString());
+    const std::int64_t last = HexToAddress(Text2->text().toStdString());
+    const int value = static_cast<int>(HexValue(Text3->text().toStdString()));
+    BufferArea& image = context_.state.Buffer;
+    // Both messages lack the exclamation mark. First above last is no error:
+    // that range wraps around the end of the image.
+    if (!image.Contains(first) || !image.Contains(last)) {
+        messages.Inform(QStringLiteral("Address Error"));
+        return;
+    }
+
+    {
+        BusyGuard busy{Command1, Command2};
+        FillRange(image, first, last, value);
+    }
+    messages.Inform(QStringLiteral("Block Store Complete!"));
+    context_.mainWindow.resetDump();
+
+    SettingsStore& settings = context_.settings;
+    settings.Write(keys::storefaddr, Text1->text().toStdString());
+    settings.Write(keys::storeladdr, Text2->text().toStdString());
+    settings.Write(keys::storedata, Text3->text().toStdString());
+    accept();
 }
 
 } // namespace quillon::ui

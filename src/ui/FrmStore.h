@@ -3,9 +3,14 @@
 #include "ui/AppContext.h"
 #include "ui/ModalDialog.h"
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace quillon::ui {
 
-// The Block Store dialog: fills a range of the image with one byte.
+// The Block Store dialog: fills a range of the image with one byte. A first
+// address above the last fills around the end of the image.
 class FrmStore : public ModalDialog {
     Q_OBJECT
   public:
@@ -16,7 +21,18 @@ class FrmStore : public ModalDialog {
     static void open(AppContext& context);
 
   private:
+    void store();
+
     AppContext& context_;
+
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command1 = nullptr;
 };
 
 } // namespace quillon::ui

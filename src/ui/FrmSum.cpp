@@ -1,17 +1,154 @@
 #include "ui/FrmSum.h"
 
+#include "image/AddressText.h"
+#include "image/HexKeyFilter.h"
+#include "sums/SumValues.h"
+#include "ui/BusyGuard.h"
+#include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
+#include "ui/HexKeyFilterObject.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace quillon::ui {
+
+namespace {
+template <typename T> T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLineEdit* AddressField(const char* name) {
+    auto* field = Named(new QLineEdit, name);
+    field->setFont(FixedFont());
+    HexKeyFilterObject::Install(field, &HexKeyFilter8);
+    return field;
+}
+
+// Output only: the user may click in to copy a value, but Tab passes them by.
+QLineEdit* ResultField(const char* name) {
+    auto* field = Named(new QLineEdit, name);
+    field->setFont(FixedFont());
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::ClickFocus);
+    return field;
+}
+
+QString Padded(const QString& text) {
+    return QString::fromStdString(PadAddressText(text.toStdString()));
+}
+} // namespace
 
 FrmSum::FrmSum(AppContext& context, QWidget* parent) : ModalDialog(parent), context_(context) {
     setObjectName(QStringLiteral("frmsum"));
     setWindowTitle(QStringLiteral("SUM "));
+
+    Frame1 = Named(new QGroupBox(QStringLiteral("Address Set up")), "Frame1");
+    Label7 = Named(new QLabel(QStringLiteral("FirstAddress")), "Label7");
+    Text6 = AddressField("Text6");
+    Label6 = Named(new QLabel(QStringLiteral("LastAddress")), "Label6");
+    Text7 = AddressField("Text7");
+    auto* addresses = new QGridLayout(Frame1);
+    addresses->addWidget(Label7, 0, 0);
+    addresses->addWidget(Text6, 0, 1);
+    addresses->addWidget(Label6, 1, 0);
+    addresses->addWidget(Text7, 1, 1);
+
+    Frame2 = Named(new QGroupBox(QStringLiteral("Result")), "Frame2");
+    Label8 = Named(new QLabel(QStringLiteral("8-8bit")), "Label8");
+    Text1 = ResultField("Text1");
+    Label5 = Named(new QLabel(QStringLiteral("8-16bit")), "Label5");
+    Text2 = ResultField("Text2");
+    Label4 = Named(new QLabel(QStringLiteral("16-16bit")), "Label4");
+    Text3 = ResultField("Text3");
+    auto* results = new QGridLayout(Frame2);
+    results->addWidget(Label8, 0, 0);
+    results->addWidget(Text1, 0, 1);
+    results->addWidget(Label5, 1, 0);
+    results->addWidget(Text2, 1, 1);
+    results->addWidget(Label4, 2, 0);
+    results->addWidget(Text3, 2, 1);
+
+    Command1 = Named(new QPushButton(QStringLiteral("Calculate")), "Command1");
+    Command2 = Named(new QPushButton(QStringLiteral("Close")), "Command2");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame2);
+    layout->addLayout(buttons);
+
+    setTabOrder(Text6, Text7);
+    setTabOrder(Text7, Command1);
+    setTabOrder(Command1, Command2);
+    setDefaultAndCancel(Command1, Command2);
+    connect(Command1, &QPushButton::clicked, this, &FrmSum::calculate);
+    connect(Command2, &QPushButton::clicked, this, &FrmSum::closeAndStore);
+
+    SettingsStore& settings = context_.settings;
+    const QString storedFirst = QString::fromStdString(settings.Read(keys::SUMfaddr));
+    const QString storedLast = QString::fromStdString(settings.Read(keys::SUMladdr));
+    Text6->setText(storedFirst.isEmpty() ? context_.mainWindow.bufferFirstText() : storedFirst);
+    Text7->setText(storedLast.isEmpty() ? context_.mainWindow.bufferLastText() : storedLast);
+    Text6->setFocus();
 }
 
 void FrmSum::open(AppContext& context) {
     FrmSum dialog(context, &context.mainWindow);
     RunModal(dialog);
+}
+
+void FrmSum::calculate() {
+    UserMessages& messages = context_.messages;
+    if (Text6->text().isEmpty()) {
+        messages.Inform(QStringLiteral("First Address Error!"));
+        return;
+    }
+    if (Text7->text().isEmpty()) {
+        messages.Inform(QStringLiteral("Last Address Error!"));
+        return;
+    }
+    Text6->setText(Padded(Text6->text()));
+    Text7->setText(Padded(Text7->text()));
+
+    SharedState& state = context_.state;
+    state.SumFirstAddr = HexToAddress(Text6->text().toStdString());
+    state.SumLastAddr = HexToAddress(Text7->text().toStdString());
+    const BufferArea& image = state.Buffer;
+    if (!image.Contains(state.SumFirstAddr)) {
+        messages.Inform(QStringLiteral("First Address Error!"));
+        return;
+    }
+    if (!image.Contains(state.SumLastAddr)) {
+        messages.Inform(QStringLiteral("Last Address Error!"));
+        return;
+    }
+    if (state.SumFirstAddr > state.SumLastAddr) {
+        messages.Inform(QStringLiteral("Address Error!"));
+        return;
+    }
+
+    BusyGuard busy{Command1, Command2};
+    const SumValues sums = ComputeSums(image, state.SumFirstAddr, state.SumLastAddr);
+    Text1->setText(QString::fromStdString(SumText8(sums.Sum8_8)));
+    Text2->setText(QString::fromStdString(SumText16(sums.Sum8_16)));
+    Text3->setText(QString::fromStdString(SumText16(sums.Sum16_16)));
+}
+
+void FrmSum::closeAndStore() {
+    // Exactly as the fields stand: unfinished or empty texts included.
+    context_.settings.Write(keys::SUMfaddr, Text6->text().toStdString());
+    context_.settings.Write(keys::SUMladdr, Text7->text().toStdString());
+    accept();
 }
 
 } // namespace quillon::ui

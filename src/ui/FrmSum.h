@@ -3,9 +3,16 @@
 #include "ui/AppContext.h"
 #include "ui/ModalDialog.h"
 
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace quillon::ui {
 
-// The SUM dialog: the three SUM values of a range of the image.
+// The SUM dialog: the three SUM values of a range of the image. It stays
+// open after a calculation so that further ranges can be tried; only "Close"
+// remembers the range.
 class FrmSum : public ModalDialog {
     Q_OBJECT
   public:
@@ -16,7 +23,27 @@ class FrmSum : public ModalDialog {
     static void open(AppContext& context);
 
   private:
+    void calculate();
+    void closeAndStore();
+
     AppContext& context_;
+
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* Text6 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* Text7 = nullptr;
+
+    QGroupBox* Frame2 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Text3 = nullptr;
+
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 };
 
 } // namespace quillon::ui
