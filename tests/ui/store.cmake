@@ -1,0 +1,4 @@
+quillon_ui_test(store_tests
+  BusyProbe.h
+  FrmStoreTest.cpp
+)

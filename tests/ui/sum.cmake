@@ -1,0 +1,4 @@
+quillon_ui_test(sum_tests
+  BusyProbe.h
+  FrmSumTest.cpp
+)
