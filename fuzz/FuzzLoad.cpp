@@ -1,0 +1,207 @@
+#include "FuzzLoad.h"
+
+#include "formats/ObjectFileLoader.h"
+#include "image/SharedState.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sanitizer/asan_interface.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace quillon::fuzz {
+
+namespace {
+
+// Bytes at either end of the image that no window reaches: a stray write
+// lands there, inside memory the image owns, where it can be seen. Odd sizes
+// keep window edges off the record boundaries real files use.
+constexpr std::int64_t kGuard = 0x107;
+constexpr std::int64_t kImageSize = 0x20000; // two 64 KiB blocks
+
+// A low image, where most real files land, and one at the top of the
+// address space, where address plus offset runs past FFFFFFFF.
+constexpr std::int64_t kImageFirst[] = {0x00000000, 0x100000000 - kImageSize};
+
+// Taken as they are, or (choice bit 6) added to the image's first address so
+// that files made for low addresses reach the high image too.
+constexpr std::int64_t kOffsets[] = {
+    0,           0x103,       -0x105, 0xFFFF, -0x10000,
+    -0x08000000, // flash of many microcontrollers down to the image
+    0x7FFFFFFF,  -0x7FFFFFFF,
+};
+
+struct Window {
+    std::int64_t first; // relative to the image's first address
+    std::int64_t last;
+};
+constexpr Window kWindows[] = {
+    {kGuard, kImageSize - 1 - kGuard}, // all but the guards
+    {0x0401, 0x07FE},                  // narrow
+    {0x0123, 0x0123},                  // one byte
+    {kGuard, kGuard + 0xFFFF},         // one 64 KiB block
+};
+
+class CountingSink : public MessageSink {
+  public:
+    explicit CountingSink(const SharedState& state) : state_(state) {}
+    void Show(const Message& message) override {
+        ++count;
+        kind = static_cast<int>(message.kind);
+        if (message.file != state_.LoadFilePath) {
+            Violation("a message does not name the file");
+        }
+        if (message.text.empty() || message.text != MessageText(message.kind)) {
+            Violation("a message has not its kind's text");
+        }
+    }
+    std::size_t count = 0;
+    int kind = -1;
+
+  private:
+    const SharedState& state_;
+};
+
+// The file lives in memory; the loader reaches it by a path like any other.
+class MemoryFile {
+  public:
+    MemoryFile() : fd_(memfd_create("fuzz-input", MFD_CLOEXEC)) {
+        if (fd_ < 0) {
+            Violation("memfd_create failed");
+        }
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    void Set(std::string_view bytes) {
+        if (ftruncate(fd_, 0) != 0 ||
+            pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+            Violation("cannot write the input file");
+        }
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    int fd_;
+    std::string path_;
+};
+
+struct Harness {
+    Harness() {
+        for (int i = 0; i < 2; ++i) {
+            if (!CreateImage(states[i].Buffer, kImageFirst[i], kImageFirst[i] + kImageSize - 1)) {
+                Violation("cannot create the image");
+            }
+            states[i].LoadFilePath = file.path();
+        }
+    }
+    MemoryFile file;
+    SharedState states[2];
+    SharedState* last = nullptr;
+    LoadSetup setup{};
+    std::size_t messages = 0;
+    int kind = -1;
+};
+
+Harness& TheHarness() {
+    static Harness h;
+    return h;
+}
+
+void Poison(std::uint8_t* p, std::int64_t n) {
+    ASAN_POISON_MEMORY_REGION(p, n);
+}
+void Unpoison(std::uint8_t* p, std::int64_t n) {
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+}
+
+} // namespace
+
+bool SplitInput(const std::uint8_t* data, std::size_t size, LoadCase& out) {
+    if (size == 0) {
+        return false;
+    }
+    out.file = std::string_view(reinterpret_cast<const char*>(data), size - 1);
+    out.choice = data[size - 1];
+    return true;
+}
+
+void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view fileName) {
+    Harness& h = TheHarness();
+    const int image = choice & 1;
+    const Window w = kWindows[(choice >> 1) & 3];
+    const std::int64_t offset = kOffsets[(choice >> 3) & 7];
+
+    SharedState& state = h.states[image];
+    std::uint8_t* bytes = state.Buffer.Bytes.data();
+    const std::uint8_t* before = UntouchedBytes();
+    Unpoison(bytes, kImageSize);
+    std::memcpy(bytes, before, kImageSize);
+    // Anything that touches memory outside the window is reported by ASan at
+    // the access itself; the comparison below catches it without ASan.
+    Poison(bytes, w.first);
+    Poison(bytes + w.last + 1, kImageSize - w.last - 1);
+
+    h.file.Set(file);
+    state.ErrorFlag = kErrorNone;
+    state.LoadOffset = (choice & 0x40) ? state.Buffer.First + offset : offset;
+    CountingSink sink(state);
+    LoadObjectFile(state, sink, state.Buffer.First + w.first, state.Buffer.First + w.last,
+                   fileName);
+
+    Unpoison(bytes, kImageSize);
+    if (std::memcmp(bytes, before, w.first) != 0 ||
+        std::memcmp(bytes + w.last + 1, before + w.last + 1, kImageSize - w.last - 1) != 0) {
+        Violation("a byte outside the window changed");
+    }
+    if (sink.count > 1) {
+        Violation("more than one message");
+    }
+    if (state.ErrorFlag != kErrorNone && state.ErrorFlag != kErrorSet) {
+        Violation("ErrorFlag holds neither 0 nor -1");
+    }
+    if ((sink.count == 1) != (state.ErrorFlag == kErrorSet)) {
+        Violation("ErrorFlag is set when no message was shown, or not set after one");
+    }
+    h.last = &state;
+    h.setup = {w.first, w.last, state.LoadOffset, state.Buffer.First};
+    h.messages = sink.count;
+    h.kind = sink.kind;
+}
+
+const std::uint8_t* UntouchedBytes() {
+    // Not FF, and different from byte to byte, so that a stray write of
+    // whatever value shows.
+    static const auto* pattern = [] {
+        auto* p = new std::uint8_t[kImageSize];
+        for (std::int64_t i = 0; i < kImageSize; ++i) {
+            p[i] = static_cast<std::uint8_t>(i * 131 + 7);
+        }
+        return p;
+    }();
+    return pattern;
+}
+
+LoadSetup LastSetup() {
+    return TheHarness().setup;
+}
+
+std::string_view LastImage() {
+    const Harness& h = TheHarness();
+    return {reinterpret_cast<const char*>(h.last->Buffer.Bytes.data()),
+            static_cast<std::size_t>(kImageSize)};
+}
+
+std::size_t LastMessageCount() {
+    return TheHarness().messages;
+}
+int LastMessageKind() {
+    return TheHarness().kind;
+}
+
+void Violation(const char* what) {
+    std::fprintf(stderr, "load rule broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace quillon::fuzz
