@@ -7,11 +7,13 @@ namespace quillon::ui {
 namespace {
 // Override cursors pushed by guards that are still alive and not yet popped.
 int pushedCursors = 0;
+int liveGuards = 0;
 } // namespace
 
 BusyGuard::BusyGuard(std::initializer_list<QWidget*> widgets) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ++pushedCursors;
+    ++liveGuards;
     for (QWidget* w : widgets) {
         widgets_.emplace_back(w);
         w->setEnabled(false);
@@ -19,6 +21,7 @@ BusyGuard::BusyGuard(std::initializer_list<QWidget*> widgets) {
 }
 
 BusyGuard::~BusyGuard() {
+    --liveGuards;
     if (pushedCursors > 0) {
         QApplication::restoreOverrideCursor();
         --pushedCursors;
@@ -34,6 +37,13 @@ void BusyGuard::RestorePointer() {
     while (pushedCursors > 0) {
         QApplication::restoreOverrideCursor();
         --pushedCursors;
+    }
+}
+
+void BusyGuard::ResumePointer() {
+    if (liveGuards > 0 && pushedCursors == 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++pushedCursors;
     }
 }
 

@@ -20,6 +20,9 @@ class BusyGuard {
     // Puts the pointer back to normal at once, for a message box shown while
     // the work still runs. The guards that set it then leave it alone.
     static void RestorePointer();
+    // Brings the hourglass back after RestorePointer while a guard is still
+    // alive (the work goes on after a question); that guard undoes it.
+    static void ResumePointer();
 
   private:
     std::vector<QPointer<QWidget>> widgets_;

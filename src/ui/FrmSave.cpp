@@ -1,17 +1,276 @@
 #include "ui/FrmSave.h"
 
+#include "image/HexKeyFilter.h"
+#include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
+#include "ui/HexKeyFilterObject.h"
+#include "ui/SaveOrchestration.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace quillon::ui {
+
+namespace {
+
+const QString kObjectOnly = QStringLiteral("Object File Only");
+const QString kSumOnly = QStringLiteral("YSM File Only");
+const QString kObjectAndSum = QStringLiteral("Object and YSM File");
+const QString kBin = QStringLiteral("BIN");
+
+template <typename W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* LabelFor(const char* name, const QString& caption, QWidget* field) {
+    auto* label = Named(new QLabel(caption), name);
+    label->setBuddy(field);
+    return label;
+}
+
+QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter) {
+    auto* field = Named(new QLineEdit, name);
+    field->setFont(FixedFont());
+    HexKeyFilterObject::Install(field, filter);
+    return field;
+}
+
+// A combo box that offers its items but also takes typed text, so that a
+// stored or typed value is shown as it is and the save's checks decide.
+// The completer matches case-sensitively: with a case-insensitive one the
+// box would turn a typed "bin" into the item "BIN" when editing ends.
+QComboBox* ChoiceBox(const char* name, const QStringList& items) {
+    auto* box = Named(new QComboBox, name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(items);
+    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    return box;
+}
+
+// Shows text exactly; an item of the same text (in any case) becomes the
+// current one, so that the list opens on it.
+void ShowChoice(QComboBox* box, const QString& text) {
+    const int index = box->findText(text, Qt::MatchFixedString);
+    if (index >= 0) {
+        box->setCurrentIndex(index);
+    }
+    box->setEditText(text);
+}
+
+QString Stored(SettingsStore& settings, SettingKey key) {
+    return QString::fromStdString(settings.Read(key));
+}
+
+bool SameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 FrmSave::FrmSave(AppContext& context, QWidget* parent) : ModalDialog(parent), context_(context) {
     setObjectName(QStringLiteral("frmsave"));
     setWindowTitle(QStringLiteral("File Save"));
+    buildWidgets();
+    connectEvents();
+    fillFromSettings();
 }
 
 void FrmSave::open(AppContext& context) {
     FrmSave dialog(context, &context.mainWindow);
     RunModal(dialog);
+}
+
+void FrmSave::buildWidgets() {
+    Frame1 = Named(new QGroupBox(QStringLiteral("File Name")), "Frame1");
+    File2 = Named(new QListWidget, "File2");
+    Text5 = Named(new QLineEdit, "Text5");
+    Label5 = LabelFor("Label5", QStringLiteral("FileName"), Text5);
+    Combo1 = ChoiceBox("Combo1", {kObjectOnly, kSumOnly, kObjectAndSum});
+    Label1 = LabelFor("Label1", QStringLiteral("FileType"), Combo1);
+    {
+        auto* layout = new QGridLayout(Frame1);
+        layout->addWidget(File2, 0, 1);
+        layout->addWidget(Label5, 1, 0);
+        layout->addWidget(Text5, 1, 1);
+        layout->addWidget(Label1, 2, 0);
+        layout->addWidget(Combo1, 2, 1);
+    }
+
+    Frame2 = Named(new QGroupBox(QStringLiteral("File Format")), "Frame2");
+    Combo2 = ChoiceBox("Combo2", {kBin, QStringLiteral("HEX"), QStringLiteral("S")});
+    Label2 = LabelFor("Label2", QStringLiteral("Object FileFormat"), Combo2);
+    Text7 = HexField("Text7", &HexKeyFilter8);
+    Label7 = LabelFor("Label7", QStringLiteral("FirstAddress"), Text7);
+    Text6 = HexField("Text6", &HexKeyFilter8);
+    Label6 = LabelFor("Label6", QStringLiteral("LastAddress"), Text6);
+    Text4 = HexField("Text4", &HexKeyFilter2);
+    Label4 = LabelFor("Label4", QStringLiteral("RecordLength"), Text4);
+    Combo3 = ChoiceBox("Combo3", {QStringLiteral("8-8SUM"), QStringLiteral("8-16SUM"),
+                                  QStringLiteral("16-16SUM")});
+    Label3 = LabelFor("Label3", QStringLiteral("YSM File Format"), Combo3);
+    {
+        auto* layout = new QGridLayout(Frame2);
+        int row = 0;
+        for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{Label2, Combo2},
+                                           {Label7, Text7},
+                                           {Label6, Text6},
+                                           {Label4, Text4},
+                                           {Label3, Combo3}}) {
+            layout->addWidget(label, row, 0);
+            layout->addWidget(field, row, 1);
+            ++row;
+        }
+        layout->setRowStretch(row, 1);
+    }
+
+    Command5 = Named(new QPushButton(QStringLiteral("Save")), "Command5");
+    Command2 = Named(new QPushButton(QStringLiteral("Cancel")), "Command2");
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command5);
+    buttons->addWidget(Command2);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(Frame1, 1);
+    layout->addWidget(Frame2);
+    layout->addLayout(buttons);
+    setDefaultAndCancel(Command5, Command2);
+}
+
+void FrmSave::connectEvents() {
+    // A pick from the list, or typed text once its editing ends.
+    const auto onChoice = [this](QComboBox* box, void (FrmSave::*rule)(const QString&)) {
+        connect(box, &QComboBox::activated, this,
+                [this, box, rule] { (this->*rule)(box->currentText()); });
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box, rule] {
+            if (box->lineEdit()->isModified()) {
+                box->lineEdit()->setModified(false);
+                (this->*rule)(box->currentText());
+            }
+        });
+    };
+    onChoice(Combo1, &FrmSave::applyTypeRule);
+    onChoice(Combo2, &FrmSave::applyFormatRule);
+    connect(File2, &QListWidget::itemClicked, this, &FrmSave::fileClicked);
+    connect(Command5, &QPushButton::clicked, this, &FrmSave::save);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmSave::fillFromSettings() {
+    SettingsStore& settings = context_.settings;
+    const FrmSumTool& window = context_.mainWindow;
+    const auto orDefault = [](const QString& stored, const QString& fallback) {
+        return stored.isEmpty() ? fallback : stored;
+    };
+    Text7->setText(orDefault(Stored(settings, keys::SaveFirst), window.bufferFirstText()));
+    Text6->setText(orDefault(Stored(settings, keys::SaveLast), window.bufferLastText()));
+    Text4->setText(orDefault(Stored(settings, keys::RecordLength), QStringLiteral("10")));
+    ShowChoice(Combo1, orDefault(Stored(settings, keys::FileType), kObjectOnly));
+    ShowChoice(Combo2, orDefault(Stored(settings, keys::ObjectFileFormat), kBin));
+    ShowChoice(Combo3, orDefault(Stored(settings, keys::YSMFileFormat), QStringLiteral("8-8SUM")));
+}
+
+void FrmSave::applyTypeRule(const QString& fileType) {
+    Combo2->setEnabled(!SameText(fileType, kSumOnly));
+    Combo3->setEnabled(!SameText(fileType, kObjectOnly));
+}
+
+void FrmSave::applyFormatRule(const QString& format) {
+    Text4->setEnabled(!SameText(format, kBin));
+}
+
+void FrmSave::fileClicked(QListWidgetItem* item) {
+    Text5->setText(item->text());
+}
+
+void FrmSave::save() {
+    RunSave(*this, context_.state, context_.settings);
+}
+
+QString FrmSave::FirstAddressText() const {
+    return Text7->text();
+}
+void FrmSave::SetFirstAddressText(const QString& text) {
+    Text7->setText(text);
+}
+QString FrmSave::LastAddressText() const {
+    return Text6->text();
+}
+void FrmSave::SetLastAddressText(const QString& text) {
+    Text6->setText(text);
+}
+QString FrmSave::RecordLengthText() const {
+    return Text4->text();
+}
+QString FrmSave::FileNameText() const {
+    return Text5->text();
+}
+void FrmSave::SetFileNameText(const QString& text) {
+    Text5->setText(text);
+}
+QString FrmSave::FileTypeText() const {
+    return Combo1->currentText();
+}
+QString FrmSave::ObjectFormatText() const {
+    return Combo2->currentText();
+}
+QString FrmSave::SumFormatText() const {
+    return Combo3->currentText();
+}
+
+QString FrmSave::DirectoryPath() const {
+    return {};
+}
+QString FrmSave::DriveName() const {
+    return {};
+}
+QStringList FrmSave::ListedFileNames() const {
+    QStringList names;
+    for (int i = 0; i < File2->count(); ++i) {
+        names << File2->item(i)->text();
+    }
+    return names;
+}
+
+void FrmSave::SetBusy(bool busy) {
+    if (busy) {
+        busy_.emplace(std::initializer_list<QWidget*>{Command5, Command2});
+    } else {
+        busy_.reset();
+    }
+}
+
+void FrmSave::SetHourglass(bool on) {
+    if (on) {
+        BusyGuard::ResumePointer();
+    } else {
+        BusyGuard::RestorePointer();
+    }
+}
+
+void FrmSave::Inform(const QString& text) {
+    context_.messages.Inform(text);
+}
+void FrmSave::ShowWorkerMessage(const Message& message) {
+    context_.messages.Show(message);
+}
+Answer FrmSave::AskOverwrite(const QString& text) {
+    return context_.messages.Ask(text, QStringLiteral("Save"), QuestionIcon::Exclamation);
+}
+void FrmSave::Close() {
+    accept();
 }
 
 } // namespace quillon::ui
