@@ -1,15 +1,16 @@
 #include "ui/FrmSave.h"
 
 #include "image/HexKeyFilter.h"
+#include "ui/DriveDirFileSelector.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
 #include "ui/SaveOrchestration.h"
+#include "ui/VolumeSource.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -94,18 +95,25 @@ void FrmSave::open(AppContext& context) {
 
 void FrmSave::buildWidgets() {
     Frame1 = Named(new QGroupBox(QStringLiteral("File Name")), "Frame1");
-    File2 = Named(new QListWidget, "File2");
+    selector_ = new DriveDirFileSelector({"Drive2", "Dir2", "File2"}, context_.messages,
+                                         CurrentVolumes(), Frame1);
+    Drive2 = selector_->driveBox();
+    Dir2 = selector_->directoryList();
+    File2 = selector_->fileList();
     Text5 = Named(new QLineEdit, "Text5");
     Label5 = LabelFor("Label5", QStringLiteral("FileName"), Text5);
     Combo1 = ChoiceBox("Combo1", {kObjectOnly, kSumOnly, kObjectAndSum});
     Label1 = LabelFor("Label1", QStringLiteral("FileType"), Combo1);
     {
         auto* layout = new QGridLayout(Frame1);
-        layout->addWidget(File2, 0, 1);
-        layout->addWidget(Label5, 1, 0);
-        layout->addWidget(Text5, 1, 1);
-        layout->addWidget(Label1, 2, 0);
-        layout->addWidget(Combo1, 2, 1);
+        layout->addWidget(Drive2, 0, 0, 1, 2);
+        layout->addWidget(Dir2, 1, 0, 1, 2);
+        layout->addWidget(File2, 0, 2, 2, 1);
+        layout->addWidget(Label5, 2, 0);
+        layout->addWidget(Text5, 2, 1, 1, 2);
+        layout->addWidget(Label1, 3, 0);
+        layout->addWidget(Combo1, 3, 1, 1, 2);
+        layout->setRowStretch(1, 1);
     }
 
     Frame2 = Named(new QGroupBox(QStringLiteral("File Format")), "Frame2");
@@ -163,7 +171,7 @@ void FrmSave::connectEvents() {
     };
     onChoice(Combo1, &FrmSave::applyTypeRule);
     onChoice(Combo2, &FrmSave::applyFormatRule);
-    connect(File2, &QListWidget::itemClicked, this, &FrmSave::fileClicked);
+    connect(selector_, &DriveDirFileSelector::fileClicked, this, &FrmSave::fileClicked);
     connect(Command5, &QPushButton::clicked, this, &FrmSave::save);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -180,6 +188,19 @@ void FrmSave::fillFromSettings() {
     ShowChoice(Combo1, orDefault(Stored(settings, keys::FileType), kObjectOnly));
     ShowChoice(Combo2, orDefault(Stored(settings, keys::ObjectFileFormat), kBin));
     ShowChoice(Combo3, orDefault(Stored(settings, keys::YSMFileFormat), QStringLiteral("8-8SUM")));
+
+    // The drive as the user would choose it, so that a drive without its
+    // medium is reported as it is then. The stored directory lies on that
+    // drive: after a failed drive it stays unread, like the directory list,
+    // and one that is gone is skipped without a word. Without a stored
+    // drive it is not looked at.
+    const QString drive = Stored(settings, keys::SaveDrive);
+    if (!drive.isEmpty() && selector_->selectDrive(drive, DriveDirFileSelector::Feedback::Report)) {
+        const QString directory = Stored(settings, keys::SaveDir);
+        if (!directory.isEmpty()) {
+            selector_->selectDirectory(directory);
+        }
+    }
 }
 
 void FrmSave::applyTypeRule(const QString& fileType) {
@@ -191,8 +212,8 @@ void FrmSave::applyFormatRule(const QString& format) {
     Text4->setEnabled(!SameText(format, kBin));
 }
 
-void FrmSave::fileClicked(QListWidgetItem* item) {
-    Text5->setText(item->text());
+void FrmSave::fileClicked(const QString& name) {
+    Text5->setText(name);
 }
 
 void FrmSave::save() {
@@ -231,10 +252,10 @@ QString FrmSave::SumFormatText() const {
 }
 
 QString FrmSave::DirectoryPath() const {
-    return {};
+    return selector_->directory();
 }
 QString FrmSave::DriveName() const {
-    return {};
+    return selector_->drive();
 }
 QStringList FrmSave::ListedFileNames() const {
     QStringList names;

@@ -12,10 +12,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 
 namespace quillon::ui {
+
+class DirectoryList;
+class DriveDirFileSelector;
 
 // The File Save dialog: writes a range of the image as an object file and a
 // SUM file. "Save" hands the dialog, as SaveDialogOps, to RunSave.
@@ -37,7 +39,7 @@ class FrmSave : public ModalDialog, private SaveDialogOps {
     // The enabling rules, applied to the text the user chose.
     void applyTypeRule(const QString& fileType);
     void applyFormatRule(const QString& format);
-    void fileClicked(QListWidgetItem* item);
+    void fileClicked(const QString& name);
     void save();
 
     // SaveDialogOps over the controls.
@@ -65,6 +67,9 @@ class FrmSave : public ModalDialog, private SaveDialogOps {
     std::optional<BusyGuard> busy_;
 
     QGroupBox* Frame1 = nullptr;
+    DriveDirFileSelector* selector_ = nullptr;
+    QComboBox* Drive2 = nullptr;
+    DirectoryList* Dir2 = nullptr;
     QListWidget* File2 = nullptr;
     QLabel* Label5 = nullptr;
     QLineEdit* Text5 = nullptr;

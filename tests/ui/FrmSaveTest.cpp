@@ -1,26 +1,74 @@
 #include "ui/FrmSave.h"
 
+#include "BusyProbe.h"
+#include "formats/ObjectFileLoader.h"
+#include "formats/Writers.h"
+#include "support/RecordingSink.h"
 #include "support/RowName.h"
 #include "support/TempDir.h"
 #include "support/UiTestHelpers.h"
+#include "ui/DriveDirFileSelector.h"
+#include "ui/VolumeSource.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace quillon::uitest {
 namespace {
 
+namespace fs = std::filesystem;
+
+QString Q(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// The image bytes first..last, to compare with a readable failure.
+std::string Span(const SharedState& s, std::int64_t first, std::int64_t last) {
+    return std::string(reinterpret_cast<const char*>(s.Buffer.At(first)),
+                       static_cast<std::size_t>(last - first + 1));
+}
+
+// Two drives made of test directories; a root in notReady is a drive
+// without its medium.
+class FakeVolumes : public ui::VolumeSource {
+  public:
+    QStringList roots() const override { return rootList; }
+    bool isReady(const QString& root) const override { return !notReady.contains(root); }
+    QString currentDirectory() const override { return current; }
+
+    QStringList rootList;
+    QStringList notReady;
+    QString current;
+};
+
+// The dialog opens on drive A in A/work, which holds old.hex; drive B holds
+// the directory sub.
 class FileSave : public ::testing::Test, public MainWindowFixture {
   protected:
-    void SetUp() override { ClearStoredSettings(); }
+    void SetUp() override {
+        ClearStoredSettings();
+        fs::create_directories(temp.path() / "a" / "work");
+        fs::create_directories(temp.path() / "b" / "sub");
+        temp.write("a/work/old.hex", ":00000001FF\r\n");
+        driveA = Q(temp.path() / "a");
+        driveB = Q(temp.path() / "b");
+        work = Q(temp.path() / "a" / "work");
+        volumes.rootList = {driveA, driveB};
+        volumes.current = work;
+    }
 
     void open() {
         if (!window) {
@@ -65,6 +113,36 @@ class FileSave : public ::testing::Test, public MainWindowFixture {
         QTest::keyClick(box, Qt::Key_Tab);
     }
 
+    QStringList fileNames() {
+        QStringList names;
+        QListWidget* list = in<QListWidget>("File2");
+        for (int i = 0; i < list->count(); ++i) {
+            names << list->item(i)->text();
+        }
+        return names;
+    }
+    QString shownDirectory() {
+        QTreeWidgetItem* item = in<ui::DirectoryList>("Dir2")->currentItem();
+        return item != nullptr ? item->data(0, ui::DirectoryList::kPathRole).toString() : QString();
+    }
+    void clickFile(const QString& name) {
+        QListWidget* list = in<QListWidget>("File2");
+        const auto found = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.front()).center());
+    }
+    void typeInto(const char* name, const QString& keys) {
+        field(name)->clear();
+        QTest::keyClicks(field(name), keys);
+    }
+
+    test::TempDir temp;
+    FakeVolumes volumes;
+    ui::ScopedVolumeSource volumeSource{volumes};
+    QString driveA;
+    QString driveB;
+    QString work;
     std::unique_ptr<ui::FrmSave> dialog;
 };
 
@@ -123,6 +201,16 @@ TEST_F(FileSave, OpensFromAnEmptyStoreWithTheImageRangeAndDefaults) {
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(box->currentText(), c.text);
         EXPECT_TRUE(in<QGroupBox>(c.frame)->isAncestorOf(box));
+    }
+    for (const char* name : {"Text7", "Text6", "Text4"}) {
+        EXPECT_TRUE(in<QGroupBox>("Frame2")->isAncestorOf(field(name))) << name;
+    }
+
+    EXPECT_EQ(combo("Drive2")->currentText(), driveA);
+    EXPECT_EQ(shownDirectory(), work);
+    EXPECT_EQ(fileNames(), QStringList{"old.hex"});
+    for (const char* name : {"Drive2", "Dir2", "File2", "Text5", "Combo1"}) {
+        EXPECT_TRUE(in<QGroupBox>("Frame1")->isAncestorOf(in<QWidget>(name))) << name;
     }
 
     auto* save = in<QPushButton>("Command5");
@@ -237,6 +325,264 @@ TEST_F(FileSave, RulesFollowEachPickAndKeepDisabledTexts) {
     EXPECT_EQ(field("Text4")->text(), "20");
     pick("Combo2", "S");
     EXPECT_TRUE(field("Text4")->isEnabled());
+}
+
+// --- Drive, directory and file -------------------------------------------------
+
+struct LocationCase {
+    const char* name;
+    const char* drive;     // "A", "B" or "" for none stored
+    const char* directory; // below the test directory, or "" for none stored
+    bool driveBReady;
+    const char* shownDrive;
+    const char* shownDirectory;
+    const char* message; // "" for none
+};
+
+void PrintTo(const LocationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileSaveLocation : public FileSave, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(FileSaveLocation, OpensOnTheStoredDriveAndDirectory) {
+    const LocationCase& c = GetParam();
+    const auto under = [&](const char* relative) { return Q(temp.path() / relative); };
+    if (*c.drive != '\0') {
+        settings.Write(keys::SaveDrive,
+                       Q(temp.path() / (*c.drive == 'A' ? "a" : "b")).toStdString());
+    }
+    if (*c.directory != '\0') {
+        settings.Write(keys::SaveDir, under(c.directory).toStdString());
+    }
+    if (!c.driveBReady) {
+        volumes.notReady << driveB;
+    }
+    open();
+    EXPECT_EQ(combo("Drive2")->currentText(), under(c.shownDrive));
+    EXPECT_EQ(shownDirectory(), under(c.shownDirectory));
+    EXPECT_EQ(messages.texts(), *c.message == '\0' ? QStringList() : QStringList{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileSaveLocation,
+    ::testing::Values(LocationCase{"drive_and_directory", "B", "b/sub", true, "b", "b/sub", ""},
+                      // A drive opens on its root unless the current directory is on it.
+                      LocationCase{"drive_only", "B", "", true, "b", "b", ""},
+                      LocationCase{"directory_without_drive", "", "b/sub", true, "a", "a/work", ""},
+                      LocationCase{"directory_gone", "B", "b/gone", true, "b", "b", ""},
+                      LocationCase{"drive_not_ready", "B", "b/sub", false, "b", "a/work",
+                                   "Device unavailable"}),
+    test::RowName{});
+
+TEST_F(FileSave, ClickedFileNameReplacesTheTypedName) {
+    temp.write("a/work/prog.s19", "S9030000FC\r\n");
+    open();
+    QTest::keyClicks(field("Text5"), "typed");
+    clickFile("prog.s19");
+    EXPECT_EQ(field("Text5")->text(), "prog.s19");
+    clickFile("old.hex");
+    EXPECT_EQ(field("Text5")->text(), "old.hex");
+}
+
+// --- Saving ------------------------------------------------------------------
+
+struct SaveCase {
+    const char* name;
+    const char* type;
+    const char* format;
+    const char* method;
+    const char* recordLength; // typed when the format is not BIN
+    QStringList written;      // the files the save adds, the object file first
+    const char* message;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileSaveWrites : public FileSave, public ::testing::WithParamInterface<SaveCase> {
+  protected:
+    // What the loader makes of a file in a fresh image of the default range.
+    static SharedState LoadBack(const QString& path, std::int64_t windowFirst) {
+        SharedState loaded;
+        EXPECT_TRUE(CreateImage(loaded.Buffer, 0x00000000, 0x0007FFFF));
+        loaded.LoadFilePath = path.toStdString();
+        test::RecordingSink sink;
+        LoadObjectFile(loaded, sink, windowFirst, 0x0007FFFF,
+                       QFileInfo(path).fileName().toStdString());
+        EXPECT_TRUE(sink.empty()) << sink.texts().front();
+        return loaded;
+    }
+};
+
+TEST_P(FileSaveWrites, SavesTheRangeThatLoadsBackAndOpensOnItNextTime) {
+    const SaveCase& c = GetParam();
+    start();
+    for (std::int64_t a = 0x100; a <= 0x2FF; ++a) {
+        state.Buffer.Bytes[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a * 7 + 3);
+    }
+    open();
+    // The format first: "YSM File Only" disables its list.
+    pick("Combo2", c.format);
+    pick("Combo1", c.type);
+    if (combo("Combo3")->isEnabled()) {
+        pick("Combo3", c.method);
+    }
+    typeInto("Text7", "100");
+    typeInto("Text6", "2ff");
+    if (field("Text4")->isEnabled()) {
+        typeInto("Text4", c.recordLength);
+    }
+    QTest::keyClicks(field("Text5"), "image");
+    QTest::keyClick(field("Text5"), Qt::Key_Return);
+
+    EXPECT_EQ(messages.texts(), QStringList{c.message});
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(field("Text5")->text(), c.written.front());
+    QStringList expected = c.written + QStringList{"old.hex"};
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(QDir(work).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase), expected);
+    const QString recordLength = field("Text4")->text();
+    EXPECT_EQ(settings.writes,
+              (std::vector<std::string>{"Address/SaveFirst=00000100", "Address/SaveLast=000002FF",
+                                        "Address/RecordLength=" + recordLength.toStdString(),
+                                        std::string("Format/FileType=") + c.type,
+                                        std::string("Format/ObjectFileFormat=") + c.format,
+                                        std::string("Format/YSMFileFormat=") + c.method,
+                                        "FilePath/SaveDrive=" + driveA.toStdString(),
+                                        "FilePath/SaveDir=" + work.toStdString()}));
+
+    for (const QString& name : c.written) {
+        const QString path = work + QLatin1Char('/') + name;
+        if (name.endsWith(QLatin1String(".YSM"))) {
+            // The method and the range reached the SUM writer.
+            test::TempDir other;
+            test::RecordingSink sink;
+            WriteSumFile(state, sink, other.file("x.YSM"), *ParseSumMethod(c.method));
+            EXPECT_EQ(test::ReadFileBytes(path.toStdString()),
+                      test::ReadFileBytes(other.file("x.YSM")));
+            continue;
+        }
+        // A binary file holds no address: it goes back at the range's start.
+        const bool binary = QString::fromLatin1(c.format) == QLatin1String("BIN");
+        const SharedState loaded = LoadBack(path, binary ? 0x100 : 0);
+        EXPECT_EQ(Span(loaded, 0x0F0, 0x30F), Span(state, 0x0F0, 0x30F)) << name.toStdString();
+        EXPECT_EQ(std::memcmp(loaded.Buffer.Bytes.data(), state.Buffer.Bytes.data(),
+                              static_cast<std::size_t>(state.Buffer.Size)),
+                  0);
+    }
+
+    // The next opening starts from what this save stored, with no file name.
+    open();
+    EXPECT_EQ(field("Text7")->text(), "00000100");
+    EXPECT_EQ(field("Text6")->text(), "000002FF");
+    EXPECT_EQ(field("Text4")->text(), recordLength);
+    EXPECT_EQ(combo("Combo1")->currentText(), c.type);
+    EXPECT_EQ(combo("Combo2")->currentText(), c.format);
+    EXPECT_EQ(combo("Combo3")->currentText(), c.method);
+    EXPECT_EQ(combo("Drive2")->currentText(), driveA);
+    EXPECT_EQ(shownDirectory(), work);
+    EXPECT_EQ(field("Text5")->text(), "");
+    EXPECT_EQ(fileNames(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FileSaveWrites,
+                         ::testing::Values(SaveCase{"bin",
+                                                    "Object File Only",
+                                                    "BIN",
+                                                    "8-8SUM",
+                                                    "",
+                                                    {"image.BIN"},
+                                                    "BIN File Save Complete!"},
+                                           SaveCase{"hex_and_ysm",
+                                                    "Object and YSM File",
+                                                    "HEX",
+                                                    "8-16SUM",
+                                                    "20",
+                                                    {"image.HEX", "image.YSM"},
+                                                    "HEX and YSM File Save Complete!"},
+                                           SaveCase{"s_and_ysm",
+                                                    "Object and YSM File",
+                                                    "S",
+                                                    "16-16SUM",
+                                                    "1c",
+                                                    {"image.S", "image.YSM"},
+                                                    "S and YSM File Save Complete!"},
+                                           SaveCase{"ysm_only",
+                                                    "YSM File Only",
+                                                    "HEX",
+                                                    "16-16SUM",
+                                                    "10",
+                                                    {"image.YSM"},
+                                                    "YSM File Save Complete!"}),
+                         test::RowName{});
+
+TEST_F(FileSave, AsksBeforeReplacingAFileWithTheButtonsHeld) {
+    const std::string old = temp.write("a/work/abc.HEX", "old\r\n");
+    start();
+    open();
+    pick("Combo2", "HEX");
+    typeInto("Text6", "F");
+    QTest::keyClicks(field("Text5"), "abc");
+    auto* save = in<QPushButton>("Command5");
+    auto* cancel = in<QPushButton>("Command2");
+    BusyProbe probe{save, cancel};
+    QStringList seen; // each box with the buttons and the pointer as it came
+    messages.onEntry = [&](const FakeUserMessages::Entry& e) {
+        seen << QStringLiteral("%1 [%2 %3%4]")
+                    .arg(e.text, e.title)
+                    .arg(save->isEnabled() || cancel->isEnabled() ? "buttons" : "held")
+                    .arg(e.pointerBusy ? " busy" : "");
+    };
+
+    messages.queueAnswer(ui::Answer::No);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(seen, QStringList{"Over Write? [Save held]"});
+    EXPECT_EQ(messages.entries.back().icon, ui::QuestionIcon::Exclamation);
+    EXPECT_EQ(test::ReadFileBytes(old), "old\r\n");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_EQ(probe.changes, QStringList({"Command5 off busy", "Command2 off busy", "Command5 on",
+                                          "Command2 on"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Yes: the hourglass is back for the writing and its completion message.
+    messages.queueAnswer(ui::Answer::Yes);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(seen, QStringList({"Over Write? [Save held]", "Over Write? [Save held]",
+                                 "HEX File Save Complete! [Norvik held busy]"}));
+    EXPECT_EQ(test::ReadFileBytes(old).substr(0, 11), ":10000000FF");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FileSave, CancelAfterAFailedSaveStoresNothing) {
+    start();
+    open();
+    pick("Combo2", "S");
+    typeInto("Text4", "FF"); // one byte more than an S2 record can count
+    QTest::keyClicks(field("Text5"), "image");
+    QTest::mouseClick(in<QPushButton>("Command5"), Qt::LeftButton);
+
+    ASSERT_EQ(messages.entries.size(), 1U);
+    EXPECT_EQ(messages.entries.front().kind, FakeUserMessages::Kind::Show);
+    EXPECT_EQ(messages.entries.front().message.kind, MessageKind::RecordLengthError);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(in<QPushButton>("Command5")->isEnabled());
+    EXPECT_TRUE(in<QPushButton>("Command2")->isEnabled());
+    EXPECT_EQ(field("Text5")->text(), "image.S");
+    EXPECT_EQ(state.ErrorFlag, kErrorNone);
+    EXPECT_EQ(fileNames(), QStringList{"old.hex"});
+
+    typeInto("Text7", "1000");
+    pick("Combo1", "Object and YSM File");
+    QTest::keyClick(field("Text7"), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_EQ(QDir(work).entryList(QDir::Files), QStringList{"old.hex"});
 }
 
 } // namespace
