@@ -87,6 +87,10 @@ DriveDirFileSelector::DriveDirFileSelector(const Names& names, UserMessages& mes
     directory_->setHeaderHidden(true);
     directory_->setRootIsDecorated(false);
     directory_->setItemsExpandable(false);
+    // Always open: the folder icons show the levels, and arrows would only
+    // suggest that something could be folded away.
+    directory_->setStyleSheet(
+        QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
     directory_->setUniformRowHeights(true);
     // As wide as its deepest entry, with a scroll bar when the list is narrower.
     directory_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -1,17 +1,262 @@
 #include "ui/FrmLoad.h"
 
+#include "formats/ObjectFileLoader.h"
+#include "image/AddressText.h"
+#include "image/HexKeyFilter.h"
+#include "ui/BusyGuard.h"
+#include "ui/DriveDirFileSelector.h"
+#include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
+#include "ui/HexKeyFilterObject.h"
+#include "ui/VolumeSource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace quillon::ui {
+
+namespace {
+const QString kDefaultFirst = QStringLiteral("00000000");
+const QString kDefaultLast = QStringLiteral("0007FFFF");
+constexpr int kAddressDigits = 8;
+// An offset typed without a sign holds at most the 8 digits of an address.
+constexpr int kUnsignedOffsetLimit = 9;
+
+template <typename T> T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter) {
+    auto* field = Named(new QLineEdit, name);
+    field->setFont(FixedFont());
+    HexKeyFilterObject::Install(field, filter);
+    return field;
+}
+
+std::string ToStd(const QString& text) {
+    return text.toStdString();
+}
+
+QString StoredOr(SettingsStore& settings, SettingKey key, const QString& fallback) {
+    const QString stored = QString::fromStdString(settings.Read(key));
+    return stored.isEmpty() ? fallback : stored;
+}
+
+// Up to 8 hex digits. Typing cannot give anything else; a stored or pasted
+// text can, and completing it would silently cut or misread it.
+bool IsAddressDigits(const QString& text) {
+    if (text.size() > kAddressDigits) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F || !IsHexDigit(static_cast<char>(c.unicode()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Padded(const QString& text) {
+    return QString::fromStdString(PadAddressText(ToStd(text)));
+}
+} // namespace
 
 FrmLoad::FrmLoad(AppContext& context, QWidget* parent) : ModalDialog(parent), context_(context) {
     setObjectName(QStringLiteral("frmload"));
     setWindowTitle(QStringLiteral("File Load"));
+
+    selector_ = new DriveDirFileSelector({"Drive1", "Dir1", "File1"}, context_.messages,
+                                         CurrentVolumes(), this);
+    Drive1 = selector_->driveBox();
+    Dir1 = selector_->directoryList();
+    File1 = selector_->fileList();
+    Label1 = Named(new QLabel(QStringLiteral("File Name")), "Label1");
+    Text1 = Named(new QLineEdit, "Text1");
+    Text1->setEnabled(false);
+    Label4 = Named(new QLabel(QStringLiteral("FirstAddress")), "Label4");
+    Text4 = HexField("Text4", &HexKeyFilter8);
+    Label3 = Named(new QLabel(QStringLiteral("LastAddress")), "Label3");
+    Text3 = HexField("Text3", &HexKeyFilter8);
+    Check1 = Named(new QCheckBox(QStringLiteral("OffsetAddress")), "Check1");
+    Text2 = HexField("Text2", &OffsetKeyFilter);
+    Text2->setText(QStringLiteral("0"));
+    Text2->setVisible(false);
+    // Created in the order that would make "Cancel" the default by itself,
+    // so that the default below is the one that counts.
+    Command2 = Named(new QPushButton(QStringLiteral("Cancel")), "Command2");
+    Command1 = Named(new QPushButton(QStringLiteral("Load")), "Command1");
+
+    auto* lists = new QHBoxLayout;
+    auto* driveAndDir = new QVBoxLayout;
+    driveAndDir->addWidget(Drive1);
+    driveAndDir->addWidget(Dir1);
+    lists->addLayout(driveAndDir, 1);
+    lists->addWidget(File1, 1);
+    auto* fields = new QGridLayout;
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(Text1, 0, 1, 1, 2);
+    fields->addWidget(Label4, 1, 0);
+    fields->addWidget(Text4, 1, 1);
+    fields->addWidget(Command1, 1, 2);
+    fields->addWidget(Label3, 2, 0);
+    fields->addWidget(Text3, 2, 1);
+    fields->addWidget(Command2, 2, 2);
+    fields->addWidget(Check1, 3, 0);
+    fields->addWidget(Text2, 3, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(fields);
+
+    setTabOrder(Dir1, File1);
+    setTabOrder(File1, Text1);
+    setTabOrder(Text1, Text4);
+    setTabOrder(Text4, Text3);
+    setTabOrder(Text3, Check1);
+    setTabOrder(Check1, Text2);
+    setTabOrder(Text2, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Drive1);
+    setDefaultAndCancel(Command1, Command2);
+
+    connect(Command1, &QPushButton::clicked, this, &FrmLoad::load);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Check1, &QCheckBox::toggled, Text2, &QWidget::setVisible);
+    connect(selector_, &DriveDirFileSelector::fileClicked, Text1, &QLineEdit::setText);
+    // The list has no picked file any more: a name from another directory
+    // must not be loaded from this one.
+    connect(selector_, &DriveDirFileSelector::directoryChanged, Text1, &QLineEdit::clear);
+
+    restoreFromStore();
+    Dir1->setFocus();
 }
 
 void FrmLoad::open(AppContext& context) {
     FrmLoad dialog(context, &context.mainWindow);
     RunModal(dialog);
+}
+
+void FrmLoad::restoreFromStore() {
+    SettingsStore& settings = context_.settings;
+    Text4->setText(StoredOr(settings, keys::LoadFirst, kDefaultFirst));
+    Text3->setText(StoredOr(settings, keys::LoadLast, kDefaultLast));
+    const QString drive = QString::fromStdString(settings.Read(keys::LoadDrive));
+    if (drive.isEmpty()) {
+        return;
+    }
+    // A drive that is not ready or a directory that is gone is skipped
+    // without a message; the lists stay where they are.
+    selector_->selectDrive(drive, DriveDirFileSelector::Feedback::Silent);
+    selector_->selectDirectory(QString::fromStdString(settings.Read(keys::LoadDir)));
+}
+
+bool FrmLoad::takeOffset(std::int64_t& offset) {
+    const QString text = Text2->text();
+    const auto isSign = [](QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('+'); };
+    bool negative = false;
+    QString digits = text;
+    bool valid = std::none_of(text.begin() + (text.isEmpty() ? 0 : 1), text.end(), isSign);
+    if (valid && !text.isEmpty() && isSign(text.front())) {
+        negative = text.front() == QLatin1Char('-');
+        digits = text.mid(1);
+    } else if (text.size() >= kUnsignedOffsetLimit) {
+        valid = false;
+    }
+    // A sign alone is no offset; only a pasted text can have more digits or
+    // other characters.
+    if (!valid || digits.isEmpty() || !IsAddressDigits(digits)) {
+        context_.messages.Inform(QStringLiteral("OffsetAddress Error!"));
+        return false;
+    }
+    const std::int64_t value = HexToAddress(PadAddressText(ToStd(digits)));
+    offset = negative ? -value : value;
+    return true;
+}
+
+void FrmLoad::load() {
+    UserMessages& messages = context_.messages;
+    SharedState& state = context_.state;
+    if (Text1->text().isEmpty()) {
+        messages.Inform(QStringLiteral("Select File Name!"));
+        return;
+    }
+    if (Text4->text().isEmpty()) {
+        messages.Inform(QStringLiteral("First Address Error!"));
+        return;
+    }
+    if (Text3->text().isEmpty()) {
+        messages.Inform(QStringLiteral("Last Address Error!"));
+        return;
+    }
+    if (Check1->isChecked() && Text2->text().isEmpty()) {
+        messages.Inform(QStringLiteral("Offset Address Error!"));
+        return;
+    }
+    const QString fileName = selector_->pickedFile();
+    state.LoadFilePath = QFile::encodeName(selector_->pickedFilePath()).toStdString();
+
+    const bool offsetShown = !Text2->isHidden();
+    std::int64_t offset = 0;
+    if (offsetShown && !takeOffset(offset)) {
+        return;
+    }
+
+    // A text that is no address (stored or pasted) keeps its form and is
+    // refused below as lying outside the image.
+    const bool firstValid = IsAddressDigits(Text4->text());
+    const bool lastValid = IsAddressDigits(Text3->text());
+    if (firstValid) {
+        Text4->setText(Padded(Text4->text()));
+    }
+    if (lastValid) {
+        Text3->setText(Padded(Text3->text()));
+    }
+    const std::int64_t first = HexToAddress(ToStd(Text4->text()));
+    const std::int64_t last = HexToAddress(ToStd(Text3->text()));
+    state.LoadOffset = offset;
+
+    const BufferArea& image = state.Buffer;
+    if (!firstValid || !image.Contains(first)) {
+        messages.Inform(QStringLiteral("First Address Error!"));
+        return;
+    }
+    if (!lastValid || !image.Contains(last)) {
+        messages.Inform(QStringLiteral("Last Address Error!"));
+        return;
+    }
+    if (first > last) {
+        messages.Inform(QStringLiteral("Address Error!"));
+        return;
+    }
+
+    {
+        BusyGuard busy{Command1, Command2};
+        LoadObjectFile(state, messages, first, last, ToStd(Text1->text()));
+    }
+    FrmSumTool& window = context_.mainWindow;
+    if (!state.Failed()) {
+        window.setCurrentFile(fileName);
+        messages.Inform(QStringLiteral("Load Complete!"));
+        SettingsStore& settings = context_.settings;
+        settings.Write(keys::LoadFirst, ToStd(Text4->text()));
+        settings.Write(keys::LoadLast, ToStd(Text3->text()));
+        settings.Write(keys::LoadDrive, ToStd(selector_->drive()));
+        settings.Write(keys::LoadDir, ToStd(selector_->directory()));
+        accept();
+    }
+    // The image may have changed either way: a failed load keeps the bytes
+    // placed before the failing line.
+    state.ErrorFlag = kErrorNone;
+    window.resetDump();
 }
 
 } // namespace quillon::ui

@@ -3,9 +3,20 @@
 #include "ui/AppContext.h"
 #include "ui/ModalDialog.h"
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
 namespace quillon::ui {
 
-// The File Load dialog: loads an object file into a window of the image.
+class DirectoryList;
+class DriveDirFileSelector;
+
+// The File Load dialog: loads an object file into a window of the image,
+// optionally shifted by a signed offset.
 class FrmLoad : public ModalDialog {
     Q_OBJECT
   public:
@@ -16,7 +27,27 @@ class FrmLoad : public ModalDialog {
     static void open(AppContext& context);
 
   private:
+    void restoreFromStore();
+    void load();
+    // The offset field's signed value; false once its message is shown.
+    bool takeOffset(std::int64_t& offset);
+
     AppContext& context_;
+    DriveDirFileSelector* selector_ = nullptr;
+
+    QComboBox* Drive1 = nullptr;
+    DirectoryList* Dir1 = nullptr;
+    QListWidget* File1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 };
 
 } // namespace quillon::ui
