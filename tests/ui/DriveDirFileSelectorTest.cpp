@@ -247,8 +247,8 @@ TEST_F(Selector, AMissingDirectoryIsRefusedSilently) {
 
 TEST(JoinDirectoryAndName, AddsTheSeparatorOnlyWhenMissing) {
     EXPECT_EQ(ui::JoinDirectoryAndName("/", "prog.hex"), "/prog.hex");
-    EXPECT_EQ(ui::JoinDirectoryAndName("/work", "prog.hex"), "/work/prog.hex");
-    EXPECT_EQ(ui::JoinDirectoryAndName("/work/", "prog.hex"), "/work/prog.hex");
+    EXPECT_EQ(ui::JoinDirectoryAndName("/data", "prog.hex"), "/data/prog.hex");
+    EXPECT_EQ(ui::JoinDirectoryAndName("/data/", "prog.hex"), "/data/prog.hex");
 }
 
 // --- drives made of test directories -------------------------------------
@@ -256,14 +256,14 @@ TEST(JoinDirectoryAndName, AddsTheSeparatorOnlyWhenMissing) {
 class SelectorDrives : public Selector {
   protected:
     void SetUp() override {
-        for (const char* d : {"b/work", "a/mnt/inner", "cdrom"}) {
+        for (const char* d : {"b/proj", "a/mnt/inner", "cdrom"}) {
             fs::create_directories(temp.path() / d);
         }
         temp.write("a/root.hex", "x");
-        temp.write("b/work/prog.hex", "x");
+        temp.write("b/proj/prog.hex", "x");
         volumes.rootList = {root("b"), root("a"), root("cdrom"), root("a/mnt")};
         volumes.notReady = {root("cdrom")};
-        volumes.current = root("b/work");
+        volumes.current = root("b/proj");
         build(volumes);
     }
     QString root(const char* name) { return Q(temp.path() / name); }
@@ -280,7 +280,7 @@ class SelectorDrives : public Selector {
 TEST_F(SelectorDrives, ListsDrivesSortedAndOpensEachOnItsCurrentDirectory) {
     EXPECT_EQ(driveItems(), (QStringList{root("a"), root("a/mnt"), root("b"), root("cdrom")}));
     EXPECT_EQ(selector->drive(), root("b"));
-    EXPECT_EQ(selector->directory(), root("b/work"));
+    EXPECT_EQ(selector->directory(), root("b/proj"));
     // Nothing above the drive's root is shown.
     EXPECT_EQ(dirTree(), (QStringList{root("b"), "  work*"}));
 
@@ -289,7 +289,7 @@ TEST_F(SelectorDrives, ListsDrivesSortedAndOpensEachOnItsCurrentDirectory) {
     EXPECT_EQ(fileNames(), QStringList{"root.hex"});
     // The drive holding the current directory opens on it again.
     choose(root("b"));
-    EXPECT_EQ(selector->directory(), root("b/work"));
+    EXPECT_EQ(selector->directory(), root("b/proj"));
     EXPECT_EQ(changes->count(), 2);
 
     // Picking the drive already shown changes nothing.
@@ -307,7 +307,7 @@ TEST_F(SelectorDrives, EnteringAnotherVolumesRootMovesTheDriveSelector) {
     EXPECT_EQ(selector->drive(), root("a/mnt"));
     EXPECT_EQ(dirTree(), (QStringList{root("a/mnt") + "*", "  inner"}));
     // A stored directory brings its own drive along.
-    ASSERT_TRUE(selector->selectDirectory(root("b/work")));
+    ASSERT_TRUE(selector->selectDirectory(root("b/proj")));
     EXPECT_EQ(selector->drive(), root("b"));
 }
 
@@ -317,7 +317,7 @@ TEST_F(SelectorDrives, ADriveThatIsNotReadyKeepsTheListsWhereTheyWere) {
     EXPECT_EQ(messages.texts(), QStringList{"Device unavailable"});
     EXPECT_EQ(selector->drive(), root("cdrom"));
     EXPECT_EQ(dirTree() + fileNames(), before);
-    EXPECT_EQ(selector->directory(), root("b/work"));
+    EXPECT_EQ(selector->directory(), root("b/proj"));
     EXPECT_EQ(changes->count(), 0);
 
     // Asked of the selector, with and without the message: a drive that is
@@ -339,7 +339,7 @@ TEST_F(SelectorDrives, ADriveThatIsNotReadyKeepsTheListsWhereTheyWere) {
 TEST_F(SelectorDrives, AReadyDriveWhoseDirectoryCannotBeReadIsAnUnknownError) {
     volumes.current = root("a/vanished");
     choose(root("a"));
-    EXPECT_EQ(selector->directory(), root("b/work"));
+    EXPECT_EQ(selector->directory(), root("b/proj"));
     EXPECT_EQ(messages.texts(), QStringList{"Unkwoun Error!"});
     EXPECT_EQ(selector->drive(), root("a"));
     EXPECT_EQ(fileNames(), QStringList{"prog.hex"});
