@@ -282,7 +282,7 @@ TEST_F(SelectorDrives, ListsDrivesSortedAndOpensEachOnItsCurrentDirectory) {
     EXPECT_EQ(selector->drive(), root("b"));
     EXPECT_EQ(selector->directory(), root("b/proj"));
     // Nothing above the drive's root is shown.
-    EXPECT_EQ(dirTree(), (QStringList{root("b"), "  work*"}));
+    EXPECT_EQ(dirTree(), (QStringList{root("b"), "  proj*"}));
 
     choose(root("a"));
     EXPECT_EQ(selector->directory(), root("a"));
