@@ -45,7 +45,8 @@ std::int64_t HexToAddress(std::string_view text) {
 std::string PadAddressText(std::string_view text) {
     std::string padded = "0000000";
     padded.append(text);
-    return padded.substr(padded.size() - 8);
+    // An empty text has only seven characters to give.
+    return padded.size() > 8 ? padded.substr(padded.size() - 8) : padded;
 }
 
 std::string HexDigits(std::uint64_t value, int width) {

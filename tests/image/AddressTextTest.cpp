@@ -37,6 +37,7 @@ TEST(PadAddressText, CompletesToEightCharacters) {
     EXPECT_EQ(PadAddressText("7FFFF"), "0007FFFF");
     EXPECT_EQ(PadAddressText("0007FFFF"), "0007FFFF");
     EXPECT_EQ(PadAddressText("123456789"), "23456789");
+    EXPECT_EQ(PadAddressText(""), "0000000");
 }
 
 TEST(AddressToHex, WritesEightUpperCaseDigits) {
