@@ -1,27 +1,25 @@
 #include "ui/FrmSave.h"
 
 #include "BusyProbe.h"
-#include "formats/ObjectFileLoader.h"
 #include "formats/Writers.h"
 #include "support/RecordingSink.h"
 #include "support/RowName.h"
 #include "support/TempDir.h"
 #include "support/UiTestHelpers.h"
 #include "ui/DriveDirFileSelector.h"
+#include "ui/ModalDialog.h"
 #include "ui/VolumeSource.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -403,16 +401,27 @@ void PrintTo(const SaveCase& c, std::ostream* os) {
 
 class FileSaveWrites : public FileSave, public ::testing::WithParamInterface<SaveCase> {
   protected:
-    // What the loader makes of a file in a fresh image of the default range.
-    static SharedState LoadBack(const QString& path, std::int64_t windowFirst) {
-        SharedState loaded;
-        EXPECT_TRUE(CreateImage(loaded.Buffer, 0x00000000, 0x0007FFFF));
-        loaded.LoadFilePath = path.toStdString();
-        test::RecordingSink sink;
-        LoadObjectFile(loaded, sink, windowFirst, 0x0007FFFF,
-                       QFileInfo(path).fileName().toStdString());
-        EXPECT_TRUE(sink.empty()) << sink.texts().front();
-        return loaded;
+    // Loads name from A/work into the window first..0007FFFF through the File
+    // Load dialog, opened by its button as the user would.
+    void loadBack(const QString& name, const QString& first) {
+        messages.clear();
+        ui::ScopedModalRunner runner([&](QDialog& load) {
+            load.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&load));
+            QListWidget* files = Find<QListWidget>(&load, "File1");
+            const auto found = files->findItems(name, Qt::MatchExactly);
+            if (found.size() == 1) {
+                QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                                  files->visualItemRect(found.front()).center());
+            }
+            QLineEdit* windowFirst = Find<QLineEdit>(&load, "Text4");
+            windowFirst->clear();
+            QTest::keyClicks(windowFirst, first);
+            QTest::mouseClick(Find<QPushButton>(&load, "Command1"), Qt::LeftButton);
+            return load.result();
+        });
+        click("cmdload");
+        EXPECT_EQ(messages.texts(), QStringList{"Load Complete!"}) << name.toStdString();
     }
 };
 
@@ -454,6 +463,9 @@ TEST_P(FileSaveWrites, SavesTheRangeThatLoadsBackAndOpensOnItNextTime) {
                                         "FilePath/SaveDrive=" + driveA.toStdString(),
                                         "FilePath/SaveDir=" + work.toStdString()}));
 
+    // Each object file loads back into the cleared image as the bytes saved;
+    // a binary file holds no address and goes back at the range's start.
+    const std::string saved = Span(state, 0, state.Buffer.Last);
     for (const QString& name : c.written) {
         const QString path = work + QLatin1Char('/') + name;
         if (name.endsWith(QLatin1String(".YSM"))) {
@@ -465,13 +477,12 @@ TEST_P(FileSaveWrites, SavesTheRangeThatLoadsBackAndOpensOnItNextTime) {
                       test::ReadFileBytes(other.file("x.YSM")));
             continue;
         }
-        // A binary file holds no address: it goes back at the range's start.
+        window->clearBuffer();
         const bool binary = QString::fromLatin1(c.format) == QLatin1String("BIN");
-        const SharedState loaded = LoadBack(path, binary ? 0x100 : 0);
-        EXPECT_EQ(Span(loaded, 0x0F0, 0x30F), Span(state, 0x0F0, 0x30F)) << name.toStdString();
-        EXPECT_EQ(std::memcmp(loaded.Buffer.Bytes.data(), state.Buffer.Bytes.data(),
-                              static_cast<std::size_t>(state.Buffer.Size)),
-                  0);
+        loadBack(name, binary ? QStringLiteral("100") : QStringLiteral("0"));
+        const std::string loaded = Span(state, 0, state.Buffer.Last);
+        EXPECT_EQ(loaded.substr(0xF0, 0x220), saved.substr(0xF0, 0x220)) << name.toStdString();
+        EXPECT_TRUE(loaded == saved) << name.toStdString();
     }
 
     // The next opening starts from what this save stored, with no file name.
