@@ -52,18 +52,18 @@ class FakeVolumes : public ui::VolumeSource {
     QString current;
 };
 
-// The dialog opens on drive A in A/work, which holds old.hex; drive B holds
+// The dialog opens on drive A in A/jobs, which holds old.hex; drive B holds
 // the directory sub.
 class FileSave : public ::testing::Test, public MainWindowFixture {
   protected:
     void SetUp() override {
         ClearStoredSettings();
-        fs::create_directories(temp.path() / "a" / "work");
+        fs::create_directories(temp.path() / "a" / "jobs");
         fs::create_directories(temp.path() / "b" / "sub");
-        temp.write("a/work/old.hex", ":00000001FF\r\n");
+        temp.write("a/jobs/old.hex", ":00000001FF\r\n");
         driveA = Q(temp.path() / "a");
         driveB = Q(temp.path() / "b");
-        work = Q(temp.path() / "a" / "work");
+        work = Q(temp.path() / "a" / "jobs");
         volumes.rootList = {driveA, driveB};
         volumes.current = work;
     }
@@ -367,14 +367,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LocationCase{"drive_and_directory", "B", "b/sub", true, "b", "b/sub", ""},
                       // A drive opens on its root unless the current directory is on it.
                       LocationCase{"drive_only", "B", "", true, "b", "b", ""},
-                      LocationCase{"directory_without_drive", "", "b/sub", true, "a", "a/work", ""},
+                      LocationCase{"directory_without_drive", "", "b/sub", true, "a", "a/jobs", ""},
                       LocationCase{"directory_gone", "B", "b/gone", true, "b", "b", ""},
-                      LocationCase{"drive_not_ready", "B", "b/sub", false, "b", "a/work",
+                      LocationCase{"drive_not_ready", "B", "b/sub", false, "b", "a/jobs",
                                    "Device unavailable"}),
     test::RowName{});
 
 TEST_F(FileSave, ClickedFileNameReplacesTheTypedName) {
-    temp.write("a/work/prog.s19", "S9030000FC\r\n");
+    temp.write("a/jobs/prog.s19", "S9030000FC\r\n");
     open();
     QTest::keyClicks(field("Text5"), "typed");
     clickFile("prog.s19");
@@ -401,7 +401,7 @@ void PrintTo(const SaveCase& c, std::ostream* os) {
 
 class FileSaveWrites : public FileSave, public ::testing::WithParamInterface<SaveCase> {
   protected:
-    // Loads name from A/work into the window first..0007FFFF through the File
+    // Loads name from A/jobs into the window first..0007FFFF through the File
     // Load dialog, opened by its button as the user would.
     void loadBack(const QString& name, const QString& first) {
         messages.clear();
@@ -531,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FileSaveWrites,
                          test::RowName{});
 
 TEST_F(FileSave, AsksBeforeReplacingAFileWithTheButtonsHeld) {
-    const std::string old = temp.write("a/work/abc.HEX", "old\r\n");
+    const std::string old = temp.write("a/jobs/abc.HEX", "old\r\n");
     start();
     open();
     pick("Combo2", "HEX");
