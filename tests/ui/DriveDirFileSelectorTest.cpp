@@ -1,5 +1,6 @@
 #include "ui/DriveDirFileSelector.h"
 
+#include "support/FakeVolumes.h"
 #include "support/TempDir.h"
 #include "support/UiTestHelpers.h"
 #include "ui/ModalDialog.h"
@@ -26,19 +27,6 @@ namespace fs = std::filesystem;
 QString Q(const fs::path& path) {
     return QString::fromStdString(path.string());
 }
-
-// Volumes made of test directories; a root in notReady is reported as not
-// ready, as a drive without its medium.
-class FakeVolumes : public ui::VolumeSource {
-  public:
-    QStringList roots() const override { return rootList; }
-    bool isReady(const QString& root) const override { return !notReady.contains(root); }
-    QString currentDirectory() const override { return current; }
-
-    QStringList rootList;
-    QStringList notReady;
-    QString current;
-};
 
 class Selector : public ::testing::Test {
   protected:

@@ -2,6 +2,7 @@
 
 #include "BusyProbe.h"
 #include "formats/Writers.h"
+#include "support/FakeVolumes.h"
 #include "support/RecordingSink.h"
 #include "support/RowName.h"
 #include "support/TempDir.h"
@@ -38,19 +39,6 @@ std::string Span(const SharedState& s, std::int64_t first, std::int64_t last) {
     return std::string(reinterpret_cast<const char*>(s.Buffer.At(first)),
                        static_cast<std::size_t>(last - first + 1));
 }
-
-// Two drives made of test directories; a root in notReady is a drive
-// without its medium.
-class FakeVolumes : public ui::VolumeSource {
-  public:
-    QStringList roots() const override { return rootList; }
-    bool isReady(const QString& root) const override { return !notReady.contains(root); }
-    QString currentDirectory() const override { return current; }
-
-    QStringList rootList;
-    QStringList notReady;
-    QString current;
-};
 
 // The dialog opens on drive A in A/jobs, which holds old.hex; drive B holds
 // the directory sub.
