@@ -1,9 +1,11 @@
 #include "image/AddressText.h"
 #include "image/SettingsStore.h"
+#include "support/LoaderFixture.h"
 #include "support/RowName.h"
 #include "support/TempDir.h"
 #include "support/UiTestHelpers.h"
 #include "ui/FrmBufAddr.h"
+#include "ui/FrmLoad.h"
 #include "ui/FrmSave.h"
 #include "ui/FrmStore.h"
 #include "ui/FrmSum.h"
@@ -12,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <cstdint>
@@ -69,7 +72,24 @@ struct DialogUnderTest {
     std::function<bool(QDialog&)> successWithoutMessage = [](QDialog&) { return false; };
     // What the user does before confirming.
     std::function<void(QDialog&)> prepare = [](QDialog&) {};
+    // Whether the answer allows the byte at address to have changed.
+    std::function<bool(QDialog&, const QString& answer, std::int64_t address)> mayChange =
+        [](QDialog&, const QString&, std::int64_t) { return false; };
 };
+
+// The file the load dialog finds beside it: four bytes at 00000000.
+const std::string kProgram = test::IntelHexLine(0, 0x0000, "01020304") + "\r\n:00000001FF\r\n";
+
+// Block Store fills its range, wrapping round the image's end when the
+// first address lies above the last.
+bool InStoredRange(QDialog& d, const QString& answer, std::int64_t a) {
+    if (answer != "Block Store Complete!") {
+        return false;
+    }
+    const std::int64_t from = HexToAddress(Find<QLineEdit>(&d, "Text1")->text().toStdString());
+    const std::int64_t to = HexToAddress(Find<QLineEdit>(&d, "Text2")->text().toStdString());
+    return from <= to ? (from <= a && a <= to) : (a >= from || a <= to);
+}
 
 template <typename T> std::unique_ptr<QDialog> Make(ui::AppContext& c, QWidget* parent) {
     return std::make_unique<T>(c, parent);
@@ -86,7 +106,27 @@ std::vector<DialogUnderTest> Dialogs() {
          Make<ui::FrmStore>,
          "Command2",
          {"First Address Error!", "Last Address Error!", "Data Error!", "Address Error",
-          "Block Store Complete!"}},
+          "Block Store Complete!"},
+         [](QDialog&) { return false; },
+         [](QDialog&) {},
+         InStoredRange},
+        // With the program picked from the directory it shows.
+        {"frmload",
+         Make<ui::FrmLoad>,
+         "Command1",
+         {"Select File Name!", "First Address Error!", "Last Address Error!",
+          "Offset Address Error!", "OffsetAddress Error!", "Address Error!", "Load Complete!"},
+         [](QDialog&) { return false; },
+         [](QDialog& d) {
+             QListWidget* files = Find<QListWidget>(&d, "File1");
+             const auto found = files->findItems(QStringLiteral("prog.hex"), Qt::MatchExactly);
+             ASSERT_EQ(found.size(), 1) << "the load dialog does not show the program";
+             QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                               files->visualItemRect(found.front()).center());
+         },
+         [](QDialog&, const QString& answer, std::int64_t a) {
+             return answer == "Load Complete!" && 0 <= a && a <= 3;
+         }},
         // With a name typed, so that the checks of the choices are reached.
         // No row may get through them: a completed save would be a bug here.
         {"frmsave",
@@ -111,12 +151,14 @@ class HostileSettings : public testing::TestWithParam<JunkCase>, public MainWind
         }
         // A directory that cannot be had leaves the save dialog in the
         // current one: make that a directory of the test's own.
+        workDir.write("prog.hex", kProgram);
         previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(workDir.path().string())));
     }
     void TearDown() override {
         QDir::setCurrent(previousDir);
-        EXPECT_TRUE(workDir.names().empty()) << "a dialog wrote into the current directory";
+        EXPECT_EQ(workDir.names(), std::vector<std::string>{"prog.hex"})
+            << "a dialog wrote into the current directory";
     }
 
     test::TempDir workDir;
@@ -125,7 +167,8 @@ class HostileSettings : public testing::TestWithParam<JunkCase>, public MainWind
 
 // Whatever the store holds, the program starts on a usable image, every
 // dialog opens, and each confirmation answers with one of its own messages;
-// the image keeps its range and only Block Store changes its bytes.
+// the image keeps its range, and only a completed Block Store or load changes
+// bytes, and only its own.
 TEST_P(HostileSettings, EveryDialogOpensAndAnswersWithItsOwnMessage) {
     start();
     window->show();
@@ -169,25 +212,10 @@ TEST_P(HostileSettings, EveryDialogOpensAndAnswersWithItsOwnMessage) {
 
         ASSERT_EQ(image.First, first);
         ASSERT_EQ(image.Size, size);
-        if (std::string_view(d.name) != "frmstore") {
-            continue;
-        }
-        // Block Store may have filled its range (wrapping when first > last);
-        // nothing outside it may change.
-        if (answers.value(0) != "Block Store Complete!") {
-            for (std::int64_t i = 0; i < size; ++i) {
-                ASSERT_EQ(image.Bytes[i], kBlankByte) << "index " << i;
-            }
-            continue;
-        }
-        const std::int64_t from =
-            HexToAddress(Find<QLineEdit>(dialog.get(), "Text1")->text().toStdString());
-        const std::int64_t to =
-            HexToAddress(Find<QLineEdit>(dialog.get(), "Text2")->text().toStdString());
         for (std::int64_t a = image.First; a <= image.Last; ++a) {
-            const bool filled = from <= to ? (from <= a && a <= to) : (a >= from || a <= to);
-            if (!filled) {
-                ASSERT_EQ(*image.At(a), kBlankByte) << "address " << a;
+            if (*image.At(a) != kBlankByte) {
+                ASSERT_TRUE(d.mayChange(*dialog, answers.value(0), a))
+                    << "the byte at " << a << " changed after " << answers.value(0);
             }
         }
         BlankImage(state.Buffer);
