@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quillon {
 
 // Digit values for the record readers: 0..15, or kNotHex. Chosen so that
@@ -31,22 +35,31 @@ inline int HexPair(const char* p) {
            kNibble[static_cast<unsigned char>(p[1])];
 }
 
-// The value of count hex digits at p, or -1 when one is not a digit.
+// The value of count hex digits at p, or -1 when one is not a digit. Two
+// digits at a time and without a branch per digit: address fields are on
+// every line.
 inline std::int64_t HexField(const char* p, int count) {
     std::int64_t v = 0;
-    for (int i = 0; i < count; ++i) {
-        const int d = kNibble[static_cast<unsigned char>(p[i])];
-        if (d < 0) {
-            return -1;
-        }
-        v = v * 16 + d;
+    int bad = 0;
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const int b = HexPair(p + i);
+        bad |= b;
+        v = (v << 8) | (b & 0xFF);
     }
-    return v;
+    if (i < count) {
+        const int d = kNibble[static_cast<unsigned char>(p[i])];
+        bad |= d;
+        v = (v << 4) | (d & 0xF);
+    }
+    return bad < 0 ? -1 : v;
 }
 
 // Decodes count pairs starting at p into out and returns their sum, or -1
-// when a character is not a hex digit (errorIndex: the pair's index).
-inline std::int64_t DecodePairs(const char* p, int count, std::uint8_t* out, int& errorIndex) {
+// when a character is not a hex digit (errorIndex: the first such pair).
+// One pair at a time; the reference for DecodePairs.
+inline std::int64_t DecodePairsScalar(const char* p, int count, std::uint8_t* out,
+                                      int& errorIndex) {
     std::uint32_t sum = 0;
     int bad = 0;
     for (int i = 0; i < count; ++i) {
@@ -65,6 +78,129 @@ inline std::int64_t DecodePairs(const char* p, int count, std::uint8_t* out, int
         return -1;
     }
     return sum;
+}
+
+#ifdef __SSE2__
+namespace detail {
+
+// 16 characters to the 8 bytes they spell, one in each 16-bit lane; bit k of
+// badMask is set when character k is not a hex digit. SSE2 only, so that it
+// runs on every x86-64.
+inline __m128i DecodeLanes(const char* p, int& badMask) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    // 'A'-'F' and 'a'-'f' are the only characters that | 0x20 makes 'a'-'f'.
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    const __m128i nibble =
+        _mm_or_si128(_mm_and_si128(isDigit, digit),
+                     _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    badMask = ~_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) & 0xFFFF;
+    // A lane holds a pair with its high digit in the low byte.
+    const __m128i high = _mm_and_si128(_mm_slli_epi16(nibble, 4), _mm_set1_epi16(0x00F0));
+    return _mm_or_si128(high, _mm_srli_epi16(nibble, 8));
+}
+
+// 32 characters to 16 bytes; bit k of badMask for character k.
+inline __m128i Decode16(const char* p, int& badMask) {
+    int badLow = 0;
+    int badHigh = 0;
+    const __m128i low = DecodeLanes(p, badLow);
+    const __m128i high = DecodeLanes(p + 16, badHigh);
+    badMask = badLow | (badHigh << 16);
+    return _mm_packus_epi16(low, high);
+}
+
+// 16 characters to 8 bytes in the low half.
+inline __m128i Decode8(const char* p, int& badMask) {
+    return _mm_packus_epi16(DecodeLanes(p, badMask), _mm_setzero_si128());
+}
+
+inline std::uint32_t SumOfBytes(__m128i bytes) {
+    const __m128i s = _mm_sad_epu8(bytes, _mm_setzero_si128());
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
+}
+
+// kKeepFrom[k] keeps bytes k..15 of a register.
+inline constexpr std::array<std::array<std::uint8_t, 16>, 16> kKeepFrom = [] {
+    std::array<std::array<std::uint8_t, 16>, 16> t{};
+    for (std::size_t k = 0; k < 16; ++k) {
+        for (std::size_t b = k; b < 16; ++b) {
+            t[k][b] = 0xFF;
+        }
+    }
+    return t;
+}();
+
+inline __m128i KeepFrom(__m128i bytes, int k) {
+    return _mm_and_si128(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                    kKeepFrom[static_cast<std::size_t>(k)].data())));
+}
+
+inline int FirstBadPair(int badMask) {
+    return __builtin_ctz(static_cast<unsigned>(badMask)) / 2;
+}
+
+} // namespace detail
+#endif
+
+// As DecodePairsScalar, 16 (or 8) pairs at a time. Reads nothing beyond the
+// 2 * count characters: the last block overlaps the one before it instead.
+// Blocks are stored whole at 0, 16, 32 ... and the last at count - 16, so
+// that PlaceBytes, which loads at the same offsets, gets them forwarded
+// straight from the stores.
+// Inlined into the readers: called once per record, it is short on the
+// common path and the call would cost a fair share of a record.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline std::int64_t
+DecodePairs(const char* p, int count, std::uint8_t* out, int& errorIndex) {
+#ifdef __SSE2__
+    int bad = 0;
+    if (count >= 16) {
+        std::uint32_t sum = 0;
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+            const __m128i bytes = detail::Decode16(p + 2 * i, bad);
+            if (bad != 0) {
+                errorIndex = i + detail::FirstBadPair(bad);
+                return -1;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+            sum += detail::SumOfBytes(bytes);
+        }
+        if (i < count) {
+            const int j = count - 16; // pairs j..i-1 are decoded already
+            const __m128i bytes = detail::Decode16(p + 2 * j, bad);
+            if (bad != 0) {
+                errorIndex = j + detail::FirstBadPair(bad);
+                return -1;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), bytes);
+            sum += detail::SumOfBytes(detail::KeepFrom(bytes, i - j));
+        }
+        return sum;
+    }
+    if (count >= 8) {
+        const __m128i head = detail::Decode8(p, bad);
+        if (bad != 0) {
+            errorIndex = detail::FirstBadPair(bad);
+            return -1;
+        }
+        const int j = count - 8;
+        const __m128i tail = detail::Decode8(p + 2 * j, bad);
+        if (bad != 0) {
+            errorIndex = j + detail::FirstBadPair(bad);
+            return -1;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), head);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), tail);
+        return detail::SumOfBytes(head) + detail::SumOfBytes(detail::KeepFrom(tail, 8 - j));
+    }
+#endif
+    return DecodePairsScalar(p, count, out, errorIndex);
 }
 
 } // namespace quillon

@@ -1,10 +1,10 @@
 #include "formats/IntelHexReader.h"
 
-#include <cstring>
-#include <string>
-
 #include "formats/HexPairs.h"
 #include "formats/RecordChecksum.h"
+
+#include <cstring>
+#include <string>
 
 namespace quillon {
 
@@ -16,7 +16,7 @@ constexpr int kAddressAt = 3;
 constexpr int kTypeAt = 7;
 constexpr int kDataAt = 9;
 constexpr int kRecordOverhead = 11; // mark, count, address, type, checksum
-constexpr char kEndOfText = '\x1A';  // DOS end-of-file mark
+constexpr char kEndOfText = '\x1A'; // DOS end-of-file mark
 
 enum class RecordType { Data, ExtendedSegment, ExtendedLinear, Skipped };
 
@@ -123,22 +123,30 @@ class HexReader {
         if (p.outside) {
             return true; // records outside the window cost only their length test
         }
-        // count, address, type and data, then the checksum
-        std::uint8_t bytes[4 + 255 + 1];
+        // The count, the address and the type are good by now; the data and
+        // the checksum are decoded apart from them, so that the data lands at
+        // the start of its buffer (see DecodePairs).
+        std::uint8_t data[256];
         int bad = 0;
-        const std::int64_t sum = DecodePairs(s + kCountAt, 4 + ll + 1, bytes, bad);
-        if (sum < 0) {
-            return Fail(NotHexDetail(kCountAt + 1 + 2 * bad));
+        const std::int64_t dataSum = DecodePairs(s + kDataAt, ll, data, bad);
+        if (dataSum < 0) {
+            return Fail(NotHexDetail(kDataAt + 1 + 2 * bad));
         }
-        const std::uint8_t* data = bytes + 4;
+        const int checksumAt = kDataAt + 2 * ll;
+        const int found = HexPair(s + checksumAt);
+        if (found < 0) {
+            return Fail(NotHexDetail(checksumAt + 1));
+        }
         if (p.end >= p.start) {
-            std::memcpy(c_.state.Buffer.At(p.start), data + p.skip,
-                        static_cast<std::size_t>(p.end - p.start + 1));
+            PlaceBytes(c_.state.Buffer.At(p.start), data + p.skip,
+                       static_cast<std::size_t>(p.end - p.start + 1));
         }
-        const unsigned found = data[ll];
-        const unsigned expected = IntelHexChecksumOfSum(static_cast<std::uint32_t>(sum - found));
-        if (expected != found) {
-            return SumFail(expected, found);
+        // The type byte of a data record is 00.
+        const auto sum =
+            static_cast<std::uint32_t>(ll + (offset16 >> 8) + (offset16 & 0xFF) + dataSum);
+        const unsigned expected = IntelHexChecksumOfSum(sum);
+        if (expected != static_cast<unsigned>(found)) {
+            return SumFail(expected, static_cast<unsigned>(found));
         }
         return true;
     }

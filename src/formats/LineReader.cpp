@@ -1,39 +1,10 @@
 #include "formats/LineReader.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <unistd.h>
 
 namespace quillon {
-
-namespace {
-
-// First CR or LF in [p, end), or end.
-const char* FindLineEnd(const char* p, const char* end) {
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        if (mask != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-        p += 16;
-    }
-#endif
-    while (p < end && *p != '\r' && *p != '\n') {
-        ++p;
-    }
-    return p;
-}
-
-} // namespace
 
 LineReader::LineReader(int fd) : fd_(fd), buf_(new char[kChunk + kLineCap]) {}
 
@@ -85,7 +56,7 @@ bool LineReader::SkipRestOfLine() {
     }
 }
 
-LineReader::Status LineReader::Next(std::string_view& line) {
+LineReader::Status LineReader::NextSlow(std::string_view& line) {
     if (discarding_ && !SkipRestOfLine()) {
         return Status::Error;
     }

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quillon {
 
 // Splits a file into lines while reading it in bounded chunks. CR, CR LF and
@@ -24,12 +28,66 @@ class LineReader {
 
     // The next line without its line end. The view stays valid until the
     // next call. Error: read() failed; errorNumber() says why.
-    Status Next(std::string_view& line);
+    Status Next(std::string_view& line) {
+        // Most lines lie whole in the buffer: take them here, inline, and
+        // leave refills, cut lines and the end of the file to NextSlow.
+        if (!discarding_) {
+            std::size_t p = pos_;
+            if (skipLf_ && p < end_ && buf_[p] == '\n') {
+                ++p;
+            }
+            const char* base = buf_.get();
+            const char* hit = FindLineEnd(base + p, base + end_);
+            const auto length = static_cast<std::size_t>(hit - (base + p));
+            if (hit != base + end_ && length <= kLineCap) {
+                line = std::string_view(base + p, length);
+                pos_ = p + length + 1;
+                skipLf_ = *hit == '\r';
+                ++lineNumber_;
+                return Status::Line;
+            }
+        }
+        return NextSlow(line);
+    }
 
     std::int64_t lineNumber() const { return lineNumber_; }
     int errorNumber() const { return errno_; }
 
   private:
+    // First CR or LF in [p, end), or end.
+    static const char* FindLineEnd(const char* p, const char* end) {
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const auto ends = [&](const char* q) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            return static_cast<std::uint64_t>(static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
+        };
+        // 64 bytes at a time: a record line ends within the first block.
+        while (end - p >= 64) {
+            const std::uint64_t mask =
+                ends(p) | ends(p + 16) << 16 | ends(p + 32) << 32 | ends(p + 48) << 48;
+            if (mask != 0) {
+                return p + __builtin_ctzll(mask);
+            }
+            p += 64;
+        }
+        while (end - p >= 16) {
+            const std::uint64_t mask = ends(p);
+            if (mask != 0) {
+                return p + __builtin_ctzll(mask);
+            }
+            p += 16;
+        }
+#endif
+        while (p < end && *p != '\r' && *p != '\n') {
+            ++p;
+        }
+        return p;
+    }
+
+    Status NextSlow(std::string_view& line);
     bool Refill(); // moves the unread rest to the front and reads more
     bool SkipRestOfLine();
 

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
 #include "image/Message.h"
 #include "image/SharedState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace quillon {
 
@@ -15,7 +17,7 @@ struct LoadContext {
     MessageSink& sink;
     std::int64_t windowFirst;
     std::int64_t windowLast;
-    std::string file;     // names the file in messages
+    std::string file;      // names the file in messages
     std::int64_t line = 0; // the line being read
     bool failed = false;
 
@@ -40,5 +42,29 @@ Placement PlaceInWindow(std::int64_t addr, std::int64_t lastDataAddr, std::int64
                         std::int64_t windowLast);
 
 std::string HexByteText(unsigned value);
+
+// Copies a record's n (at most 255) bytes into the image. Most records are
+// short: fixed-size moves, overlapping at the end, beat a call to memcpy.
+inline void PlaceBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    if (n >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            std::memcpy(dst + i, src + i, 16);
+        }
+        if (i < n) {
+            std::memcpy(dst + n - 16, src + n - 16, 16);
+        }
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            dst[i] = src[i];
+        }
+    }
+}
 
 } // namespace quillon

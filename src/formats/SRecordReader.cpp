@@ -1,10 +1,10 @@
 #include "formats/SRecordReader.h"
 
-#include <cstring>
-#include <string>
-
 #include "formats/HexPairs.h"
 #include "formats/RecordChecksum.h"
+
+#include <cstring>
+#include <string>
 
 namespace quillon {
 
@@ -50,21 +50,49 @@ void PlaceSRecord(LoadContext& c, int kind, std::string_view line) {
     if (p.outside) {
         return;
     }
-    // count, address and data, then the checksum
+    const int addressBytes = kind + 1;
+    const int dataCount = cc - addressBytes - 1;
     std::uint8_t bytes[256];
     int bad = 0;
-    const std::int64_t sum = DecodePairs(s + kCountAt, cc + 1, bytes, bad);
-    if (sum < 0) {
-        c.FormatError(NotHexDetail(kCountAt + 1 + 2 * bad));
-        return;
+    std::uint32_t sum = 0;
+    unsigned found = 0;
+    if (dataCount >= 0) {
+        // The count and the address are good by now; the data and the
+        // checksum are decoded apart, so that the data lands at the start of
+        // its buffer (see DecodePairs).
+        const int dataAt = kAddressAt + 2 * addressBytes;
+        const std::int64_t dataSum = DecodePairs(s + dataAt, dataCount, bytes, bad);
+        if (dataSum < 0) {
+            c.FormatError(NotHexDetail(dataAt + 1 + 2 * bad));
+            return;
+        }
+        const int checksumAt = dataAt + 2 * dataCount;
+        const int checksum = HexPair(s + checksumAt);
+        if (checksum < 0) {
+            c.FormatError(NotHexDetail(checksumAt + 1));
+            return;
+        }
+        sum = static_cast<std::uint32_t>(cc + dataSum);
+        for (int i = 0; i < addressBytes; ++i) {
+            sum += static_cast<std::uint32_t>((field >> (8 * i)) & 0xFF);
+        }
+        found = static_cast<unsigned>(checksum);
+        if (p.end >= p.start) {
+            PlaceBytes(c.state.Buffer.At(p.start), bytes + p.skip,
+                       static_cast<std::size_t>(p.end - p.start + 1));
+        }
+    } else {
+        // A count too small for the address: no data, and the last two
+        // characters, read as the checksum, are part of the address.
+        const std::int64_t total = DecodePairs(s + kCountAt, cc + 1, bytes, bad);
+        if (total < 0) {
+            c.FormatError(NotHexDetail(kCountAt + 1 + 2 * bad));
+            return;
+        }
+        found = bytes[cc];
+        sum = static_cast<std::uint32_t>(total - found);
     }
-    const std::uint8_t* data = bytes + 1 + (kind + 1);
-    if (p.end >= p.start) {
-        std::memcpy(c.state.Buffer.At(p.start), data + p.skip,
-                    static_cast<std::size_t>(p.end - p.start + 1));
-    }
-    const unsigned found = bytes[cc];
-    const unsigned expected = SRecordChecksumOfSum(static_cast<std::uint32_t>(sum - found));
+    const unsigned expected = SRecordChecksumOfSum(sum);
     if (expected != found) {
         c.SumError(expected, found);
     }
