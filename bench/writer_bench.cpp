@@ -1,13 +1,12 @@
 #include "BenchImage.h"
+#include "BenchScratch.h"
 #include "formats/Writers.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillon::bench {
@@ -18,27 +17,6 @@ class NullSink : public MessageSink {
     void Show(const Message& message) override { failed = !message.text.empty(); }
     bool failed = false;
 };
-
-// A scratch directory for the run, in the system's temporary directory.
-const std::string& ScratchDir() {
-    static const std::string dir = [] {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "quillon-bench-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr) {
-            std::abort();
-        }
-        std::atexit([] { std::filesystem::remove_all(ScratchDir()); });
-        return templ;
-    }();
-    return dir;
-}
-
-std::int64_t FileSize(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
-}
-
-using Writer = void (*)(SharedState&, MessageSink&, const std::string&);
 
 // The image and worker values the writers read, built once.
 SharedState& WriterState() {

@@ -1,0 +1,132 @@
+#include "BenchImage.h"
+#include "BenchScratch.h"
+#include "formats/ObjectFileLoader.h"
+#include "formats/Writers.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace quillon::bench {
+namespace {
+
+// Above 16 MiB, so that the HEX file sets its bases with 04 records only and
+// the S-record file is all S3, as files of large parts are.
+constexpr std::int64_t kLoadFirst = 0x01000000;
+
+class FailSink : public MessageSink {
+  public:
+    void Show(const Message&) override { failed = true; }
+    bool failed = false;
+};
+
+struct LoadFile {
+    const char* name;
+    Writer write;
+};
+
+const LoadFile kFiles[] = {
+    {"load.hex", WriteHexFile},
+    {"load.s", WriteSRecordFile},
+    {"load.bin", WriteBinFile},
+};
+
+// The three files of one 64 MiB random image, 16 data bytes per record,
+// written once for the run.
+const std::string& FilePath(int index) {
+    static const std::string* paths = [] {
+        auto* out = new std::string[std::size(kFiles)];
+        SharedState s;
+        if (!CreateImage(s.Buffer, kLoadFirst, kLoadFirst + kImageSize - 1)) {
+            std::abort();
+        }
+        FillRandom(s.Buffer, 3);
+        s.SaveFirstAddr = s.Buffer.First;
+        s.SaveLastAddr = s.Buffer.Last;
+        s.SaveRecordLength = 0x10;
+        FailSink sink;
+        for (std::size_t i = 0; i < std::size(kFiles); ++i) {
+            out[i] = ScratchDir() + "/" + kFiles[i].name;
+            kFiles[i].write(s, sink, out[i]);
+        }
+        if (sink.failed) {
+            std::abort();
+        }
+        return out;
+    }();
+    return paths[index];
+}
+
+// Loads a file into an image of its range, end to end: open, format choice,
+// reading, placing, checksums. Bytes per second are those of the file.
+void BM_Load(benchmark::State& state) {
+    const int index = static_cast<int>(state.range(0));
+    const std::string& path = FilePath(index);
+    SharedState s;
+    if (!CreateImage(s.Buffer, kLoadFirst, kLoadFirst + kImageSize - 1)) {
+        std::abort();
+    }
+    s.LoadFilePath = path;
+    FailSink sink;
+    for (auto _ : state) {
+        LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, kFiles[index].name);
+    }
+    if (sink.failed || s.Failed()) {
+        state.SkipWithError("load failed");
+    }
+    state.SetLabel(kFiles[index].name);
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+    state.counters["image_bytes/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * s.Buffer.Size), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The limit: read() of the same file from the page cache into a 1 MiB
+// buffer, as the line reader reads it.
+void BM_PlainRead(benchmark::State& state) {
+    const int index = static_cast<int>(state.range(0));
+    const std::string& path = FilePath(index);
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    const auto buffer = std::make_unique<char[]>(kChunk);
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        while (read(fd, buffer.get(), kChunk) > 0) {
+        }
+        close(fd);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(kFiles[index].name);
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+BENCHMARK(BM_PlainRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The binary load reads straight into the image: the limit for it is a read()
+// of the whole file into a buffer of its size.
+void BM_PlainReadIntoImage(benchmark::State& state) {
+    const std::string& path = FilePath(2);
+    BufferArea area;
+    if (!CreateImage(area, 0, kImageSize - 1)) {
+        std::abort();
+    }
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t done = 0;
+        while (done < static_cast<std::size_t>(area.Size)) {
+            const ssize_t n = read(fd, area.Bytes.data() + done, area.Size - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        close(fd);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * area.Size);
+}
+BENCHMARK(BM_PlainReadIntoImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace quillon::bench
