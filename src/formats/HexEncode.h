@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quillon {
 
 // Upper-case digit pairs of every byte value, so that the writers emit a byte
@@ -34,9 +38,32 @@ inline char* PutHexBigEndian(char* out, std::uint32_t value, int bytes, std::uin
 }
 
 // Writes n bytes as digit pairs and adds them to sum (for the record checksum).
+// Sixteen bytes at a time with SSE2, the rest from the table.
 inline char* PutHexBytes(char* out, const std::uint8_t* bytes, std::size_t n, std::uint32_t& sum) {
     std::uint32_t s = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i letterGap = _mm_set1_epi8('A' - '0' - 10);
+    const auto ascii = [&](__m128i nibbles) {
+        const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), letterGap);
+        return _mm_add_epi8(_mm_add_epi8(nibbles, zero), letters);
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), low4);
+        const __m128i low = _mm_and_si128(v, low4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
+                         ascii(_mm_unpacklo_epi8(high, low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16),
+                         ascii(_mm_unpackhi_epi8(high, low)));
+        const __m128i sad = _mm_sad_epu8(v, _mm_setzero_si128());
+        s += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4));
+    }
+#endif
+    for (; i < n; ++i) {
         s += bytes[i];
         std::memcpy(out + 2 * i, kHexPairs[bytes[i]].data(), 2);
     }
