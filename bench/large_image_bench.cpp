@@ -25,7 +25,9 @@ void BM_CreateLargestImage(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * kMaxImageSize);
 }
-BENCHMARK(BM_CreateLargestImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Several creations: how long one takes depends on how readily the kernel
+// finds free huge pages.
+BENCHMARK(BM_CreateLargestImage)->MinTime(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Block Store over the whole of the largest image.
 void BM_FillLargestImage(benchmark::State& state) {

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Times quillon-batch against srec_cat and objcopy on the same generated
+# files, in one run, and prints how many times faster it is than each; then
+# the peak memory of each quillon-batch operation beside the image size.
+#
+#   tools/compare-peers.sh [BUILD_DIR] [MIB]
+#
+# BUILD_DIR: a Release build (default build/rel, configured and built here
+# when missing, without the desktop program). MIB: the image size in MiB
+# (default 64). Needs hyperfine, srecord and binutils (tools/install-deps.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/rel}
+mib=${2:-64}
+runs=${RUNS:-5}
+
+for tool in hyperfine srec_cat objcopy python3; do
+  command -v "$tool" >/dev/null || { echo "compare-peers: $tool is not on PATH" >&2; exit 1; }
+done
+if [ ! -x "$build/src/app/batch/quillon-batch" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_BUILD_UI=OFF \
+    -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" --target quillon-batch -j 8 >/dev/null
+fi
+batch=$(realpath "$build/src/app/batch/quillon-batch")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillon-compare-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# The image sits at 16 MiB so that the HEX file needs 04 records only (which
+# every peer reads alike) and the S-record file is all S3.
+first=0x01000000
+size=$((mib * 1024 * 1024))
+image=$(printf '%08X-%08X' $((first)) $((first + size - 1)))
+
+echo "Generating a $mib MiB image of random bytes and its HEX and S-record files..."
+head -c "$size" /dev/urandom >image.bin
+"$batch" --image "$image" --load image.bin --save image.hex --format HEX \
+  --save image.s --format S
+ls -l image.bin image.hex image.s | awk '{ printf "  %-10s %12d bytes\n", $9, $5 }'
+
+# One hyperfine run per operation; the JSON files give the mean times.
+compare() {
+  local name=$1
+  shift
+  echo
+  echo "== $name"
+  hyperfine -N --warmup 1 --runs "$runs" --export-json "$name.json" "$@" | grep -E "Time|±|^Benchmark" || true
+}
+
+compare hex-to-bin \
+  -n quillon-batch "$batch --image $image --load image.hex --save out-q.bin --format BIN" \
+  -n srec_cat "srec_cat image.hex -intel -offset -$first -o out-s.bin -binary" \
+  -n objcopy "objcopy -I ihex -O binary image.hex out-o.bin"
+cmp out-q.bin image.bin && cmp out-s.bin image.bin && cmp out-o.bin image.bin
+
+compare srec-to-bin \
+  -n quillon-batch "$batch --image $image --load image.s --save out-q.bin --format BIN" \
+  -n srec_cat "srec_cat image.s -motorola -offset -$first -o out-s.bin -binary" \
+  -n objcopy "objcopy -I srec -O binary image.s out-o.bin"
+cmp out-q.bin image.bin && cmp out-s.bin image.bin && cmp out-o.bin image.bin
+
+compare bin-to-hex \
+  -n quillon-batch "$batch --image $image --load image.bin --save out-q.hex --format HEX" \
+  -n srec_cat "srec_cat image.bin -binary -offset $first -o out-s.hex -intel -obs 16 -crlf" \
+  -n objcopy "objcopy -I binary -O ihex --change-addresses $first image.bin out-o.hex"
+
+compare bin-to-srec \
+  -n quillon-batch "$batch --image $image --load image.bin --save out-q.s --format S" \
+  -n srec_cat "srec_cat image.bin -binary -offset $first -o out-s.s -motorola -obs 16 -address-length=4 -crlf" \
+  -n objcopy "objcopy -I binary -O srec --srec-len 16 --srec-forceS3 --change-addresses $first image.bin out-o.s"
+
+echo
+echo "== How many times faster quillon-batch is (peer's mean time / quillon-batch's)"
+python3 - hex-to-bin srec-to-bin bin-to-hex bin-to-srec <<'EOF'
+import json, sys
+print("%-12s %10s %10s %10s %9s %9s" % ("operation", "quillon", "srec_cat", "objcopy", "srec_cat", "objcopy"))
+for name in sys.argv[1:]:
+    with open(name + ".json") as f:
+        mean = {r["command"]: r["mean"] for r in json.load(f)["results"]}
+    q = mean["quillon-batch"]
+    print("%-12s %9.3fs %9.3fs %9.3fs %8.1fx %8.1fx" % (
+        name, q, mean["srec_cat"], mean["objcopy"], mean["srec_cat"] / q, mean["objcopy"] / q))
+EOF
+
+# Peak resident memory of each operation, beside the image it holds. The
+# files are up to three times the image; a window of 1 MiB shows that the
+# file's size does not count.
+echo
+echo "== Peak memory of quillon-batch (maximum resident set), image $mib MiB"
+peak() {
+  local what=$1
+  shift
+  local kib
+  kib=$( { /usr/bin/env time -f %M "$@" >/dev/null; } 2>&1 | tail -1)
+  printf "  %-38s %8d KiB  (image + %d KiB)\n" "$what" "$kib" $((kib - size / 1024))
+}
+if /usr/bin/env time -f %M true >/dev/null 2>&1; then
+  peak "create the image only" "$batch" --image "$image" --dump "${image%-*}"
+  peak "load HEX" "$batch" --image "$image" --load image.hex
+  peak "load S-record" "$batch" --image "$image" --load image.s
+  peak "load binary" "$batch" --image "$image" --load image.bin
+  peak "load HEX, 1 MiB window" "$batch" --image "$image" --load image.hex \
+    --window "${image%-*}-$(printf '%08X' $((first + 0xFFFFF)))"
+  peak "fill and SUM" "$batch" --image "$image" --fill "$image" 5A --sum "$image"
+  peak "save HEX" "$batch" --image "$image" --save out.hex --format HEX
+  peak "save S-record" "$batch" --image "$image" --save out.s --format S
+  peak "save binary" "$batch" --image "$image" --save out.bin --format BIN
+else
+  echo "  (GNU time is not installed: skipped)"
+fi
