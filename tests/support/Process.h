@@ -9,6 +9,7 @@ struct ProcessResult {
     int status = -1; // the exit status; -1 when the program could not be run or was killed
     std::string out;
     std::string err;
+    long peakKiB = 0; // the program's maximum resident set
 };
 
 // Runs argv[0] (found on PATH when it has no slash) with the other arguments

@@ -1,8 +1,15 @@
 // The installed program itself: exit statuses and which stream gets what.
 #include "app/batch/BatchCommand.h"
+#include "formats/Writers.h"
+#include "image/SharedState.h"
 #include "support/Process.h"
+#include "support/RecordingSink.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace quillon::test {
 namespace {
@@ -29,6 +36,52 @@ TEST(BatchProcess, ExitStatusesAndStreams) {
     const ProcessResult help = RunProcess({kProgram, "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, batch::UsageText());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Whatever the size of the file, a run needs the image and a few MiB: files
+// are read in bounded chunks and written through a bounded buffer.
+TEST(BatchProcess, PeakMemoryIsTheImageAndAFewMiB) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizers' shadow memory hides what the program uses";
+    }
+    constexpr std::int64_t kImage = 16 << 20;
+    constexpr long kAllowanceKiB = 8 << 10;
+    TempDir dir;
+    SharedState state;
+    ASSERT_TRUE(CreateImage(state.Buffer, 0, kImage - 1));
+    std::mt19937 random(5);
+    for (std::int64_t i = 0; i < kImage; ++i) {
+        state.Buffer.Bytes[i] = static_cast<std::uint8_t>(random());
+    }
+    state.SaveFirstAddr = 0;
+    state.SaveLastAddr = kImage - 1;
+    state.SaveRecordLength = 0x10;
+    RecordingSink sink;
+    WriteHexFile(state, sink, dir.file("big.hex")); // about three times the image
+    ASSERT_TRUE(sink.empty());
+
+    const std::string image = "0-FFFFFF";
+    const std::vector<std::vector<std::string>> runs = {
+        {"--image", image, "--load", dir.file("big.hex")},
+        {"--image", image, "--load", dir.file("big.hex"), "--window", "0-FFFF"},
+        {"--image", image, "--load", dir.file("big.hex"), "--save", dir.file("out.s"), "--format",
+         "S"},
+    };
+    for (const auto& args : runs) {
+        std::vector<std::string> argv = {kProgram};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const ProcessResult r = RunProcess(argv);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_LE(r.peakKiB, kImage / 1024 + kAllowanceKiB) << args.back();
+    }
 }
 
 } // namespace
