@@ -102,8 +102,8 @@ import sys
 from intelhex import IntelHex
 out, eol, count, start = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 ih = IntelHex()
-for spec in sys.argv[5:]:
-    path, address = spec.split('@')
+for chunk in sys.argv[5:]:
+    path, address = chunk.split('@')
     with open(path, 'rb') as f:
         ih.frombytes(f.read(), offset=int(address, 16))
 if start == 'linear':
