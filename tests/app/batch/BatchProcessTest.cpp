@@ -38,6 +38,19 @@ TEST(BatchProcess, ExitStatusesAndStreams) {
     EXPECT_EQ(help.out, batch::UsageText());
 }
 
+// A file size limit ends the save with the writer's message and keeps the old
+// file, instead of the signal killing the program half-way.
+TEST(BatchProcess, FileSizeLimitFailsTheStep) {
+    TempDir dir;
+    const std::string target = dir.write("out.hex", "old\r\n");
+    const ProcessResult r = RunProcess(
+        {"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" --save \"$1\" --format HEX", kProgram, target});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quillon-batch: " + target + ": File Write Error! (File too large)\n");
+    EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
