@@ -64,28 +64,6 @@ class CountingSink : public MessageSink {
     const SharedState& state_;
 };
 
-// The file lives in memory; the loader reaches it by a path like any other.
-class MemoryFile {
-  public:
-    MemoryFile() : fd_(memfd_create("fuzz-input", MFD_CLOEXEC)) {
-        if (fd_ < 0) {
-            Violation("memfd_create failed");
-        }
-        path_ = "/proc/self/fd/" + std::to_string(fd_);
-    }
-    void Set(std::string_view bytes) {
-        if (ftruncate(fd_, 0) != 0 ||
-            pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-            Violation("cannot write the input file");
-        }
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    int fd_;
-    std::string path_;
-};
-
 struct Harness {
     Harness() {
         for (int i = 0; i < 2; ++i) {
@@ -116,6 +94,21 @@ void Unpoison(std::uint8_t* p, std::int64_t n) {
 }
 
 } // namespace
+
+MemoryFile::MemoryFile() : fd_(memfd_create("fuzz-input", MFD_CLOEXEC)) {
+    if (fd_ < 0) {
+        Violation("memfd_create failed");
+    }
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+}
+
+void MemoryFile::Set(std::string_view bytes) {
+    if (ftruncate(fd_, 0) != 0 ||
+        pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+        lseek(fd_, 0, SEEK_SET) != 0) {
+        Violation("cannot write the input file");
+    }
+}
 
 bool SplitInput(const std::uint8_t* data, std::size_t size, LoadCase& out) {
     if (size == 0) {

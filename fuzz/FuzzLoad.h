@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quillon::fuzz {
@@ -38,6 +39,21 @@ int LastMessageKind(); // -1 when there was none
 
 // What the image held before each load, by index.
 const std::uint8_t* UntouchedBytes();
+
+// A file that lives in memory; the code under test reaches it by a path or a
+// descriptor like any other.
+class MemoryFile {
+  public:
+    MemoryFile();
+    // Makes bytes the whole file and puts the offset back at its start.
+    void Set(std::string_view bytes);
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    int fd_;
+    std::string path_;
+};
 
 // Ends the run with a report when a rule is broken.
 [[noreturn]] void Violation(const char* what);

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,24 +35,22 @@ std::vector<std::string> Split(std::string_view s) {
     return lines;
 }
 
-struct Input {
-    Input() : fd(memfd_create("fuzz-lines", MFD_CLOEXEC)) {
-        if (fd < 0) {
-            Violation("memfd_create failed");
+// Lines of 63 characters and an LF, enough to reach past the first refill.
+const std::string& Filler() {
+    static const std::string filler = [] {
+        std::string s;
+        while (s.size() < kFillerBase + 64 * kFillerLine) {
+            s += std::string(kFillerLine - 1, 'F') + '\n';
         }
-        filler.reserve(kFillerBase + 64 * kFillerLine);
-        while (filler.size() < kFillerBase + 64 * kFillerLine) {
-            filler += std::string(kFillerLine - 1, 'F') + '\n';
-        }
-    }
-    int fd;
-    std::string filler;
-};
+        return s;
+    }();
+    return filler;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Input in;
+    static quillon::fuzz::MemoryFile file;
     quillon::fuzz::LoadCase c;
     if (!quillon::fuzz::SplitInput(data, size, c)) {
         return 0;
@@ -62,16 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small files as they are, or placed within 2 KiB either side of the
     // first refill.
     const std::size_t filler = (c.choice & 0x40) ? kFillerBase + (c.choice & 63) * kFillerLine : 0;
-    std::string content = in.filler.substr(0, filler);
+    std::string content = Filler().substr(0, filler);
     content += c.file;
-    if (ftruncate(in.fd, 0) != 0 ||
-        pwrite(in.fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()) ||
-        lseek(in.fd, 0, SEEK_SET) != 0) {
-        Violation("cannot write the input file");
-    }
+    file.Set(content);
 
     const std::vector<std::string> expected = Split(c.file);
-    LineReader reader(in.fd);
+    LineReader reader(file.fd());
     std::string_view line;
     const std::size_t fillerLines = filler / kFillerLine;
     std::size_t n = 0;
