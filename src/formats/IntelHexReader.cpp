@@ -2,8 +2,8 @@
 
 #include "formats/HexPairs.h"
 #include "formats/RecordChecksum.h"
+#include "formats/RecordLines.h"
 
-#include <cstring>
 #include <string>
 
 namespace quillon {
@@ -16,7 +16,6 @@ constexpr int kAddressAt = 3;
 constexpr int kTypeAt = 7;
 constexpr int kDataAt = 9;
 constexpr int kRecordOverhead = 11; // mark, count, address, type, checksum
-constexpr char kEndOfText = '\x1A'; // DOS end-of-file mark
 
 enum class RecordType { Data, ExtendedSegment, ExtendedLinear, Skipped };
 
@@ -36,10 +35,6 @@ RecordType TypeOf(char hi, char lo) {
         // reading goes on, so records after an end-of-file record still load.
         return RecordType::Skipped;
     }
-}
-
-std::string NotHexDetail(int column) {
-    return "not a hexadecimal digit at column " + std::to_string(column);
 }
 
 class HexReader {
@@ -159,24 +154,7 @@ class HexReader {
 
 void ReadIntelHex(LoadContext& context, LineReader& lines) {
     HexReader reader(context);
-    std::string_view line;
-    for (;;) {
-        const LineReader::Status status = lines.Next(line);
-        context.line = lines.lineNumber();
-        if (status == LineReader::Status::End) {
-            return;
-        }
-        if (status == LineReader::Status::Error) {
-            context.Fail(MessageKind::ReadError, std::strerror(lines.errorNumber()));
-            return;
-        }
-        if (!line.empty() && line.front() == kEndOfText) {
-            return;
-        }
-        if (!reader.Record(line)) {
-            return;
-        }
-    }
+    ForEachRecordLine(context, lines, [&](std::string_view line) { return reader.Record(line); });
 }
 
 } // namespace quillon

@@ -1,8 +1,8 @@
 #include "formats/LoadContext.h"
 
-#include <algorithm>
-
 #include "image/AddressText.h"
+
+#include <algorithm>
 
 namespace quillon {
 
@@ -20,7 +20,13 @@ void LoadContext::SumError(unsigned expected, unsigned found) {
          "expected " + HexByteText(expected) + ", found " + HexByteText(found));
 }
 
-std::string HexByteText(unsigned value) { return HexDigits(value, 2); }
+std::string HexByteText(unsigned value) {
+    return HexDigits(value, 2);
+}
+
+std::string NotHexDetail(int column) {
+    return "not a hexadecimal digit at column " + std::to_string(column);
+}
 
 Placement PlaceInWindow(std::int64_t addr, std::int64_t lastDataAddr, std::int64_t windowFirst,
                         std::int64_t windowLast) {

@@ -43,6 +43,9 @@ Placement PlaceInWindow(std::int64_t addr, std::int64_t lastDataAddr, std::int64
 
 std::string HexByteText(unsigned value);
 
+// The detail of a Format Error for a character that is not a hex digit.
+std::string NotHexDetail(int column);
+
 // Copies a record's n (at most 255) bytes into the image. Most records are
 // short: fixed-size moves, overlapping at the end, beat a call to memcpy.
 inline void PlaceBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {

@@ -2,8 +2,8 @@
 
 #include "formats/HexPairs.h"
 #include "formats/RecordChecksum.h"
+#include "formats/RecordLines.h"
 
-#include <cstring>
 #include <string>
 
 namespace quillon {
@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kCountAt = 2; // offsets from 0
 constexpr int kAddressAt = 4;
-constexpr char kEndOfText = '\x1A';
-
-std::string NotHexDetail(int column) {
-    return "not a hexadecimal digit at column " + std::to_string(column);
-}
 
 } // namespace
 
@@ -99,25 +94,12 @@ void PlaceSRecord(LoadContext& c, int kind, std::string_view line) {
 }
 
 void ReadSRecords(LoadContext& context, LineReader& lines) {
-    std::string_view line;
-    for (;;) {
-        const LineReader::Status status = lines.Next(line);
-        context.line = lines.lineNumber();
-        if (status == LineReader::Status::End) {
-            return;
-        }
-        if (status == LineReader::Status::Error) {
-            context.Fail(MessageKind::ReadError, std::strerror(lines.errorNumber()));
-            return;
-        }
-        if (!line.empty() && line.front() == kEndOfText) {
-            return;
-        }
+    ForEachRecordLine(context, lines, [&](std::string_view line) {
         const char mark = line.size() >= 2 ? line[0] : '\0';
         const char type = line.size() >= 2 ? line[1] : '\0';
         if (mark != 'S' && mark != 's') {
             context.FormatError(line.empty() ? "blank line" : "not an S-record");
-            return;
+            return false;
         }
         switch (type) {
         case '0': // header
@@ -126,20 +108,17 @@ void ReadSRecords(LoadContext& context, LineReader& lines) {
         case '7': // start addresses / termination
         case '8':
         case '9':
-            continue;
+            return true;
         case '1':
         case '2':
         case '3':
             PlaceSRecord(context, type - '0', line);
-            if (context.failed) {
-                return;
-            }
-            continue;
+            return !context.failed;
         default:
             context.FormatError(std::string("unknown record type S") + type);
-            return;
+            return false;
         }
-    }
+    });
 }
 
 } // namespace quillon
