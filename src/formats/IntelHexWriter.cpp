@@ -1,5 +1,6 @@
 #include "formats/HexEncode.h"
 #include "formats/RecordChecksum.h"
+#include "formats/RecordSpans.h"
 #include "formats/SafeFile.h"
 #include "formats/Writers.h"
 
@@ -75,9 +76,9 @@ void WriteHexFile(SharedState& state, MessageSink& sink, const std::string& file
         return;
     }
 
+    const std::int64_t first = state.SaveFirstAddr;
     const std::int64_t last = state.SaveLastAddr;
-    std::int64_t address = state.SaveFirstAddr;
-    std::int64_t block = address / kBlockSize;
+    std::int64_t block = first / kBlockSize;
     if (block != 0) {
         PutBlockRecord(out, block);
     }
@@ -85,19 +86,15 @@ void WriteHexFile(SharedState& state, MessageSink& sink, const std::string& file
     // of its first address, and the next block's record comes before the
     // first record that starts in that block. Records are at most FF bytes
     // apart, so no block is ever skipped.
-    while (out.ok()) {
-        if (address / kBlockSize == block + 1) {
-            ++block;
-            PutBlockRecord(out, block);
-        }
-        const std::int64_t remaining = last - address + 1;
-        const std::int64_t count = remaining < recordLength ? remaining : recordLength;
-        PutDataRecord(out, address, state.Buffer.At(address), static_cast<std::size_t>(count));
-        if (remaining <= recordLength) {
-            break;
-        }
-        address += recordLength;
-    }
+    ForEachRecordSpan(
+        first, last, recordLength, [&] { return out.ok(); },
+        [&](std::int64_t address, std::int64_t count) {
+            if (address / kBlockSize == block + 1) {
+                ++block;
+                PutBlockRecord(out, block);
+            }
+            PutDataRecord(out, address, state.Buffer.At(address), static_cast<std::size_t>(count));
+        });
     out.Write(kEndRecord);
     CommitOrReport(out, state, sink, filePath);
 }

@@ -1,5 +1,6 @@
 #include "formats/HexEncode.h"
 #include "formats/RecordChecksum.h"
+#include "formats/RecordSpans.h"
 #include "formats/SafeFile.h"
 #include "formats/Writers.h"
 
@@ -79,16 +80,11 @@ void WriteSRecordFile(SharedState& state, MessageSink& sink, const std::string& 
         ReportWriteFailure(state, sink, filePath, out.error());
         return;
     }
-    std::int64_t address = first;
-    while (out.ok()) {
-        const std::int64_t remaining = last - address + 1;
-        const std::int64_t count = remaining < recordLength ? remaining : recordLength;
-        PutDataRecord(out, address, state.Buffer.At(address), static_cast<std::size_t>(count));
-        if (remaining <= recordLength) {
-            break;
-        }
-        address += recordLength;
-    }
+    ForEachRecordSpan(
+        first, last, recordLength, [&] { return out.ok(); },
+        [&](std::int64_t address, std::int64_t count) {
+            PutDataRecord(out, address, state.Buffer.At(address), static_cast<std::size_t>(count));
+        });
     // The end record carries address 0 whatever types came before it.
     out.Write(kEndRecord);
     CommitOrReport(out, state, sink, filePath);
