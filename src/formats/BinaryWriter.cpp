@@ -7,8 +7,7 @@ namespace quillon {
 
 void WriteBinFile(SharedState& state, MessageSink& sink, const std::string& filePath) {
     SafeFile out(filePath);
-    if (!out.Open()) {
-        ReportWriteFailure(state, sink, filePath, out.error());
+    if (!OpenOrReport(out, state, sink, filePath)) {
         return;
     }
     out.Write(state.Buffer.At(state.SaveFirstAddr),

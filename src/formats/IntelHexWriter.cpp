@@ -71,8 +71,7 @@ void WriteHexFile(SharedState& state, MessageSink& sink, const std::string& file
         return;
     }
     SafeFile out(filePath);
-    if (!out.Open()) {
-        ReportWriteFailure(state, sink, filePath, out.error());
+    if (!OpenOrReport(out, state, sink, filePath)) {
         return;
     }
 

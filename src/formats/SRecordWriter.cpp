@@ -76,8 +76,7 @@ void WriteSRecordFile(SharedState& state, MessageSink& sink, const std::string& 
         return;
     }
     SafeFile out(filePath);
-    if (!out.Open()) {
-        ReportWriteFailure(state, sink, filePath, out.error());
+    if (!OpenOrReport(out, state, sink, filePath)) {
         return;
     }
     ForEachRecordSpan(

@@ -176,6 +176,15 @@ void ReportWriteFailure(SharedState& state, MessageSink& sink, const std::string
     state.ErrorFlag = kErrorSet;
 }
 
+bool OpenOrReport(SafeFile& file, SharedState& state, MessageSink& sink,
+                  const std::string& filePath) {
+    if (file.Open()) {
+        return true;
+    }
+    ReportWriteFailure(state, sink, filePath, file.error());
+    return false;
+}
+
 bool CommitOrReport(SafeFile& file, SharedState& state, MessageSink& sink,
                     const std::string& filePath) {
     if (file.Commit()) {

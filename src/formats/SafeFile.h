@@ -72,6 +72,10 @@ class SafeFile {
 void ReportWriteFailure(SharedState& state, MessageSink& sink, const std::string& filePath,
                         int error);
 
+// Open(), reporting a failure as above. True when writing can begin.
+bool OpenOrReport(SafeFile& file, SharedState& state, MessageSink& sink,
+                  const std::string& filePath);
+
 // Commit(), reporting a failure as above. True when the target is in place.
 bool CommitOrReport(SafeFile& file, SharedState& state, MessageSink& sink,
                     const std::string& filePath);

@@ -47,8 +47,7 @@ std::string SumLine(const SumValues& sums, SumMethod method) {
 void WriteSumFile(SharedState& state, MessageSink& sink, const std::string& filePath,
                   SumMethod method) {
     SafeFile out(filePath);
-    if (!out.Open()) {
-        ReportWriteFailure(state, sink, filePath, out.error());
+    if (!OpenOrReport(out, state, sink, filePath)) {
         return;
     }
     const SumValues sums = ComputeSums(state.Buffer, state.SaveFirstAddr, state.SaveLastAddr);
