@@ -4,7 +4,6 @@
 #include "image/AddressText.h"
 #include "support/RowName.h"
 #include "support/UiTestHelpers.h"
-#include "ui/FrmBufAddr.h"
 #include "ui/FrmSum.h"
 #include "ui/ModalDialog.h"
 
@@ -168,13 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoreDialog, OpensWithTheRangeAndFillByteANewBufferAddressWrote) {
     start();
-    ui::FrmBufAddr bufaddr(context(), window.get());
-    bufaddr.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bufaddr));
-    QTest::keyClicks(Find<QLineEdit>(&bufaddr, "Text1"), "20000");
-    QTest::keyClicks(Find<QLineEdit>(&bufaddr, "Text2"), "2ffff");
-    QTest::keyClick(Find<QLineEdit>(&bufaddr, "Text2"), Qt::Key_Return);
-    ASSERT_FALSE(bufaddr.isVisible());
+    ASSERT_TRUE(setRangeThroughDialog("20000", "2ffff"));
 
     open();
     EXPECT_EQ(fields(), (QStringList{"00020000", "0002FFFF", "10"}));

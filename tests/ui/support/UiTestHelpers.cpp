@@ -1,5 +1,7 @@
 #include "support/UiTestHelpers.h"
 
+#include "ui/FrmBufAddr.h"
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -75,6 +77,18 @@ QStringList MainWindowFixture::dumpLines() {
         lines << list->item(i)->text();
     }
     return lines;
+}
+
+bool MainWindowFixture::setRangeThroughDialog(const char* first, const char* last) {
+    ui::FrmBufAddr bufaddr(context(), window.get());
+    bufaddr.show();
+    if (!QTest::qWaitForWindowExposed(&bufaddr)) {
+        return false;
+    }
+    QTest::keyClicks(Find<QLineEdit>(&bufaddr, "Text1"), QString::fromLatin1(first));
+    QTest::keyClicks(Find<QLineEdit>(&bufaddr, "Text2"), QString::fromLatin1(last));
+    QTest::keyClick(Find<QLineEdit>(&bufaddr, "Text2"), Qt::Key_Return);
+    return !bufaddr.isVisible();
 }
 
 } // namespace quillon::uitest

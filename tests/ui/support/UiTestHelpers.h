@@ -17,7 +17,9 @@
 
 // Lets gtest print QStrings in failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
     return os << text.toStdString();
 }
@@ -71,6 +73,9 @@ struct MainWindowFixture {
     void type(const char* fieldName, const QString& keys);
     void click(const char* buttonName);
     QStringList dumpLines();
+    // Sets a new image range through the Set Buffer Address dialog, typed
+    // and confirmed with Enter as a user would; false when it stayed open.
+    bool setRangeThroughDialog(const char* first, const char* last);
 };
 
 } // namespace quillon::uitest
