@@ -15,7 +15,7 @@
 namespace quillon::uitest {
 namespace {
 
-class SetBufferAddress : public ::testing::Test, public MainWindowFixture {
+class SetBufferAddress : public ::testing::Test, public DialogFixture<ui::FrmBufAddr> {
   protected:
     void SetUp() override {
         ClearStoredSettings();
@@ -27,12 +27,6 @@ class SetBufferAddress : public ::testing::Test, public MainWindowFixture {
         ASSERT_EQ(dumpLines().size(), 7);
     }
 
-    void open() {
-        dialog = std::make_unique<ui::FrmBufAddr>(context(), window.get());
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    }
-    QLineEdit* field(const char* name) { return Find<QLineEdit>(dialog.get(), name); }
     // Types both fields, then presses Enter in the last one.
     void enter(const char* first, const char* last) {
         QTest::keyClicks(field("Text1"), QString::fromLatin1(first));
@@ -52,8 +46,6 @@ class SetBufferAddress : public ::testing::Test, public MainWindowFixture {
         EXPECT_EQ(dumpLines().size(), 7);
         EXPECT_TRUE(settings.writes.empty());
     }
-
-    std::unique_ptr<ui::FrmBufAddr> dialog;
 };
 
 TEST_F(SetBufferAddress, OpensEmptyWithItsControls) {

@@ -25,17 +25,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class StoreDialog : public ::testing::Test, public MainWindowFixture {
+class StoreDialog : public ::testing::Test, public DialogFixture<ui::FrmStore> {
   protected:
     void SetUp() override { ClearStoredSettings(); }
 
-    void open() {
-        dialog = std::make_unique<ui::FrmStore>(context(), window.get());
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    }
-    QLineEdit* field(const char* name) { return Find<QLineEdit>(dialog.get(), name); }
-    QPushButton* button(const char* name) { return Find<QPushButton>(dialog.get(), name); }
     QStringList fields() {
         return {field("Text1")->text(), field("Text2")->text(), field("Text3")->text()};
     }
@@ -73,7 +66,6 @@ class StoreDialog : public ::testing::Test, public MainWindowFixture {
         EXPECT_TRUE(child<QPushButton>("cmdeditminus")->isEnabled());
     }
 
-    std::unique_ptr<ui::FrmStore> dialog;
     Bytes before;
 };
 

@@ -22,17 +22,10 @@
 namespace quillon::uitest {
 namespace {
 
-class SumDialog : public ::testing::Test, public MainWindowFixture {
+class SumDialog : public ::testing::Test, public DialogFixture<ui::FrmSum> {
   protected:
     void SetUp() override { ClearStoredSettings(); }
 
-    void open() {
-        dialog = std::make_unique<ui::FrmSum>(context(), window.get());
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    }
-    QLineEdit* field(const char* name) { return Find<QLineEdit>(dialog.get(), name); }
-    QPushButton* button(const char* name) { return Find<QPushButton>(dialog.get(), name); }
     QStringList addresses() { return {field("Text6")->text(), field("Text7")->text()}; }
     QStringList results() {
         return {field("Text1")->text(), field("Text2")->text(), field("Text3")->text()};
@@ -45,8 +38,6 @@ class SumDialog : public ::testing::Test, public MainWindowFixture {
         QTest::keyClicks(field("Text7"), QString::fromLatin1(last));
         QTest::keyClick(field("Text7"), Qt::Key_Return);
     }
-
-    std::unique_ptr<ui::FrmSum> dialog;
 };
 
 TEST_F(SumDialog, ControlsNamesCaptionsAndFocusOrder) {

@@ -6,9 +6,12 @@
 #include "ui/FrmSumTool.h"
 #include "ui/QtSettingsStore.h"
 
+#include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -76,6 +79,20 @@ struct MainWindowFixture {
     // Sets a new image range through the Set Buffer Address dialog, typed
     // and confirmed with Enter as a user would; false when it stayed open.
     bool setRangeThroughDialog(const char* first, const char* last);
+};
+
+// A dialog of type D opened over the main window, shown and exposed as the
+// user sees it, with its widgets found by name.
+template <typename D> struct DialogFixture : MainWindowFixture {
+    std::unique_ptr<D> dialog;
+
+    void open() {
+        dialog = std::make_unique<D>(context(), window.get());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+    QLineEdit* field(const char* name) { return Find<QLineEdit>(dialog.get(), name); }
+    QPushButton* button(const char* name) { return Find<QPushButton>(dialog.get(), name); }
 };
 
 } // namespace quillon::uitest
