@@ -47,17 +47,7 @@ TEST_F(IntelHexWriterTest, FirstBlockRecordFollowsTheStartAddress) {
     }
 }
 
-struct HexGolden {
-    const char* name;
-    std::int64_t imageFirst;
-    std::int64_t imageLast;
-    std::int64_t first;
-    std::int64_t last;
-    std::int64_t recordLength;
-};
-void PrintTo(const HexGolden& row, std::ostream* os) {
-    *os << row.name;
-}
+using HexGolden = test::GoldenCase;
 
 class IntelHexGoldenTest : public testing::TestWithParam<HexGolden>,
                            protected test::WriterFixture {};

@@ -46,17 +46,7 @@ TEST_F(SRecordWriterTest, ClearsErrorFlagWhenItStarts) {
     EXPECT_EQ(state.ErrorFlag, kErrorNone);
 }
 
-struct SRecordGolden {
-    const char* name;
-    std::int64_t imageFirst;
-    std::int64_t imageLast;
-    std::int64_t first;
-    std::int64_t last;
-    std::int64_t recordLength;
-};
-void PrintTo(const SRecordGolden& row, std::ostream* os) {
-    *os << row.name;
-}
+using SRecordGolden = test::GoldenCase;
 
 class SRecordGoldenTest : public testing::TestWithParam<SRecordGolden>,
                           protected test::WriterFixture {};

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace quillon::test {
@@ -31,5 +32,18 @@ class WriterFixture {
     SharedState state;
     RecordingSink sink{&state};
 };
+
+// A golden-file row: the image, the saved range and the record length.
+struct GoldenCase {
+    const char* name;
+    std::int64_t imageFirst;
+    std::int64_t imageLast;
+    std::int64_t first;
+    std::int64_t last;
+    std::int64_t recordLength;
+};
+inline void PrintTo(const GoldenCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 } // namespace quillon::test
