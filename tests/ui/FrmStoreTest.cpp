@@ -366,8 +366,6 @@ INSTANTIATE_TEST_SUITE_P(
                                {{0x10000, 0x1FFFF}}}),
     test::RowName{});
 
-enum class WayOut { CancelButton, Escape, CloseBox };
-
 TEST_F(StoreDialog, CancelEscapeAndCloseBoxChangeNothing) {
     start();
     prepareImage();
@@ -377,17 +375,7 @@ TEST_F(StoreDialog, CancelEscapeAndCloseBoxChangeNothing) {
         typeInto("Text1", "1000");
         typeInto("Text2", "2000");
         typeInto("Text3", "5A");
-        switch (way) {
-        case WayOut::CancelButton:
-            QTest::mouseClick(button("Command1"), Qt::LeftButton);
-            break;
-        case WayOut::Escape:
-            QTest::keyClick(field("Text3"), Qt::Key_Escape);
-            break;
-        case WayOut::CloseBox:
-            dialog->close();
-            break;
-        }
+        leave(way, "Command1", "Text3");
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), QDialog::Rejected);
         EXPECT_TRUE(messages.entries.empty());

@@ -242,8 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Address Error!", "00002000", "00001FFF"}),
     test::RowName{});
 
-enum class WayOut { CloseButton, Escape, CloseBox };
-
 struct WayOutCase {
     const char* name;
     WayOut way;
@@ -276,17 +274,7 @@ TEST_P(SumDialogWayOut, StoresTheFieldsOnlyThroughClose) {
         QTest::keyClicks(field("Text6"), QString::fromLatin1(c.first));
         QTest::keyClicks(field("Text7"), QString::fromLatin1(c.last));
     }
-    switch (c.way) {
-    case WayOut::CloseButton:
-        QTest::mouseClick(button("Command2"), Qt::LeftButton);
-        break;
-    case WayOut::Escape:
-        QTest::keyClick(field("Text7"), Qt::Key_Escape);
-        break;
-    case WayOut::CloseBox:
-        dialog->close();
-        break;
-    }
+    leave(c.way, "Command2", "Text7"); // "Close" is the cancel button
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(settings.writes, c.writes);
 
@@ -298,7 +286,7 @@ TEST_P(SumDialogWayOut, StoresTheFieldsOnlyThroughClose) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, SumDialogWayOut,
     ::testing::Values(WayOutCase{"close_after_calculate",
-                                 WayOut::CloseButton,
+                                 WayOut::CancelButton,
                                  "1000",
                                  "1003",
                                  true,
@@ -307,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "00001003"},
                       // Exactly as the fields stand: uncompleted, and empty.
                       WayOutCase{"close_uncompleted_and_empty",
-                                 WayOut::CloseButton,
+                                 WayOut::CancelButton,
                                  "12",
                                  "",
                                  false,

@@ -81,6 +81,9 @@ struct MainWindowFixture {
     bool setRangeThroughDialog(const char* first, const char* last);
 };
 
+// The ways out of a dialog without confirming it.
+enum class WayOut { CancelButton, Escape, CloseBox };
+
 // A dialog of type D opened over the main window, shown and exposed as the
 // user sees it, with its widgets found by name.
 template <typename D> struct DialogFixture : MainWindowFixture {
@@ -93,6 +96,21 @@ template <typename D> struct DialogFixture : MainWindowFixture {
     }
     QLineEdit* field(const char* name) { return Find<QLineEdit>(dialog.get(), name); }
     QPushButton* button(const char* name) { return Find<QPushButton>(dialog.get(), name); }
+    // Leaves by the cancel button, by Escape typed in a field, or by the
+    // window's close box.
+    void leave(WayOut way, const char* cancelButton, const char* field) {
+        switch (way) {
+        case WayOut::CancelButton:
+            QTest::mouseClick(button(cancelButton), Qt::LeftButton);
+            break;
+        case WayOut::Escape:
+            QTest::keyClick(this->field(field), Qt::Key_Escape);
+            break;
+        case WayOut::CloseBox:
+            dialog->close();
+            break;
+        }
+    }
 };
 
 } // namespace quillon::uitest
