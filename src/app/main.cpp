@@ -1,4 +1,5 @@
 #include "image/SharedState.h"
+#include "ui/AppIdentity.h"
 #include "ui/FrmSumTool.h"
 #include "ui/QtSettingsStore.h"
 #include "ui/QtUserMessages.h"
@@ -11,7 +12,7 @@ int main(int argc, char* argv[]) {
     // A file size limit must end a save with a message, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    quillon::ui::ApplyAppIdentity();
 
     quillon::SharedState state;
     quillon::ui::QtSettingsStore settings;
