@@ -9,5 +9,9 @@ jobs=${JOBS:-$(nproc)}
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --test-dir build/ci --output-on-failure --no-tests=error -j "$jobs"
+# The Debian package, built as a user builds it, with no lintian error (its
+# warnings are printed).
+deb=$(JOBS=$jobs tools/build-deb.sh | tail -n 1)
+lintian --fail-on error "$deb"
 JOBS=$jobs tools/test-asan.sh
 FUZZ_JOBS=$jobs tools/fuzz.sh "${FUZZ_SECONDS:-60}"

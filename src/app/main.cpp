@@ -5,7 +5,6 @@
 #include "ui/QtUserMessages.h"
 
 #include <QApplication>
-
 #include <csignal>
 
 int main(int argc, char* argv[]) {

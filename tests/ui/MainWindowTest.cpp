@@ -1,4 +1,5 @@
 #include "support/UiTestHelpers.h"
+#include "ui/AppIdentity.h"
 #include "ui/ModalDialog.h"
 
 #include <QAction>
@@ -6,6 +7,7 @@
 #include <QDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -319,6 +321,30 @@ TEST_P(VersionDialog, ShowsNameAndVersionAndClosesByItsButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, VersionDialog, ::testing::Values("enter", "escape", "click"));
+
+// --- Window icon ---------------------------------------------------------------
+
+// The icon comes from resources linked into the program: a missing resource
+// would still give a non-null QIcon, so the pixmaps are what is checked.
+TEST_F(MainWindowTest, MainWindowAndDialogsShowTheProgramsIcon) {
+    const QIcon before = QApplication::windowIcon();
+    ui::ApplyAppIdentity();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.norvik.Quillon");
+    start();
+    const auto drawn = [](const QIcon& icon, int size) {
+        return !icon.isNull() && icon.pixmap(QSize(size, size)).size() == QSize(size, size);
+    };
+    EXPECT_TRUE(drawn(window->windowIcon(), 48));
+    EXPECT_TRUE(drawn(window->windowIcon(), 256));
+    bool dialogHasIcon = false;
+    ui::ScopedModalRunner runner([&](QDialog& dialog) {
+        dialogHasIcon = drawn(dialog.windowIcon(), 48);
+        return QDialog::Accepted;
+    });
+    child<QAction>("mnuversion")->trigger();
+    EXPECT_TRUE(dialogHasIcon);
+    QApplication::setWindowIcon(before);
+}
 
 } // namespace
 } // namespace quillon::uitest
