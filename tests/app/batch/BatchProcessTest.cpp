@@ -6,7 +6,13 @@
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
 
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +53,42 @@ TEST(BatchProcess, FileSizeLimitFailsTheStep) {
         {"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" --save \"$1\" --format HEX", kProgram, target});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "quillon-batch: " + target + ": File Write Error! (File too large)\n");
+    EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
+}
+
+// SIGTERM while a 256 MiB image is being saved: the temporary file goes, the
+// old file stays, and the program ends by the signal.
+TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string target = dir.write("out.hex", "old\r\n");
+    std::vector<std::string> args = {kProgram, "--image", "0-FFFFFFF", "--save", target,
+                                      "--format", "HEX"};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+    // The temporary file appears once the image is made; the save of about
+    // 700 MB of text takes far longer than a few polls.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool saving = false;
+    while (!saving && std::chrono::steady_clock::now() < deadline) {
+        saving = dir.names().size() > 1;
+        if (!saving) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(saving) << "the save never started";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before the signal, status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(ReadFileBytes(target), "old\r\n");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
 }

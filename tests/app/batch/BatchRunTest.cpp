@@ -3,6 +3,7 @@
 // worker ends the run.
 #include "app/batch/BatchRunner.h"
 #include "app/batch/BatchTestSupport.h"
+#include "support/ForkedChild.h"
 #include "support/LoaderFixture.h"
 
 #include <filesystem>
@@ -138,6 +139,29 @@ TEST_F(BatchRunTest, AnUnwritableOutputEndsTheRun) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.firstErrLine().rfind("quillon-batch: " + dir.file("missing/o.bin"), 0), 0U)
         << run.err;
+}
+
+// A user who may write the directory but not the file keeps the file.
+TEST_F(BatchRunTest, AReadOnlyOutputFileIsKept) {
+    namespace fs = std::filesystem;
+    const std::string target = dir.write("ro.hex", "old\r\n");
+    fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    const ChildReport child = RunInChild(
+        [&] {
+            const BatchRun run = Run({"--save", "@ro.hex", "--format", "HEX"});
+            return std::to_string(run.status) + " " + run.err;
+        },
+        true);
+    if (child.end == ChildReport::End::CannotDropPrivileges) {
+        GTEST_SKIP() << "cannot become an unprivileged user to see a read-only file";
+    }
+    ASSERT_EQ(child.end, ChildReport::End::Returned);
+    EXPECT_EQ(child.text, std::to_string(batch::kExitStepFailed) + " quillon-batch: " + target +
+                              ": File Write Error! (Permission denied)\n");
+    EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"prog.hex", "ro.hex"}));
 }
 
 TEST_F(BatchRunTest, OnlyTheFileNameChoosesTheFormatNotItsDirectory) {
