@@ -6,15 +6,15 @@
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <random>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <cerrno>
-#include <random>
-#include <string>
 #include <vector>
 
 namespace quillon::test {
@@ -62,8 +62,8 @@ TEST(BatchProcess, FileSizeLimitFailsTheStep) {
 TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
     TempDir dir;
     const std::string target = dir.write("out.hex", "old\r\n");
-    std::vector<std::string> args = {kProgram, "--image", "0-FFFFFFF", "--save", target,
-                                      "--format", "HEX"};
+    std::vector<std::string> args = {kProgram, "--image",  "0-FFFFFFF", "--save",
+                                     target,   "--format", "HEX"};
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
