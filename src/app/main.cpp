@@ -20,6 +20,9 @@ int main(int argc, char* argv[]) {
     quillon::ui::QtSettingsStore settings;
     quillon::ui::QtUserMessages messages;
     quillon::ui::FrmSumTool window(state, settings, messages);
+    if (!window.started()) {
+        return 1;
+    }
     window.show();
     return QApplication::exec();
 }

@@ -228,7 +228,13 @@ void FrmSumTool::startUp() {
     // silently; the dump address stays empty.
     txtbuffaddr->setText(kDefaultFirst);
     txtbufladdr->setText(kDefaultLast);
-    CreateImage(state.Buffer, kDefaultFirstAddress, kDefaultLastAddress);
+    if (!CreateImage(state.Buffer, kDefaultFirstAddress, kDefaultLastAddress)) {
+        // Not even the default image: there is nothing the program could
+        // work on, and every command would reach for an image that is not
+        // there. The caller ends the program without storing a range.
+        started_ = false;
+        context_.messages.Inform(QStringLiteral("Out of Memory"));
+    }
 }
 
 QString FrmSumTool::bufferFirstText() const {

@@ -1,3 +1,4 @@
+#include "support/ForkedChild.h"
 #include "support/UiTestHelpers.h"
 #include "ui/ModalDialog.h"
 
@@ -12,7 +13,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
 
 namespace quillon::uitest {
 namespace {
@@ -158,6 +162,45 @@ TEST_F(MainWindowTest, EmptyImageRefusesEveryDumpAddress) {
     startWithRange("00010000", "0000FFFF");
     click("cmdedit");
     EXPECT_EQ(messages.texts(), QStringList{"Dump Address Error!"});
+}
+
+// The process's address space in bytes, from /proc/self/status.
+rlim_t AddressSpaceBytes() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return static_cast<rlim_t>(std::stoll(line.substr(7))) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Neither the stored range nor the default one can be had: the address space
+// is held to what the process has plus 1 MiB, less than the 2 MiB mapping of
+// the default image. "Out of Memory", and the program must end (the window
+// says so) without storing a range. In a child, so the limit dies with it.
+TEST_F(MainWindowTest, NoImageAtAllShowsOutOfMemoryAndEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' allocator cannot run under an address space limit";
+#endif
+    settings.Write(keys::BufFirst, "00001000");
+    settings.Write(keys::BufLast, "00000000");
+    settings.writes.clear();
+    const test::ChildReport child = test::RunInChild([&] {
+        start(); // Qt makes its one-time allocations here, before the limit
+        window.reset();
+        messages.entries.clear();
+        const rlimit limit{AddressSpaceBytes() + (rlim_t{1} << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            return std::string("cannot limit the address space");
+        }
+        start();
+        return std::string(window->started() ? "started" : "not started") + " | " +
+               messages.texts().join(",").toStdString() + " | stored " +
+               std::to_string(settings.writes.size());
+    });
+    ASSERT_EQ(child.end, test::ChildReport::End::Returned);
+    EXPECT_EQ(child.text, "not started | Out of Memory | stored 0");
 }
 
 // --- shutdown ---------------------------------------------------------------
