@@ -216,6 +216,9 @@ TEST_F(SetBufferAddress, NewRangeIsWhatTheNextRunStarts) {
 TEST_F(SetBufferAddress, LargestImage) {
     open();
     enter("0", "7FFFFFFE");
+    if (messages.texts() == QStringList{"Out of Memory"}) {
+        GTEST_SKIP() << "this system cannot give a 2 GiB image";
+    }
     ASSERT_TRUE(messages.entries.empty()) << messages.texts().join(", ").toStdString();
     EXPECT_EQ(state.Buffer.Size, 0x7FFFFFFF);
     EXPECT_EQ(state.Buffer.Bytes[0x7FFFFFFE], 0xFF);

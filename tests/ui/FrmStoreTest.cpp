@@ -440,7 +440,9 @@ TEST_F(StoreDialog, FillThenSumOfTheFilledRange) {
 // The largest image: one fill of all of it (around its end) and one SUM.
 TEST_F(StoreDialog, LargestImageFillAndSum) {
     start();
-    ASSERT_TRUE(CreateImage(state.Buffer, 0, 0x7FFFFFFE)) << "2 GiB not available";
+    if (!CreateImage(state.Buffer, 0, 0x7FFFFFFE)) {
+        GTEST_SKIP() << "this system cannot give a 2 GiB image";
+    }
     window->setBufferRange("00000000", "7FFFFFFE");
 
     std::vector<DialogScript> scripts = {
