@@ -280,6 +280,7 @@ SaveOutcome RunSave(SaveDialogOps& dialog, SharedState& state, SettingsStore& se
 
     // No file is deleted first: the writers replace a file only once its
     // successor is complete, so a failed write keeps the old one.
+    dialog.PaintNow();
     state.ErrorFlag = kErrorNone;
     WriterMessages writerMessages(dialog);
     if (names->object && StillNew(state, writerMessages, *names->object, objectPermission)) {

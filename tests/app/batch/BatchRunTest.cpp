@@ -17,7 +17,7 @@ namespace {
 class BatchRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // 12 34 56 78 at 00001000-00001003, the SUM example.
+        // 12 34 56 78 at 00001000-00001003: sums 14, 0114 and 68AC.
         dir.write("prog.hex", IntelHexLine(0, 0x1000, "12345678") + "\r\n:00000001FF\r\n");
     }
     BatchRun Run(const std::vector<std::string>& args) { return RunBatchArgs(dir, args); }
@@ -31,7 +31,7 @@ TEST_F(BatchRunTest, SumPrintsTheThreeValuesOfEachRange) {
     ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
     EXPECT_EQ(run.out, "00001000-00001003 8-8SUM 14 8-16SUM 0114 16-16SUM 68AC\n"
                        "00001001-00001002 8-8SUM 8A 8-16SUM 008A 16-16SUM 5634\n"
-                       // the example's bytes among 524284 bytes FF
+                       // the four loaded bytes among 524284 bytes FF
                        "00000000-0007FFFF 8-8SUM 18 8-16SUM FD18 16-16SUM 68AE\n");
     EXPECT_EQ(run.err, "");
 }
