@@ -250,7 +250,11 @@ void FrmSumTool::setBufferRange(const QString& first, const QString& last) {
 }
 
 void FrmSumTool::setCurrentFile(const QString& name) {
+    // A long name shows its start, where names differ; the whole name is in
+    // the tool tip.
     Text1->setText(name);
+    Text1->setCursorPosition(0);
+    Text1->setToolTip(name);
 }
 void FrmSumTool::setDumpAddressText(const QString& text) {
     txteditaddr->setText(text);
@@ -263,7 +267,7 @@ void FrmSumTool::resetDump() {
 }
 
 void FrmSumTool::clearBuffer() {
-    Text1->clear();
+    setCurrentFile(QString());
     BlankImage(context_.state.Buffer);
     resetDump();
 }

@@ -157,6 +157,12 @@ TEST_F(FileLoad, OpensOnTheDefaultsWithEveryControl) {
     EXPECT_TRUE(settings.writes.empty());
 }
 
+TEST_F(FileLoad, FileListShowsFortyCharacterNamesWhole) {
+    temp.write(kFortyCharacterName.toStdString(), "S9030000FC\r\n");
+    openOn(temp.path());
+    EXPECT_LE(PixelsCutOff(in<QListWidget>("File1"), kFortyCharacterName), 0);
+}
+
 TEST_F(FileLoad, BothOpenersShowAFreshDialogEachTime) {
     start();
     QStringList seen;

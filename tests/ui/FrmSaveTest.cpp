@@ -577,6 +577,13 @@ TEST_F(FileSave, ShowsTheBusyStateAndTheWrittenBackTextsBeforeWriting) {
     EXPECT_TRUE(probe.busyPaints.contains("Text5 'abc.S'")) << probe.busyPaints.join(", ");
 }
 
+TEST_F(FileSave, FileListShowsFortyCharacterNamesWhole) {
+    temp.write("a/jobs/" + kFortyCharacterName.toStdString(), "S9030000FC\r\n");
+    open();
+    EXPECT_EQ(kFortyCharacterName.size(), 40);
+    EXPECT_LE(PixelsCutOff(in<QListWidget>("File2"), kFortyCharacterName), 0);
+}
+
 TEST_F(FileSave, CancelAfterAFailedSaveStoresNothing) {
     start();
     open();

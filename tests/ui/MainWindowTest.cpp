@@ -203,6 +203,19 @@ TEST_F(MainWindowTest, NoImageAtAllShowsOutOfMemoryAndEnds) {
     EXPECT_EQ(child.text, "not started | Out of Memory | stored 0");
 }
 
+// A long current file name shows its start; the whole name is the tool tip.
+TEST_F(MainWindowTest, CurrentFileShowsTheStartOfALongName) {
+    start();
+    const QString name = QStringLiteral("usbserial-atmega16u2-board-rev3-firmware.hex");
+    window->setCurrentFile(name);
+    auto* field = child<QLineEdit>("Text1");
+    EXPECT_EQ(field->text(), name);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_EQ(field->toolTip(), name);
+    window->clearBuffer();
+    EXPECT_EQ(field->toolTip(), "");
+}
+
 // --- shutdown ---------------------------------------------------------------
 
 TEST_F(MainWindowTest, ClosingTheWindowStoresTheRangeOnce) {
