@@ -166,8 +166,6 @@ std::optional<QString> Validate(SaveDialogOps& dialog, SharedState& state, SaveR
     return std::nullopt;
 }
 
-// A name exists when the file list shows it or when the file is on disk: the
-// list can be out of date, and no file is replaced without its question.
 std::string NativePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
@@ -177,6 +175,8 @@ bool OnDisk(const QString& path) {
     return info.exists() || info.isSymLink();
 }
 
+// A name exists when the file list shows it or when the file is on disk: the
+// list can be out of date, and no file is replaced without its question.
 bool Exists(const SaveTarget& target, const QStringList& listed) {
     for (const QString& name : listed) {
         if (name.compare(target.name, Qt::CaseInsensitive) == 0) {
