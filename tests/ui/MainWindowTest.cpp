@@ -179,10 +179,18 @@ rlim_t AddressSpaceBytes() {
 // is held to what the process has plus 1 MiB, less than the 2 MiB mapping of
 // the default image. "Out of Memory", and the program must end (the window
 // says so) without storing a range. In a child, so the limit dies with it.
-TEST_F(MainWindowTest, NoImageAtAllShowsOutOfMemoryAndEnds) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizers' allocator cannot run under an address space limit";
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
 #endif
+
+TEST_F(MainWindowTest, NoImageAtAllShowsOutOfMemoryAndEnds) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizers' allocator cannot run under an address space limit";
+    }
     settings.Write(keys::BufFirst, "00001000");
     settings.Write(keys::BufLast, "00000000");
     settings.writes.clear();
