@@ -1,4 +1,5 @@
 #include "support/ForkedChild.h"
+#include "support/Sanitized.h"
 #include "support/UiTestHelpers.h"
 #include "ui/ModalDialog.h"
 
@@ -175,20 +176,12 @@ rlim_t AddressSpaceBytes() {
     return 0;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Neither the stored range nor the default one can be had: the address space
 // is held to what the process has plus 1 MiB, less than the 2 MiB mapping of
 // the default image. "Out of Memory", and the program must end (the window
 // says so) without storing a range. In a child, so the limit dies with it.
 TEST_F(MainWindowTest, NoImageAtAllShowsOutOfMemoryAndEnds) {
-    if (kSanitized) {
+    if (test::kSanitized) {
         GTEST_SKIP() << "the sanitizers' allocator cannot run under an address space limit";
     }
     settings.Write(keys::BufFirst, "00001000");

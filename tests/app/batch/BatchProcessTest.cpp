@@ -4,6 +4,7 @@
 #include "image/SharedState.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
+#include "support/Sanitized.h"
 #include "support/TempDir.h"
 
 #include <cerrno>
@@ -92,14 +93,6 @@ TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
     EXPECT_EQ(ReadFileBytes(target), "old\r\n");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Whatever the size of the file, a run needs the image and a few MiB: files
 // are read in bounded chunks and written through a bounded buffer.
