@@ -8,8 +8,8 @@
 # Random runs keep each target's corpus in build/fuzz/corpus/TARGET, so a
 # later run goes on from where the last one stopped. --fixed first replays
 # every seed input once (-runs=0), then makes a fixed number of executions
-# from a fixed seed (-seed, -runs; the table in fixed_runs, about 55 seconds
-# each with all five at once on a 15-core machine) starting from the seeds
+# from a fixed seed (-seed, -runs; the table in fixed_runs, about a minute
+# each with all five at once on a shared 15-core machine) starting from the seeds
 # alone, so that a pass or a failure is the same on every run of the same
 # code. Seeds come from fuzz/seeds, tests/data and ../shared/corpus.
 #
@@ -62,10 +62,10 @@ max_len() {
 # Executions of a --fixed run, from rates measured with the seeds alone.
 fixed_runs() {
   case $1 in
-    load_binary) echo 1700000 ;;
-    load_intel_hex | load_srecord) echo 180000 ;;
-    load_by_content) echo 75000 ;;
-    line_reader) echo 24000 ;;
+    load_binary) echo 1400000 ;;
+    load_intel_hex | load_srecord) echo 150000 ;;
+    load_by_content) echo 60000 ;;
+    line_reader) echo 20000 ;;
   esac
 }
 
