@@ -9,9 +9,9 @@
 # later run goes on from where the last one stopped. --fixed first replays
 # every seed input once (-runs=0), then makes a fixed number of executions
 # from a fixed seed (-seed, -runs; the table in fixed_runs, about a minute
-# each with all five at once on a shared 15-core machine) starting from the seeds
-# alone, so that a pass or a failure is the same on every run of the same
-# code. Seeds come from fuzz/seeds, tests/data and ../shared/corpus.
+# each with all five at once on a shared 15-core machine) starting from the
+# seeds alone, so that a pass or a failure is the same on every run of the
+# same code. Seeds come from fuzz/seeds, tests/data and ../shared/corpus.
 #
 # Targets run FUZZ_JOBS at a time (default 1). A crash, leak, timeout or
 # out-of-memory input is kept in build/fuzz/artifacts/ and makes the script
