@@ -1,20 +1,20 @@
 #include "formats/ObjectFileLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "formats/BinaryReader.h"
+#include "formats/IntelHexReader.h"
+#include "formats/LineReader.h"
+#include "formats/LoadContext.h"
+#include "formats/RecordPlacement.h"
+#include "formats/SRecordReader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
-
-#include "formats/BinaryReader.h"
-#include "formats/IntelHexReader.h"
-#include "formats/LineReader.h"
-#include "formats/LoadContext.h"
-#include "formats/SRecordReader.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillon {
 
@@ -89,13 +89,12 @@ std::string_view FileExtension(std::string_view fileName) {
 
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName) {
-    // The window is the caller's to keep inside the image; hold to it here as
-    // well, since nothing may ever be written outside the image.
-    windowFirst = std::max(windowFirst, state.Buffer.First);
-    windowLast = std::min(windowLast, state.Buffer.Last);
-    LoadContext context{state, sink, windowFirst, windowLast, state.LoadFilePath};
+    RecordPlacement placement(state.Buffer, windowFirst, windowLast, state.LoadOffset);
+    LoadContext context{state, sink, placement, state.LoadFilePath};
 
-    const auto fail = [&](int error) { context.Fail(MessageKind::ReadError, std::strerror(error)); };
+    const auto fail = [&](int error) {
+        context.Fail(MessageKind::ReadError, std::strerror(error));
+    };
 
     struct stat info {};
     if (stat(state.LoadFilePath.c_str(), &info) != 0) {
@@ -114,7 +113,7 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         fail(errno);
         return;
     }
-    if (windowFirst > windowLast) {
+    if (placement.WindowEmpty()) {
         return;
     }
 
