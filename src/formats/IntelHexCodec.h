@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/HexEncode.h"
 #include "formats/HexPairs.h"
 #include "formats/RecordChecksum.h"
 #include "formats/RecordDefect.h"
@@ -7,10 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
-// One Intel HEX line to its fields, touching nothing else: no file, no image,
-// no message. Decoding comes in two steps so that the reader can leave the
-// data of a record outside the load window undecoded: such a record costs
-// only its length test.
+// One Intel HEX line to its fields and back, touching nothing else: no file,
+// no image, no message. Decoding comes in two steps so that the reader can
+// leave the data of a record outside the load window undecoded: such a
+// record costs only its length test.
 namespace quillon::ihex {
 
 // Offsets within a line, counted from 0 (the record mark).
@@ -24,6 +25,11 @@ inline constexpr int kRecordOverhead = 11; // mark, count, address, type, checks
 inline constexpr int kExtendedPairs = 6;
 // The longest data a record carries, and what a buffer for it must hold.
 inline constexpr int kMaxData = 255;
+
+// The type bytes the writer emits.
+inline constexpr std::uint8_t kTypeData = 0x00;
+inline constexpr std::uint8_t kTypeSegmentAddress = 0x02;
+inline constexpr std::uint8_t kTypeLinearAddress = 0x04;
 
 enum class RecordType { Data, ExtendedSegment, ExtendedLinear, Skipped };
 
@@ -138,6 +144,20 @@ inline LineDefect DecodeLine(std::string_view line, Fields& f, std::uint8_t* dat
         return d;
     }
     return f.type == RecordType::Data ? DecodeData(line, f, data) : LineDefect{};
+}
+
+// Writes the record of count (at most kMaxData) bytes of the given type at
+// address, without its line end, and returns the end of what it wrote: at
+// most kRecordOverhead + 2 * count characters.
+inline char* EncodeRecord(char* out, std::uint8_t type, std::uint16_t address,
+                          const std::uint8_t* data, std::size_t count) {
+    *out++ = ':';
+    std::uint32_t sum = static_cast<std::uint32_t>(count) + type;
+    out = PutHexByte(out, static_cast<std::uint8_t>(count));
+    out = PutHexBigEndian(out, address, 2, sum);
+    out = PutHexByte(out, type);
+    out = PutHexBytes(out, data, count, sum);
+    return PutHexByte(out, IntelHexChecksumOfSum(sum));
 }
 
 } // namespace quillon::ihex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/HexEncode.h"
 #include "formats/HexPairs.h"
 #include "formats/RecordChecksum.h"
 #include "formats/RecordDefect.h"
@@ -7,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-// One S-record line to its fields, touching nothing else: no file, no image,
-// no message. As for Intel HEX, the data of a record is decoded in a step of
+// One S-record line to its fields and back, touching nothing else: no file,
+// no image, no message. As for Intel HEX, the data of a record is decoded in a step of
 // its own, which the reader skips for records outside the load window.
 namespace quillon::srec {
 
@@ -141,6 +142,22 @@ inline LineDefect DecodeLine(std::string_view line, int& kind, Fields& f, std::u
         return d;
     }
     return DecodeData(line, f, data);
+}
+
+// Writes the data record of count bytes at address with addressBytes (2, 3 or
+// 4: S1, S2, S3) address bytes, without its line end; addressBytes + count + 1
+// must fit the count field. Returns the end of what it wrote: at most
+// 2 * count + 12 characters.
+inline char* EncodeRecord(char* out, int addressBytes, std::uint32_t address,
+                          const std::uint8_t* data, std::size_t count) {
+    const auto cc = static_cast<std::uint8_t>(static_cast<std::size_t>(addressBytes) + count + 1);
+    *out++ = 'S';
+    *out++ = static_cast<char>('0' + addressBytes - 1);
+    std::uint32_t sum = cc;
+    out = PutHexByte(out, cc);
+    out = PutHexBigEndian(out, address, addressBytes, sum);
+    out = PutHexBytes(out, data, count, sum);
+    return PutHexByte(out, SRecordChecksumOfSum(sum));
 }
 
 } // namespace quillon::srec

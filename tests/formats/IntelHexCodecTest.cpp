@@ -2,26 +2,18 @@
 // an unreadable page, so that a codec reading past its line faults.
 #include "formats/IntelHexCodec.h"
 
+#include "support/HexText.h"
 #include "support/PageEndText.h"
 #include "support/RowName.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace quillon::test {
 namespace {
 
 using ihex::RecordType;
-
-std::string HexOf(const std::uint8_t* bytes, int count) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0xF];
-    }
-    return out;
-}
 
 struct Decoded {
     LineDefect defect;
@@ -163,6 +155,38 @@ TEST(IntelHexCodec, HeadLeavesTheDataUndecoded) {
     EXPECT_FALSE(ihex::DecodeHead(page.Place(":0400100001G20304zz"), f));
     EXPECT_EQ(f.type, RecordType::Data);
     EXPECT_EQ(f.address, 0x10);
+}
+
+// Pack and unpack: every record the writer's encoder makes decodes to the
+// fields it was made from, for every data length.
+TEST(IntelHexCodec, EncodedRecordsDecodeToTheirFields) {
+    std::mt19937 random(12);
+    std::uint8_t bytes[ihex::kMaxData];
+    char text[ihex::kRecordOverhead + 2 * ihex::kMaxData];
+    for (int count = 0; count <= ihex::kMaxData; ++count) {
+        for (std::uint8_t& b : bytes) {
+            b = static_cast<std::uint8_t>(random());
+        }
+        const auto address = static_cast<std::uint16_t>(random());
+        const char* end = ihex::EncodeRecord(text, ihex::kTypeData, address, bytes,
+                                             static_cast<std::size_t>(count));
+        const Decoded d = Decode(std::string_view(text, static_cast<std::size_t>(end - text)));
+        ASSERT_FALSE(d.defect) << DefectDetail(d.defect);
+        EXPECT_EQ(d.fields.type, RecordType::Data);
+        EXPECT_EQ(d.fields.address, address);
+        EXPECT_EQ(d.data, HexOf(bytes, count));
+        EXPECT_TRUE(d.fields.ChecksumHolds()) << count;
+    }
+    for (const std::uint8_t type : {ihex::kTypeSegmentAddress, ihex::kTypeLinearAddress}) {
+        const std::uint8_t value[2] = {0xAB, 0xCD};
+        const char* end = ihex::EncodeRecord(text, type, 0, value, 2);
+        const Decoded d = Decode(std::string_view(text, static_cast<std::size_t>(end - text)));
+        ASSERT_FALSE(d.defect) << DefectDetail(d.defect);
+        EXPECT_EQ(d.fields.type, type == ihex::kTypeSegmentAddress ? RecordType::ExtendedSegment
+                                                                   : RecordType::ExtendedLinear);
+        EXPECT_EQ(d.fields.value, 0xABCD);
+        EXPECT_TRUE(d.fields.ChecksumHolds());
+    }
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // an unreadable page, so that a codec reading past its line faults.
 #include "formats/SRecordCodec.h"
 
+#include "support/HexText.h"
 #include "support/PageEndText.h"
 #include "support/RowName.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace quillon::test {
@@ -20,15 +22,11 @@ struct Decoded {
 
 Decoded Decode(std::string_view line) {
     static PageEndText page;
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     Decoded d;
     std::uint8_t data[srec::kMaxData];
     d.defect = srec::DecodeLine(page.Place(line), d.kind, d.fields, data);
     if (!d.defect && d.kind != 0) {
-        for (int i = 0; i < d.fields.dataCount; ++i) {
-            d.data += kDigits[data[i] >> 4];
-            d.data += kDigits[data[i] & 0xF];
-        }
+        d.data = HexOf(data, d.fields.dataCount);
     }
     return d;
 }
@@ -136,6 +134,34 @@ TEST(SRecordCodec, HeadTestsTheLengthButLeavesTheDataUndecoded) {
     EXPECT_EQ(f.dataCount, 4);
     EXPECT_EQ(srec::DecodeHead(1, page.Place("S1070FF001020304EE0"), f).kind,
               DefectKind::LengthDisagreesWithCount);
+}
+
+// Pack and unpack: every record the writer's encoder makes decodes to the
+// fields it was made from, for each address width and every data length the
+// count field leaves room for.
+TEST(SRecordCodec, EncodedRecordsDecodeToTheirFields) {
+    std::mt19937 random(19);
+    std::uint8_t bytes[srec::kMaxData];
+    char text[2 * srec::kMaxData + 12];
+    for (int addressBytes = 2; addressBytes <= 4; ++addressBytes) {
+        const std::uint32_t widthMask =
+            addressBytes == 4 ? 0xFFFFFFFFU : (1U << (8 * addressBytes)) - 1;
+        for (int count = 0; count <= srec::kMaxData - addressBytes - 1; ++count) {
+            for (std::uint8_t& b : bytes) {
+                b = static_cast<std::uint8_t>(random());
+            }
+            const std::uint32_t address = static_cast<std::uint32_t>(random()) & widthMask;
+            const char* end = srec::EncodeRecord(text, addressBytes, address, bytes,
+                                                 static_cast<std::size_t>(count));
+            const Decoded d = Decode(std::string_view(text, static_cast<std::size_t>(end - text)));
+            ASSERT_FALSE(d.defect) << DefectDetail(d.defect);
+            EXPECT_EQ(d.kind, addressBytes - 1);
+            EXPECT_EQ(d.fields.address, address);
+            EXPECT_EQ(d.fields.dataCount, count);
+            EXPECT_EQ(d.data, HexOf(bytes, count));
+            EXPECT_TRUE(d.fields.ChecksumHolds());
+        }
+    }
 }
 
 struct DetailRow {
