@@ -1,3 +1,4 @@
+#include "formats/Writers.h"
 #include "support/LoaderFixture.h"
 
 #include <filesystem>
@@ -309,14 +310,47 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"double_extension", "a.b.hex", ":0100100041AE\n", {{0x10, 0x10}}},
         ContentCase{"no_extension", "prog", ":0100100041AE\r", {{0x10, 0x10}}},
         ContentCase{"lower_case_s_is_binary", "prog.mot", "s1050010AA40\r\n", {{0, 13}}},
-        // a first line end at byte 524 (HEX) or 515 (S) is too late: binary
+        // a first line end at byte 524 (HEX) or 517 (S) is too late: binary
         ContentCase{"hex_line_end_at_524", "x.txt", Repeat(":", 522, '1') + "\r", {{0, 523}}},
-        ContentCase{"s_line_end_at_515", "x.txt", Repeat("S", 513, '1') + "\r", {{0, 514}}}),
+        ContentCase{"s_line_end_at_517", "x.txt", Repeat("S", 515, '1') + "\r", {{0, 516}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FormatChoice, LineEndAtTheLastProbedByteMakesText) {
     Load("x.txt", Repeat(":", 521, '0') + "\r\n"); // CR is byte 523
     EXPECT_EQ(sink.only().kind, MessageKind::FormatError) << "read as HEX, then refused";
+    sink.messages.clear();
+    Load("x.txt", Repeat("S", 514, '1') + "\n"); // LF is byte 516
+    EXPECT_EQ(sink.only().kind, MessageKind::FormatError) << "read as S-records, then refused";
+}
+
+// Full records of count FF, as our writer makes them for record lengths FC
+// (S1), FB (S2) and FA (S3) without an S0 header, end their first line at
+// byte 516; under the usual names they must read back as S-records.
+TEST_F(FormatChoice, OwnFullLengthSRecordsReadBackByContent) {
+    for (const std::int64_t first :
+         {std::int64_t{0}, std::int64_t{0x10000}, std::int64_t{0x1000000}}) {
+        ASSERT_TRUE(CreateImage(state.Buffer, first, first + 0x3FF));
+        for (std::int64_t a = first; a <= state.Buffer.Last; ++a) {
+            *state.Buffer.At(a) = static_cast<std::uint8_t>(a * 7 + 3);
+        }
+        const std::string bytes(reinterpret_cast<const char*>(state.Buffer.At(first)), 0x400);
+        state.SaveFirstAddr = first;
+        state.SaveLastAddr = state.Buffer.Last;
+        state.SaveRecordLength = first == 0 ? 0xFC : first == 0x10000 ? 0xFB : 0xFA;
+        for (const char* name : {"out.s19", "out.mot", "out.srec"}) {
+            const std::string path = dir.file(name);
+            WriteSRecordFile(state, sink, path);
+            ASSERT_TRUE(sink.empty());
+            ASSERT_EQ(ReadFileBytes(path).find_first_of("\r\n"), 514U);
+            BlankImage(state.Buffer);
+            state.LoadFilePath = path;
+            LoadObjectFile(state, sink, first, state.Buffer.Last, name);
+            EXPECT_TRUE(sink.empty()) << name;
+            EXPECT_TRUE(std::string(reinterpret_cast<const char*>(state.Buffer.At(first)), 0x400) ==
+                        bytes)
+                << name << " at " << first;
+        }
+    }
 }
 
 TEST_F(FormatChoice, EmptyFileChangesNothing) {
