@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "formats/BinaryReader.h"
@@ -15,6 +15,7 @@
 #include "formats/LineReader.h"
 #include "formats/LoadContext.h"
 #include "formats/SRecordReader.h"
+#include "image/Choices.h"
 
 namespace quillon {
 
@@ -40,13 +41,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool HasLineEnd(const char* p, std::size_t n) {
     return std::memchr(p, '\r', n) != nullptr || std::memchr(p, '\n', n) != nullptr;
@@ -118,14 +112,9 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         return;
     }
 
-    const std::string_view ext = FileExtension(fileName);
     ObjectFormat format = ObjectFormat::Binary;
-    if (EqualsNoCase(ext, "HEX")) {
-        format = ObjectFormat::IntelHex;
-    } else if (EqualsNoCase(ext, "BIN")) {
-        format = ObjectFormat::Binary;
-    } else if (EqualsNoCase(ext, "S")) {
-        format = ObjectFormat::SRecord;
+    if (const std::optional<ObjectFormat> named = ParseObjectFormat(FileExtension(fileName))) {
+        format = *named;
     } else {
         int error = 0;
         if (!FormatByContent(fd.get(), format, error)) {
