@@ -16,7 +16,7 @@ void ReadBinary(LoadContext& c, int fd, std::int64_t fileSize) {
         return;
     }
     // Bytes that would land below the window are skipped, not read.
-    off_t fileOffset = static_cast<off_t>(start - a0);
+    auto fileOffset = static_cast<off_t>(start - a0);
     std::uint8_t* dest = c.state.Buffer.At(start);
     std::int64_t left = end - start + 1;
     while (left > 0) {

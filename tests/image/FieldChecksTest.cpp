@@ -217,13 +217,13 @@ TEST(FieldErrorText, EachKindHasItsOwnWordsAndTheCountsShareTheWritersOne) {
 TEST(Choices, NamesInTheDialogsOrderParsedWithoutRegardToCase) {
     std::vector<std::string> formats;
     for (ObjectFormat f : kObjectFormats) {
-        formats.push_back(ObjectFormatName(f));
+        formats.emplace_back(ObjectFormatName(f));
         EXPECT_EQ(ParseObjectFormat(ObjectFormatName(f)), f);
     }
     EXPECT_EQ(formats, (std::vector<std::string>{"BIN", "HEX", "S"}));
     std::vector<std::string> types;
     for (FileType t : kFileTypes) {
-        types.push_back(FileTypeName(t));
+        types.emplace_back(FileTypeName(t));
         EXPECT_EQ(ParseFileType(FileTypeName(t)), t);
     }
     EXPECT_EQ(types, (std::vector<std::string>{"Object File Only", "YSM File Only",
