@@ -39,7 +39,7 @@ enum class FieldError {
     FileTypeChoice,     //   no file type
     MethodChoice,       //   no SUM file format
     Extension,          //   the extension of a format not chosen
-    OutOfMemory,        // Set Buffer Address: the image cannot be created
+    OutOfMemory,        // Set Buffer Address, start-up: the image cannot be created
     DumpAddress,        // the dump view
 };
 
