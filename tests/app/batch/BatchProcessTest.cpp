@@ -67,6 +67,7 @@ TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
     std::vector<std::string> args = {kProgram, "--image",  "0-FFFFFFF", "--save",
                                      target,   "--format", "HEX"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) {
         argv.push_back(a.data());
     }
