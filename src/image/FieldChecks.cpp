@@ -68,17 +68,14 @@ std::optional<FieldError> CheckWindow(const BufferArea& area,
     return std::nullopt;
 }
 
-// An optional sign and 1 to 8 hex digits; without a sign the text may not
-// have the nine characters the field takes. A sign alone is no offset.
+// An optional sign and 1 to 8 hex digits: the nine characters the field
+// takes are too many without a sign, and a sign alone is no offset.
 std::optional<std::int64_t> OffsetOf(std::string_view text) {
     if (text.find_first_of("+-", 1) != std::string_view::npos) {
         return std::nullopt;
     }
     const bool negative = !text.empty() && text.front() == '-';
     const bool hasSign = negative || (!text.empty() && text.front() == '+');
-    if (!hasSign && text.size() > kAddressDigits) {
-        return std::nullopt;
-    }
     const std::string_view digits = text.substr(hasSign ? 1 : 0);
     if (!IsHexText(digits, kAddressDigits)) {
         return std::nullopt;
