@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: installs the packages, builds with warnings as
-# errors and runs the whole suite, runs it again under ASan and UBSan, and
+# errors and runs the whole suite, runs it again with every SIMD path left
+# out (the plain code non-x86 machines run), again under ASan and UBSan, and
 # replays every fuzz target's seeds and gives it a fixed-seed run of a fixed
 # number of executions (tools/fuzz.sh --fixed), so that CI passes or fails
 # the same way every time.
@@ -15,5 +16,6 @@ ctest --test-dir build/ci --output-on-failure --no-tests=error -j "$jobs"
 # warnings are printed).
 deb=$(JOBS=$jobs tools/build-deb.sh | tail -n 1)
 lintian --fail-on error "$deb"
+JOBS=$jobs tools/test-nosimd.sh
 JOBS=$jobs tools/test-asan.sh
 FUZZ_JOBS=$jobs tools/fuzz.sh --fixed
