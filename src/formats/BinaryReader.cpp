@@ -1,10 +1,9 @@
 #include "formats/BinaryReader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace quillon {
 

@@ -1,20 +1,19 @@
 #include "formats/ObjectFileLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <string>
-
 #include "formats/BinaryReader.h"
 #include "formats/IntelHexReader.h"
 #include "formats/LineReader.h"
 #include "formats/LoadContext.h"
 #include "formats/SRecordReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillon {
 
@@ -95,7 +94,9 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
     windowLast = std::min(windowLast, state.Buffer.Last);
     LoadContext context{state, sink, windowFirst, windowLast, state.LoadFilePath};
 
-    const auto fail = [&](int error) { context.Fail(MessageKind::ReadError, std::strerror(error)); };
+    const auto fail = [&](int error) {
+        context.Fail(MessageKind::ReadError, std::strerror(error));
+    };
 
     struct stat info {};
     if (stat(state.LoadFilePath.c_str(), &info) != 0) {
