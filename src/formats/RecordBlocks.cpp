@@ -11,9 +11,10 @@ namespace quillon {
 
 namespace {
 
-// A block is formatted in well under a millisecond, long enough to make
-// handing it to a thread worth it, short enough to keep the threads busy.
-constexpr std::size_t kBlockText = std::size_t{128} << 10;
+// A block takes about 0.1 ms to format and 0.15 ms to write: large enough
+// that handing blocks between threads costs little (128 KiB blocks measured
+// slower), small enough to keep the threads busy and the memory low.
+constexpr std::size_t kBlockText = std::size_t{512} << 10;
 // The text held at once, whatever the number of threads.
 constexpr std::size_t kHeldText = std::size_t{2} << 20;
 

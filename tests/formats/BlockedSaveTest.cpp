@@ -83,10 +83,11 @@ TEST_P(BlockedSave, FileIsOnePassOverTheRecords) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, BlockedSave,
     testing::Values(
+        // Each range gives several blocks of text (512 KiB each).
         // The 02 -> 04 switch at 1 MiB and a 64 KiB block record every 4096 records.
-        BlockedCase{"hex_across_1MiB", true, 0x000E0000, 0x0012FFFF, 0x10},
+        BlockedCase{"hex_across_1MiB", true, 0x00080000, 0x001FFFFF, 0x10},
         // Records that straddle block boundaries, and a short last record.
-        BlockedCase{"hex_odd_length", true, 0x0000FF01, 0x0008FFFE, 0xFF},
+        BlockedCase{"hex_odd_length", true, 0x0000FF01, 0x002FFFFE, 0xFF},
         BlockedCase{"hex_one_byte_records", true, 0x00000000, 0x0003FFFF, 0x01},
         BlockedCase{"hex_top_of_memory", true, 0xFFF00000, 0xFFFFFFFF, 0x20},
         // S1 -> S2 -> S3 within one save.
