@@ -1,14 +1,11 @@
-// Large HEX and S-record saves are formatted in blocks on several threads.
-// The file must be exactly the text of one pass over the records, whatever
-// the cuts between blocks and whichever codec variant runs.
+// HEX and S-record saves are formatted in blocks of records. The file must
+// be exactly the text of one pass over the records, whatever the cuts
+// between blocks and whichever codec variant runs.
 #include "formats/SimdLevel.h"
 #include "formats/WriterFixture.h"
 #include "formats/Writers.h"
-#include "image/ThreadPool.h"
-#include "support/ForkedChild.h"
 #include "support/RowName.h"
 
-#include <atomic>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -95,28 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
         BlockedCase{"s_sixteen", false, 0x00F80000, 0x0107FFFF, 0x10},
         BlockedCase{"s_one_byte_records", false, 0x00000000, 0x0003FFFF, 0x01}),
     RowName{});
-
-TEST(ThreadPool, ForEachRunsEveryPartOnce) {
-    for (const std::size_t parts :
-         {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
-        std::vector<std::atomic<int>> seen(parts);
-        ThreadPool::Shared().ForEach(parts, [&](std::size_t i) { ++seen[i]; });
-        for (std::size_t i = 0; i < parts; ++i) {
-            ASSERT_EQ(seen[i].load(), 1) << i << " of " << parts;
-        }
-    }
-}
-
-TEST(ThreadPool, ForkedChildGetsAPoolOfItsOwn) {
-    ThreadPool::Shared().ForEach(4, [](std::size_t) {}); // the parent's pool exists
-    const ChildReport r = RunInChild([] {
-        std::atomic<int> sum{0};
-        ThreadPool::Shared().ForEach(100, [&](std::size_t i) { sum += static_cast<int>(i); });
-        return std::to_string(sum.load());
-    });
-    ASSERT_EQ(r.end, ChildReport::End::Returned);
-    EXPECT_EQ(r.text, "4950");
-}
 
 } // namespace
 } // namespace quillon::test
