@@ -10,6 +10,11 @@
 # (default 64). Needs hyperfine, srecord and binutils (tools/install-deps.sh).
 # Each ratio is printed beside its target.
 #
+# FRESH=1 removes every output before each timed run, so that each tool
+# creates its file instead of replacing the one of the run before: on ext4,
+# renaming over a file (or truncating one) starts writing the new one back
+# at once, and on a busy disk the wait for that can be most of a run.
+#
 # LARGE=1 also loads the largest image (2 GiB less one byte) from its HEX
 # file (about 6 GB) beside reading that file, and times creating the largest
 # image; it needs about 9 GB of free space in the temporary directory, is
@@ -48,12 +53,17 @@ head -c "$size" /dev/urandom >image.bin
 ls -l image.bin image.hex image.s | awk '{ printf "  %-10s %12d bytes\n", $9, $5 }'
 
 # One hyperfine run per operation; the JSON files give the mean times.
+prepare=()
+if [ "${FRESH:-0}" = 1 ]; then
+  prepare=(--prepare "rm -f $work/out-q.bin $work/out-s.bin $work/out-o.bin $work/out-q.hex $work/out-s.hex $work/out-o.hex $work/out-q.s $work/out-s.s $work/out-o.s")
+fi
 compare() {
   local name=$1
   shift
   echo
   echo "== $name"
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "$name.json" "$@" | grep -E "Time|±|^Benchmark" || true
+  hyperfine -N --warmup 1 --runs "$runs" "${prepare[@]}" --export-json "$name.json" "$@" |
+    grep -E "Time|±|^Benchmark" || true
 }
 
 compare hex-to-bin \
