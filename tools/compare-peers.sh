@@ -53,9 +53,13 @@ head -c "$size" /dev/urandom >image.bin
 ls -l image.bin image.hex image.s | awk '{ printf "  %-10s %12d bytes\n", $9, $5 }'
 
 # One hyperfine run per operation; the JSON files give the mean times.
+# One preparation per command, in the order every comparison names them, so
+# that each removes only its own output and the checks below still see all.
 prepare=()
 if [ "${FRESH:-0}" = 1 ]; then
-  prepare=(--prepare "rm -f $work/out-q.bin $work/out-s.bin $work/out-o.bin $work/out-q.hex $work/out-s.hex $work/out-o.hex $work/out-q.s $work/out-s.s $work/out-o.s")
+  for tool in q s o; do
+    prepare+=(--prepare "rm -f $work/out-$tool.bin $work/out-$tool.hex $work/out-$tool.s")
+  done
 fi
 compare() {
   local name=$1
