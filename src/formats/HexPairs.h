@@ -3,6 +3,7 @@
 #include "formats/SimdLevel.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -69,14 +70,14 @@ inline std::int64_t DecodePairsScalar(const char* p, int count, std::uint8_t* ou
     std::uint32_t sum = 0;
     int bad = 0;
     for (int i = 0; i < count; ++i) {
-        const int v = HexPair(p + 2 * i);
+        const int v = HexPair(p + 2 * std::ptrdiff_t{i});
         bad |= v;
         out[i] = static_cast<std::uint8_t>(v);
         sum += static_cast<std::uint8_t>(v);
     }
     if (bad < 0) {
         for (int i = 0; i < count; ++i) {
-            if (HexPair(p + 2 * i) < 0) {
+            if (HexPair(p + 2 * std::ptrdiff_t{i}) < 0) {
                 errorIndex = i;
                 break;
             }
@@ -169,7 +170,7 @@ DecodePairsSse2(const char* p, int count, std::uint8_t* out, int& errorIndex) {
         std::uint32_t sum = 0;
         int i = 0;
         for (; i + 16 <= count; i += 16) {
-            const __m128i bytes = detail::Decode16(p + 2 * i, bad);
+            const __m128i bytes = detail::Decode16(p + 2 * std::ptrdiff_t{i}, bad);
             if (bad != 0) {
                 errorIndex = i + detail::FirstBadPair(bad);
                 return -1;
@@ -179,7 +180,7 @@ DecodePairsSse2(const char* p, int count, std::uint8_t* out, int& errorIndex) {
         }
         if (i < count) {
             const int j = count - 16; // pairs j..i-1 are decoded already
-            const __m128i bytes = detail::Decode16(p + 2 * j, bad);
+            const __m128i bytes = detail::Decode16(p + 2 * std::ptrdiff_t{j}, bad);
             if (bad != 0) {
                 errorIndex = j + detail::FirstBadPair(bad);
                 return -1;
@@ -196,7 +197,7 @@ DecodePairsSse2(const char* p, int count, std::uint8_t* out, int& errorIndex) {
             return -1;
         }
         const int j = count - 8;
-        const __m128i tail = detail::Decode8(p + 2 * j, bad);
+        const __m128i tail = detail::Decode8(p + 2 * std::ptrdiff_t{j}, bad);
         if (bad != 0) {
             errorIndex = j + detail::FirstBadPair(bad);
             return -1;
@@ -246,7 +247,7 @@ QUILLON_AVX2 inline std::int64_t DecodePairsAvx2(const char* p, int count, std::
     std::uint32_t sum = 0;
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        const __m128i bytes = detail::Decode16Avx2(p + 2 * i, bad);
+        const __m128i bytes = detail::Decode16Avx2(p + 2 * std::ptrdiff_t{i}, bad);
         if (bad != 0) {
             errorIndex = i + detail::FirstBadPair(bad);
             return -1;
@@ -256,7 +257,7 @@ QUILLON_AVX2 inline std::int64_t DecodePairsAvx2(const char* p, int count, std::
     }
     if (i < count) {
         const int j = count - 16;
-        const __m128i bytes = detail::Decode16Avx2(p + 2 * j, bad);
+        const __m128i bytes = detail::Decode16Avx2(p + 2 * std::ptrdiff_t{j}, bad);
         if (bad != 0) {
             errorIndex = j + detail::FirstBadPair(bad);
             return -1;

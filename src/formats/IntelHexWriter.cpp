@@ -1,6 +1,6 @@
 #include "formats/HexEncode.h"
+#include "formats/IntelHexCodec.h"
 #include "formats/RecordBlocks.h"
-#include "formats/RecordChecksum.h"
 #include "formats/SafeFile.h"
 #include "formats/Writers.h"
 
@@ -12,49 +12,30 @@ namespace quillon {
 
 namespace {
 
-constexpr std::uint8_t kTypeData = 0x00;
-constexpr std::uint8_t kTypeSegmentAddress = 0x02;
-constexpr std::uint8_t kTypeLinearAddress = 0x04;
-constexpr std::uint8_t kAddressRecordCount = 2;
+constexpr std::size_t kAddressRecordCount = 2;
 constexpr std::int64_t kBlockSize = 0x10000;
 // Blocks 1..15 lie within the 1 MiB a segment base (segment x 16) reaches.
 constexpr std::int64_t kFirstLinearBlock = 16;
 constexpr std::int64_t kMaxRecordLength = 0xFF; // the count field has two digits
 constexpr std::string_view kEndRecord = ":00000001FF\r\n";
-// ":" count(2) address(4) type(2) data checksum(2) CR LF
-constexpr std::size_t kRecordOverhead = 1 + 2 + 4 + 2 + 2 + 2;
-
-char* PutRecordHead(char* out, std::uint8_t count, std::uint16_t address, std::uint8_t type,
-                    std::uint32_t& sum) {
-    *out++ = ':';
-    sum += count + type;
-    out = PutHexByte(out, count);
-    out = PutHexBigEndian(out, address, 2, sum);
-    return PutHexByte(out, type);
-}
-
-char* PutRecordTail(char* out, std::uint32_t sum) {
-    return PutLineEnd(PutHexByte(out, IntelHexChecksumOfSum(sum)));
-}
+// A record with its CR LF.
+constexpr std::size_t kRecordOverhead = ihex::kRecordOverhead + 2;
 
 // Type 02 and 04 records replace the address base rather than add to it, so
 // one record per block is enough and the two kinds never need combining.
 char* PutBlockRecord(char* out, std::int64_t block) {
     const bool segment = block < kFirstLinearBlock;
     const auto base = static_cast<std::uint16_t>(segment ? block << 12 : block);
-    std::uint32_t sum = 0;
-    char* p = PutRecordHead(out, kAddressRecordCount, 0,
-                            segment ? kTypeSegmentAddress : kTypeLinearAddress, sum);
-    p = PutHexBigEndian(p, base, 2, sum);
-    return PutRecordTail(p, sum);
+    const std::uint8_t value[kAddressRecordCount] = {static_cast<std::uint8_t>(base >> 8),
+                                                     static_cast<std::uint8_t>(base)};
+    return PutLineEnd(
+        ihex::EncodeRecord(out, segment ? ihex::kTypeSegmentAddress : ihex::kTypeLinearAddress, 0,
+                           value, kAddressRecordCount));
 }
 
 char* PutDataRecord(char* out, std::int64_t address, const std::uint8_t* bytes, std::size_t count) {
-    std::uint32_t sum = 0;
-    char* p = PutRecordHead(out, static_cast<std::uint8_t>(count),
-                            static_cast<std::uint16_t>(address % kBlockSize), kTypeData, sum);
-    p = PutHexBytes(p, bytes, count, sum);
-    return PutRecordTail(p, sum);
+    return PutLineEnd(ihex::EncodeRecord(
+        out, ihex::kTypeData, static_cast<std::uint16_t>(address % kBlockSize), bytes, count));
 }
 
 // Records [r0, r1) of the range, each preceded by the address record of a

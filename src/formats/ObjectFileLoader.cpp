@@ -4,7 +4,19 @@
 #include "formats/IntelHexReader.h"
 #include "formats/LineReader.h"
 #include "formats/LoadContext.h"
+#include "formats/RecordPlacement.h"
 #include "formats/SRecordReader.h"
+#include "image/Choices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -41,13 +53,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool HasLineEnd(const char* p, std::size_t n) {
     return std::memchr(p, '\r', n) != nullptr || std::memchr(p, '\n', n) != nullptr;
@@ -90,11 +95,8 @@ std::string_view FileExtension(std::string_view fileName) {
 
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName) {
-    // The window is the caller's to keep inside the image; hold to it here as
-    // well, since nothing may ever be written outside the image.
-    windowFirst = std::max(windowFirst, state.Buffer.First);
-    windowLast = std::min(windowLast, state.Buffer.Last);
-    LoadContext context{state, sink, windowFirst, windowLast, state.LoadFilePath};
+    RecordPlacement placement(state.Buffer, windowFirst, windowLast, state.LoadOffset);
+    LoadContext context{state, sink, placement, state.LoadFilePath};
 
     const auto fail = [&](int error) {
         context.Fail(MessageKind::ReadError, std::strerror(error));
@@ -122,18 +124,13 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         return; // an empty file loads nothing and is no failure
     }
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    if (windowFirst > windowLast) {
+    if (placement.WindowEmpty()) {
         return;
     }
 
-    const std::string_view ext = FileExtension(fileName);
     ObjectFormat format = ObjectFormat::Binary;
-    if (EqualsNoCase(ext, "HEX")) {
-        format = ObjectFormat::IntelHex;
-    } else if (EqualsNoCase(ext, "BIN")) {
-        format = ObjectFormat::Binary;
-    } else if (EqualsNoCase(ext, "S")) {
-        format = ObjectFormat::SRecord;
+    if (const std::optional<ObjectFormat> named = ParseObjectFormat(FileExtension(fileName))) {
+        format = *named;
     } else {
         int error = 0;
         if (!FormatByContent(fd.get(), format, error)) {

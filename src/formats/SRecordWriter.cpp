@@ -1,6 +1,6 @@
 #include "formats/HexEncode.h"
 #include "formats/RecordBlocks.h"
-#include "formats/RecordChecksum.h"
+#include "formats/SRecordCodec.h"
 #include "formats/SafeFile.h"
 #include "formats/Writers.h"
 
@@ -48,16 +48,9 @@ bool RecordTooLong(std::int64_t first, std::int64_t last, std::int64_t recordLen
     return records > 1 && RecordCount(lastStart - recordLength, recordLength) > kMaxCount;
 }
 
-char* PutDataRecord(char* p, std::int64_t address, const std::uint8_t* bytes, std::size_t count) {
-    const int addressBytes = AddressBytes(address);
-    const auto recordCount = static_cast<std::uint8_t>(addressBytes + count + 1);
-    *p++ = 'S';
-    *p++ = static_cast<char>('0' + addressBytes - 1);
-    std::uint32_t sum = recordCount;
-    p = PutHexByte(p, recordCount);
-    p = PutHexBigEndian(p, static_cast<std::uint32_t>(address), addressBytes, sum);
-    p = PutHexBytes(p, bytes, count, sum);
-    return PutLineEnd(PutHexByte(p, SRecordChecksumOfSum(sum)));
+char* PutDataRecord(char* out, std::int64_t address, const std::uint8_t* bytes, std::size_t count) {
+    return PutLineEnd(srec::EncodeRecord(out, AddressBytes(address),
+                                         static_cast<std::uint32_t>(address), bytes, count));
 }
 
 // Records [r0, r1) of the range: all full but the last, which ends with it.
