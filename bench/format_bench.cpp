@@ -12,7 +12,7 @@ namespace quillon::bench {
 namespace {
 
 // Formatting alone, into memory: the text of a 64 MiB random image with 16
-// bytes per record, beside memcpy of a buffer of the text's size. Argument:
+// bytes per record, beside memcpy of a buffer of the text's size. range(0):
 // 0 HEX, 1 S-record. Formats the way the save does (all blocks of one
 // thread, or the blocks spread over the pool) without the file.
 SharedState& FormatState() {
@@ -69,20 +69,14 @@ void RunFormat(benchmark::State& state, bool parallel, SimdLevel level) {
     state.SetLabel(state.range(0) == 0 ? "HEX" : "S");
 }
 
+// range(1): the codec level, 0 plain, 1 SSE2, 2 AVX2.
 void BM_FormatText(benchmark::State& state) {
-    RunFormat(state, false, SimdLevel::Avx2);
+    RunFormat(state, false, static_cast<SimdLevel>(state.range(1)));
 }
-BENCHMARK(BM_FormatText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FormatTextSse2(benchmark::State& state) {
-    RunFormat(state, false, SimdLevel::Sse2);
-}
-BENCHMARK(BM_FormatTextSse2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FormatTextPlain(benchmark::State& state) {
-    RunFormat(state, false, SimdLevel::Plain);
-}
-BENCHMARK(BM_FormatTextPlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FormatText)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Blocks spread over the pool (the text of each block placed at its bound,
 // so the bytes per second count the bound, a little above the real text).

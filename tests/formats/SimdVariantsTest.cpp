@@ -6,6 +6,7 @@
 #include "formats/HexPairs.h"
 #include "formats/LineReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -37,7 +38,7 @@ class PageEdge {
 
     char* Place(const std::string& text) {
         char* at = base_ + page_ - text.size();
-        std::memcpy(at, text.data(), text.size());
+        std::copy(text.begin(), text.end(), at);
         return at;
     }
 
@@ -114,9 +115,11 @@ void ExpectSameDecoding(const Variant& v, const char* text, int pairs) {
     int plainError = -7;
     const std::int64_t fastSum = v.decode(text, pairs, fast, fastError);
     const std::int64_t plainSum = DecodePairsScalar(text, pairs, plain, plainError);
-    ASSERT_EQ(fastSum, plainSum) << v.name << " " << std::string(text, 2 * pairs);
+    ASSERT_EQ(fastSum, plainSum) << v.name << " "
+                                 << std::string(text, 2 * static_cast<std::size_t>(pairs));
     if (plainSum < 0) {
-        ASSERT_EQ(fastError, plainError) << v.name << " " << std::string(text, 2 * pairs);
+        ASSERT_EQ(fastError, plainError)
+            << v.name << " " << std::string(text, 2 * static_cast<std::size_t>(pairs));
     } else {
         ASSERT_EQ(std::memcmp(fast, plain, static_cast<std::size_t>(pairs)), 0) << v.name;
     }
@@ -128,7 +131,7 @@ TEST(SimdVariants, DecodingAgreesWithPlainForEveryLengthAndBadCharacter) {
     std::mt19937 random(2);
     for (const Variant& v : Variants()) {
         for (int pairs = 0; pairs <= 255; ++pairs) {
-            const std::string good = RandomHex(random, static_cast<std::size_t>(2 * pairs));
+            const std::string good = RandomHex(random, 2 * static_cast<std::size_t>(pairs));
             ExpectSameDecoding(v, edge.Place(good), pairs);
             for (std::size_t at = 0; at < good.size(); ++at) {
                 std::string bad = good;
