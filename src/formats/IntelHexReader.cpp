@@ -133,8 +133,7 @@ class HexReader {
             return Fail(NotHexDetail(checksumAt + 1));
         }
         if (p.end >= p.start) {
-            PlaceBytes(c_.state.Buffer.At(p.start), data + p.skip,
-                       static_cast<std::size_t>(p.end - p.start + 1));
+            c_.Place(p.start, data + p.skip, static_cast<std::size_t>(p.end - p.start + 1));
         }
         // The type byte of a data record is 00.
         const auto sum =

@@ -20,6 +20,12 @@ void LoadContext::SumError(unsigned expected, unsigned found) {
          "expected " + HexByteText(expected) + ", found " + HexByteText(found));
 }
 
+void LoadContext::MarkPlaced(std::int64_t start, std::int64_t end) {
+    if (start <= end) {
+        state.Written.MarkWritten(start, end, Source());
+    }
+}
+
 std::string HexByteText(unsigned value) {
     return HexDigits(value, 2);
 }

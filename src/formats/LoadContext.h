@@ -20,6 +20,7 @@ struct LoadContext {
     std::string file;      // names the file in messages
     std::int64_t line = 0; // the line being read
     bool failed = false;
+    SourceId source = kNoSource; // this load's in the written ranges, once it places a byte
 
     // Sets ErrorFlag and shows the message. The two readers differ only in
     // whether the flag is set before or after the box; nothing observable
@@ -27,6 +28,20 @@ struct LoadContext {
     void Fail(MessageKind kind, std::string detail, bool flagFirst = true);
     void FormatError(std::string detail) { Fail(MessageKind::FormatError, std::move(detail)); }
     void SumError(unsigned expected, unsigned found);
+
+    // Every byte run a load puts in the image goes through here: the bytes
+    // are noted as written by this file and line (with any overlap of bytes
+    // written before) and then placed.
+    inline void Place(std::int64_t start, const std::uint8_t* bytes, std::size_t n);
+    // The same for a run already read into the image (binary files read
+    // straight into place where nothing was written before).
+    void MarkPlaced(std::int64_t start, std::int64_t end);
+    SourceId Source() {
+        if (source == kNoSource) {
+            source = state.Written.AddSource(SourceKind::File, file);
+        }
+        return source;
+    }
 };
 
 // Where a record's bytes go: addresses start..end, beginning with the
@@ -68,6 +83,11 @@ inline void PlaceBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n
             dst[i] = src[i];
         }
     }
+}
+
+inline void LoadContext::Place(std::int64_t start, const std::uint8_t* bytes, std::size_t n) {
+    state.Written.NoteLoad(state.Buffer, start, bytes, n, Source(), RangeLine(line));
+    PlaceBytes(state.Buffer.At(start), bytes, n);
 }
 
 } // namespace quillon

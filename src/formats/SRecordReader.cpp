@@ -73,8 +73,7 @@ void PlaceSRecord(LoadContext& c, int kind, std::string_view line) {
         }
         found = static_cast<unsigned>(checksum);
         if (p.end >= p.start) {
-            PlaceBytes(c.state.Buffer.At(p.start), bytes + p.skip,
-                       static_cast<std::size_t>(p.end - p.start + 1));
+            c.Place(p.start, bytes + p.skip, static_cast<std::size_t>(p.end - p.start + 1));
         }
     } else {
         // A count too small for the address: no data, and the last two

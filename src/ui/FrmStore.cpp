@@ -2,7 +2,7 @@
 
 #include "image/AddressText.h"
 #include "image/HexKeyFilter.h"
-#include "sums/FillRange.h"
+#include "sums/FillGaps.h"
 #include "ui/BusyGuard.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
@@ -132,7 +132,7 @@ void FrmStore::store() {
 
     {
         BusyGuard busy{Command1, Command2};
-        FillRange(image, first, last, value);
+        StoreBlock(context_.state, first, last, value);
     }
     messages.Inform(QStringLiteral("Block Store Complete!"));
     context_.mainWindow.resetDump();

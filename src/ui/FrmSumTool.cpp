@@ -220,7 +220,7 @@ void FrmSumTool::startUp() {
     const std::int64_t first = HexToAddress(ToStd(txtbuffaddr->text()));
     const std::int64_t last = HexToAddress(ToStd(txtbufladdr->text()));
     state.ErrorFlag = kErrorNone;
-    if (CreateImage(state.Buffer, first, last)) {
+    if (state.NewImage(first, last)) {
         txteditaddr->setText(txtbuffaddr->text());
         return;
     }
@@ -228,7 +228,7 @@ void FrmSumTool::startUp() {
     // silently; the dump address stays empty.
     txtbuffaddr->setText(kDefaultFirst);
     txtbufladdr->setText(kDefaultLast);
-    CreateImage(state.Buffer, kDefaultFirstAddress, kDefaultLastAddress);
+    state.NewImage(kDefaultFirstAddress, kDefaultLastAddress);
 }
 
 QString FrmSumTool::bufferFirstText() const {
@@ -258,7 +258,7 @@ void FrmSumTool::resetDump() {
 
 void FrmSumTool::clearBuffer() {
     Text1->clear();
-    BlankImage(context_.state.Buffer);
+    context_.state.ClearImage();
     resetDump();
 }
 
