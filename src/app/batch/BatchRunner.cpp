@@ -6,13 +6,14 @@
 #include "image/AddressText.h"
 #include "image/DumpLines.h"
 #include "image/SharedState.h"
-#include "sums/FillRange.h"
+#include "sums/FillGaps.h"
 #include "sums/SumValues.h"
 
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "unknown"
@@ -24,6 +25,35 @@ namespace {
 
 constexpr std::string_view kProgram = "quillon-batch";
 constexpr std::int64_t kDefaultImageLast = 0x7FFFF;
+// A load over another can overlap at every record: the first few say enough.
+constexpr std::size_t kMaxOverlapWarnings = 20;
+
+// FILE:LINE for a load (FILE alone without lines), "fill" for a fill.
+std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t line) {
+    const WriteSource& source = written.Source(id);
+    switch (source.kind) {
+    case SourceKind::Fill:
+        return "fill";
+    case SourceKind::File:
+        return line == 0 ? source.name : source.name + ':' + std::to_string(line);
+    case SourceKind::Operation:
+        return source.name;
+    }
+    return source.name;
+}
+
+// The written ranges with those that touch joined, whatever wrote them.
+template <typename OnRange> void ForEachMergedRange(const WrittenRanges& written, OnRange&& on) {
+    const std::vector<WrittenRange>& ranges = written.Ranges();
+    for (std::size_t i = 0; i < ranges.size();) {
+        const std::int64_t first = ranges[i].first;
+        std::int64_t last = ranges[i].last;
+        for (++i; i < ranges.size() && ranges[i].first == last + 1; ++i) {
+            last = ranges[i].last;
+        }
+        on(first, last);
+    }
+}
 
 // A worker's message goes to stderr as "quillon-batch: file:line: text (detail)".
 class StderrSink : public MessageSink {
@@ -48,6 +78,10 @@ const char* StepOption(const Step& step) {
             using T = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<T, LoadStep>) {
                 return "--load";
+            } else if constexpr (std::is_same_v<T, FillGapsStep>) {
+                return "--fill-gaps";
+            } else if constexpr (std::is_same_v<T, MapStep>) {
+                return "--map";
             } else if constexpr (std::is_same_v<T, FillStep>) {
                 return "--fill";
             } else if constexpr (std::is_same_v<T, SumStep>) {
@@ -85,14 +119,13 @@ class Runner {
     bool CreateTheImage(const Command& command) {
         stepOption_ = "--image";
         if (!command.image) {
-            return CreateImage(state_.Buffer, 0, kDefaultImageLast) ||
-                   FieldFailure(FieldError::OutOfMemory);
+            return state_.NewImage(0, kDefaultImageLast) || FieldFailure(FieldError::OutOfMemory);
         }
         const Checked<AddressRange> r = CheckImageFields(*command.image);
         if (!r.ok()) {
             return FieldFailure(*r.error);
         }
-        if (!CreateImage(state_.Buffer, r.value.first, r.value.last)) {
+        if (!state_.NewImage(r.value.first, r.value.last)) {
             return FieldFailure(FieldError::OutOfMemory);
         }
         return true;
@@ -127,8 +160,35 @@ class Runner {
         // The dialog hands the loader the name without its directory: only the
         // name's extension may choose the format.
         const std::string name = std::filesystem::path(step.file).filename().string();
+        const WrittenRanges& written = state_.Written;
+        const std::size_t keptBefore = written.Overlaps().size();
+        const std::uint64_t countBefore = written.OverlapCount();
         LoadObjectFile(state_, sink_, f.value.windowFirst, f.value.windowLast, name);
+        WarnOverlaps(keptBefore, written.OverlapCount() - countBefore);
         return WorkerSucceeded();
+    }
+
+    // The overlaps a load has just recorded, from the kept ones at index
+    // from on; count is how many it recorded in all.
+    void WarnOverlaps(std::size_t from, std::uint64_t count) {
+        if (count == 0) {
+            return;
+        }
+        out_.flush();
+        const WrittenRanges& written = state_.Written;
+        const std::vector<Overlap>& overlaps = written.Overlaps();
+        std::uint64_t shown = 0;
+        for (std::size_t i = from; i < overlaps.size() && shown < kMaxOverlapWarnings;
+             ++i, ++shown) {
+            const Overlap& o = overlaps[i];
+            err_ << kProgram << ": warning: " << SourceText(written, o.source, o.line) << ": "
+                 << AddressToHex(o.first) << '-' << AddressToHex(o.last) << " written before by "
+                 << SourceText(written, o.earlier, o.earlierFirstLine) << '\n';
+        }
+        if (count > shown) {
+            err_ << kProgram << ": warning: " << count - shown << " more overlap"
+                 << (count - shown == 1 ? "" : "s") << " not shown\n";
+        }
     }
 
     bool Do(const FillStep& step) {
@@ -136,7 +196,23 @@ class Runner {
         if (!f.ok()) {
             return FieldFailure(*f.error);
         }
-        FillRange(state_.Buffer, f.value.first, f.value.last, f.value.data);
+        StoreBlock(state_, f.value.first, f.value.last, f.value.data);
+        return true;
+    }
+
+    bool Do(const FillGapsStep& step) {
+        const Checked<FillFields> f = CheckFillFields(state_.Buffer, step);
+        if (!f.ok()) {
+            return FieldFailure(*f.error);
+        }
+        FillGaps(state_, f.value.first, f.value.last, f.value.data);
+        return true;
+    }
+
+    bool Do(const MapStep&) {
+        ForEachMergedRange(state_.Written, [&](std::int64_t first, std::int64_t last) {
+            out_ << AddressToHex(first) << '-' << AddressToHex(last) << '\n';
+        });
         return true;
     }
 
