@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -143,6 +144,17 @@ FrmLoad::FrmLoad(AppContext& context, QWidget* parent) : ModalDialog(parent), co
 void FrmLoad::open(AppContext& context) {
     FrmLoad dialog(context, &context.mainWindow);
     RunModal(dialog);
+}
+
+void FrmLoad::openFor(AppContext& context, const QString& path) {
+    FrmLoad dialog(context, &context.mainWindow);
+    dialog.pickPath(path);
+    RunModal(dialog);
+}
+
+bool FrmLoad::pickPath(const QString& path) {
+    const QFileInfo file(path);
+    return selector_->selectDirectory(file.absolutePath()) && selector_->pickFile(file.fileName());
 }
 
 void FrmLoad::restoreFromStore() {

@@ -100,39 +100,46 @@ void FrmStore::open(AppContext& context) {
     RunModal(dialog);
 }
 
-void FrmStore::store() {
-    UserMessages& messages = context_.messages;
-    if (Text1->text().isEmpty()) {
+bool FrmStore::CheckFields(UserMessages& messages, const BufferArea& image, QLineEdit* first,
+                           QLineEdit* last, QLineEdit* data, Fields& out) {
+    if (first->text().isEmpty()) {
         messages.Inform(QStringLiteral("First Address Error!"));
-        return;
+        return false;
     }
-    if (Text2->text().isEmpty()) {
+    if (last->text().isEmpty()) {
         messages.Inform(QStringLiteral("Last Address Error!"));
-        return;
+        return false;
     }
     // A data text that is no byte is refused with the empty field's message,
     // before anything (the address fields included) is changed.
-    if (!IsDataText(Text3->text())) {
+    if (!IsDataText(data->text())) {
         messages.Inform(QStringLiteral("Data Error!"));
-        return;
+        return false;
     }
-    Text1->setText(Padded(Text1->text()));
-    Text2->setText(Padded(Text2->text()));
+    first->setText(Padded(first->text()));
+    last->setText(Padded(last->text()));
 
-    const std::int64_t first = HexToAddress(Text1->text().toStdString());
-    const std::int64_t last = HexToAddress(Text2->text().toStdString());
-    const int value = static_cast<int>(HexValue(Text3->text().toStdString()));
-    BufferArea& image = context_.state.Buffer;
+    out.first = HexToAddress(first->text().toStdString());
+    out.last = HexToAddress(last->text().toStdString());
+    out.data = static_cast<int>(HexValue(data->text().toStdString()));
     // Both messages lack the exclamation mark. First above last is no error:
     // that range wraps around the end of the image.
-    if (!image.Contains(first) || !image.Contains(last)) {
+    if (!image.Contains(out.first) || !image.Contains(out.last)) {
         messages.Inform(QStringLiteral("Address Error"));
+        return false;
+    }
+    return true;
+}
+
+void FrmStore::store() {
+    UserMessages& messages = context_.messages;
+    Fields f;
+    if (!CheckFields(messages, context_.state.Buffer, Text1, Text2, Text3, f)) {
         return;
     }
-
     {
         BusyGuard busy{Command1, Command2};
-        StoreBlock(context_.state, first, last, value);
+        StoreBlock(context_.state, f.first, f.last, f.data);
     }
     messages.Inform(QStringLiteral("Block Store Complete!"));
     context_.mainWindow.resetDump();
