@@ -4,6 +4,7 @@
 #include "formats/Writers.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -127,6 +128,48 @@ void BM_PlainReadIntoImage(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * area.Size);
 }
 BENCHMARK(BM_PlainReadIntoImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What noting the written ranges costs a load: the 64 MiB HEX file loaded
+// with the noting off and on, alternately within each iteration so that both
+// see the same machine. Reports both times and the cost in per cent.
+void BM_LoadHexTrackingCost(benchmark::State& state) {
+    const std::string& path = FilePath(0);
+    SharedState s;
+    if (!s.NewImage(kLoadFirst, kLoadFirst + kImageSize - 1)) {
+        std::abort();
+    }
+    s.LoadFilePath = path;
+    FailSink sink;
+    double off = 0;
+    double on = 0;
+    int round = 0;
+    bool tracked = true;
+    for (auto _ : state) {
+        double total = 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool tracking = (k + round) % 2 == 1;
+            s.Written.Reset();
+            s.Written.SetTracking(tracking);
+            const auto t0 = std::chrono::steady_clock::now();
+            LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, kFiles[0].name);
+            const double t =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            (tracking ? on : off) += t;
+            tracked = tracked && (s.Written.Ranges().size() == (tracking ? 1u : 0u));
+            total += t;
+        }
+        ++round;
+        state.SetIterationTime(total);
+    }
+    if (sink.failed || s.Failed() || !tracked) {
+        state.SkipWithError("load failed or ranges not tracked");
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["off_ms"] = 1000 * off / n;
+    state.counters["on_ms"] = 1000 * on / n;
+    state.counters["cost_%"] = 100 * (on - off) / off;
+}
+BENCHMARK(BM_LoadHexTrackingCost)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 } // namespace
 } // namespace quillon::bench

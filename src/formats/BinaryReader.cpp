@@ -25,7 +25,8 @@ void ReadBinary(LoadContext& c, int fd, std::int64_t fileSize) {
     std::unique_ptr<std::uint8_t[]> aside;
     while (left > 0) {
         std::int64_t span = std::min<std::int64_t>(left, 1 << 30);
-        const bool compare = c.state.Written.AnyWritten(address, address + span - 1);
+        const bool compare = c.state.Written.Tracking() &&
+                             c.state.Written.AnyWritten(address, address + span - 1);
         if (compare) {
             span = std::min(span, kAside);
             if (!aside) {

@@ -20,8 +20,34 @@ void LoadContext::SumError(unsigned expected, unsigned found) {
          "expected " + HexByteText(expected) + ", found " + HexByteText(found));
 }
 
+void LoadContext::FlushRun() {
+    if (runEnd >= runFirst) {
+        state.Written.AddRun(runFirst, runEnd, Source(), RangeLine(runFirstLine),
+                             RangeLine(runLastLine));
+    }
+    runFirst = 0;
+    runEnd = -2;
+}
+
+void LoadContext::NoteOutsideRun(std::int64_t start, const std::uint8_t* bytes, std::size_t n) {
+    FlushRun();
+    WrittenRanges& written = state.Written;
+    const std::int64_t end = start + static_cast<std::int64_t>(n) - 1;
+    const std::int64_t next = written.NextWrittenFrom(start);
+    if (next <= end) {
+        // Over bytes written before: compare them.
+        written.NoteLoad(state.Buffer, start, bytes, n, Source(), RangeLine(line));
+        return;
+    }
+    runFirst = start;
+    runEnd = end;
+    runLimit = next;
+    runFirstLine = runLastLine = line;
+}
+
 void LoadContext::MarkPlaced(std::int64_t start, std::int64_t end) {
-    if (start <= end) {
+    FlushRun();
+    if (start <= end && tracking) {
         state.Written.MarkWritten(start, end, Source());
     }
 }

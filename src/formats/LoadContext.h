@@ -21,6 +21,17 @@ struct LoadContext {
     std::int64_t line = 0; // the line being read
     bool failed = false;
     SourceId source = kNoSource; // this load's in the written ranges, once it places a byte
+    // The run of bytes placed last, not yet in the written ranges: records
+    // that follow on one another over addresses nothing had written (below
+    // runLimit) only extend it, which keeps the noting off the hot path.
+    std::int64_t runFirst = 0;
+    std::int64_t runEnd = -2;
+    std::int64_t runLimit = 0;
+    std::int64_t runFirstLine = 0;
+    std::int64_t runLastLine = 0;
+    bool tracking = state.Written.Tracking();
+
+    ~LoadContext() { FlushRun(); }
 
     // Sets ErrorFlag and shows the message. The two readers differ only in
     // whether the flag is set before or after the box; nothing observable
@@ -36,6 +47,9 @@ struct LoadContext {
     // The same for a run already read into the image (binary files read
     // straight into place where nothing was written before).
     void MarkPlaced(std::int64_t start, std::int64_t end);
+    void FlushRun();
+    // Place for a record that does not extend the run.
+    void NoteOutsideRun(std::int64_t start, const std::uint8_t* bytes, std::size_t n);
     SourceId Source() {
         if (source == kNoSource) {
             source = state.Written.AddSource(SourceKind::File, file);
@@ -86,7 +100,15 @@ inline void PlaceBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n
 }
 
 inline void LoadContext::Place(std::int64_t start, const std::uint8_t* bytes, std::size_t n) {
-    state.Written.NoteLoad(state.Buffer, start, bytes, n, Source(), RangeLine(line));
+    if (tracking) {
+        const std::int64_t end = start + static_cast<std::int64_t>(n) - 1;
+        if (start == runEnd + 1 && end < runLimit) {
+            runEnd = end;
+            runLastLine = line;
+        } else {
+            NoteOutsideRun(start, bytes, n);
+        }
+    }
     PlaceBytes(state.Buffer.At(start), bytes, n);
 }
 

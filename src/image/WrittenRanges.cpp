@@ -24,7 +24,6 @@ void WrittenRanges::Reset() {
     overlaps_.shrink_to_fit();
     droppedOverlaps_ = 0;
     sources_.clear();
-    ++generation_;
 }
 
 SourceId WrittenRanges::AddSource(SourceKind kind, std::string name) {
@@ -33,8 +32,24 @@ SourceId WrittenRanges::AddSource(SourceKind kind, std::string name) {
 }
 
 void WrittenRanges::MarkWritten(std::int64_t first, std::int64_t last, SourceId source) {
-    ++generation_;
-    Write(first, last, source, 0, nullptr, nullptr);
+    Write(WrittenRange{first, last, source, 0, 0}, nullptr, nullptr);
+}
+
+void WrittenRanges::AddRun(std::int64_t first, std::int64_t last, SourceId source,
+                           std::uint32_t firstLine, std::uint32_t lastLine) {
+    if (ranges_.empty() || first > ranges_.back().last + 1) {
+        ranges_.push_back(WrittenRange{first, last, source, firstLine, lastLine});
+        return;
+    }
+    Write(WrittenRange{first, last, source, firstLine, lastLine}, nullptr, nullptr);
+}
+
+std::int64_t WrittenRanges::NextWrittenFrom(std::int64_t address) const {
+    const std::size_t i = FirstEndingAtOrAfter(address);
+    if (i == ranges_.size()) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return std::max(ranges_[i].first, address);
 }
 
 void WrittenRanges::MarkWritten(std::int64_t first, std::int64_t last, std::string_view operation) {
@@ -53,16 +68,20 @@ void WrittenRanges::MarkWritten(std::int64_t first, std::int64_t last, std::stri
 
 void WrittenRanges::NoteLoadSlow(const BufferArea& image, std::int64_t start, std::int64_t end,
                                  const std::uint8_t* bytes, SourceId source, std::uint32_t line) {
-    Write(start, end, source, line, &image, bytes);
+    Write(WrittenRange{start, end, source, line, line}, &image, bytes);
 }
 
 // Puts first..last in place for source. With image and bytes (a load) the
 // parts written before are compared with the new bytes first.
-void WrittenRanges::Write(std::int64_t first, std::int64_t last, SourceId source,
-                          std::uint32_t line, const BufferArea* image, const std::uint8_t* bytes) {
+void WrittenRanges::Write(const WrittenRange& range, const BufferArea* image,
+                          const std::uint8_t* bytes) {
+    const std::int64_t first = range.first;
+    const std::int64_t last = range.last;
+    const SourceId source = range.source;
+    const std::uint32_t line = range.firstLine;
     const std::size_t from = FirstEndingAtOrAfter(first - 1);
     std::size_t to = from;
-    WrittenRange merged{first, last, source, line, line};
+    WrittenRange merged = range;
     // Around the new range at most one piece of another source stays on
     // each side: the ranges are apart from one another.
     std::array<WrittenRange, 2> before{};

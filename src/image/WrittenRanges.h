@@ -80,7 +80,6 @@ class WrittenRanges {
     void NoteLoad(const BufferArea& image, std::int64_t start, const std::uint8_t* bytes,
                   std::size_t n, SourceId source, std::uint32_t line) {
         const std::int64_t end = start + static_cast<std::int64_t>(n) - 1;
-        ++generation_;
         if (ranges_.empty() || start > ranges_.back().last) {
             if (!ranges_.empty()) {
                 WrittenRange& back = ranges_.back();
@@ -95,6 +94,14 @@ class WrittenRanges {
         }
         NoteLoadSlow(image, start, end, bytes, source, line);
     }
+
+    // Marks first..last written by source, from lines firstLine..lastLine of
+    // its file, without comparing bytes: for a run a load has placed over
+    // addresses nothing had written (see NextWrittenFrom).
+    void AddRun(std::int64_t first, std::int64_t last, SourceId source, std::uint32_t firstLine,
+                std::uint32_t lastLine);
+    // The first written address at or after address; INT64_MAX when none.
+    std::int64_t NextWrittenFrom(std::int64_t address) const;
 
     const std::vector<WrittenRange>& Ranges() const { return ranges_; }
     const std::vector<Overlap>& Overlaps() const { return overlaps_; }
@@ -127,12 +134,13 @@ class WrittenRanges {
         }
     }
 
-    // Changes whenever anything above does, so that a view can tell.
-    std::uint64_t Generation() const { return generation_; }
+    // Loads note what they place only while this is on (it is, always, but
+    // for measuring what the noting costs).
+    bool Tracking() const { return tracking_; }
+    void SetTracking(bool on) { tracking_ = on; }
 
   private:
-    void Write(std::int64_t first, std::int64_t last, SourceId source, std::uint32_t line,
-               const BufferArea* image, const std::uint8_t* bytes);
+    void Write(const WrittenRange& range, const BufferArea* image, const std::uint8_t* bytes);
     void NoteLoadSlow(const BufferArea& image, std::int64_t start, std::int64_t end,
                       const std::uint8_t* bytes, SourceId source, std::uint32_t line);
     void AddOverlap(const Overlap& overlap);
@@ -141,7 +149,7 @@ class WrittenRanges {
     std::vector<Overlap> overlaps_;
     std::uint64_t droppedOverlaps_ = 0;
     std::vector<WriteSource> sources_;
-    std::uint64_t generation_ = 0;
+    bool tracking_ = true;
 };
 
 // A file's line number as a range keeps it.
