@@ -84,9 +84,10 @@ void MapBar::paintEvent(QPaintEvent*) {
         const auto [a, b] = columnsOf(r.first, r.last);
         p.fillRect(a, 0, b - a + 1, h, kWritten);
     }
+    // Overlaps take the lower half, so that what was written stays in sight.
     for (const Overlap& o : state_.Written.Overlaps()) {
         const auto [a, b] = columnsOf(o.first, o.last);
-        p.fillRect(a, 0, b - a + 1, h, kOverlap);
+        p.fillRect(a, h / 2, b - a + 1, h - h / 2, kOverlap);
     }
 }
 

@@ -65,8 +65,9 @@ class ViewWindows : public ::testing::Test, public MainWindowFixture {
         QApplication::processEvents();
         return b;
     }
-    static QColor colourAt(QWidget* w, int x) {
-        return w->grab().toImage().pixelColor(x, w->height() / 2);
+    // Written ranges fill the bar's height, overlaps its lower half.
+    static QColor colourAt(QWidget* w, int x, bool lower = false) {
+        return w->grab().toImage().pixelColor(x, lower ? w->height() - 2 : 1);
     }
     static QString cell(QTableView* t, int row, int column) {
         return t->model()->index(row, column).data().toString();
@@ -110,7 +111,9 @@ TEST_F(ViewWindows, BarColoursRangesAndOverlapsWhereTheyLie) {
     EXPECT_EQ(colourAt(b, 128), ui::MapBar::kWritten);
     EXPECT_EQ(colourAt(b, 127), ui::MapBar::kBlank);
     EXPECT_EQ(colourAt(b, 129), ui::MapBar::kBlank);
-    EXPECT_EQ(colourAt(b, 16), ui::MapBar::kOverlap);
+    EXPECT_EQ(colourAt(b, 16), ui::MapBar::kWritten);
+    EXPECT_EQ(colourAt(b, 16, true), ui::MapBar::kOverlap);
+    EXPECT_EQ(colourAt(b, 128, true), ui::MapBar::kWritten);
     EXPECT_EQ(colourAt(b, 240), ui::MapBar::kWritten);
     EXPECT_EQ(b->toolTipAt(128).left(17), "00008000-00008000");
     EXPECT_TRUE(b->toolTipAt(128).contains("a.hex line 1"));
