@@ -242,6 +242,10 @@ TEST_F(ViewWindows, WindowsRememberWhereTheyWere) {
     window.reset();
     start();
     EXPECT_EQ(openMap()->size(), QSize(700, 500));
+
+    // A stored text that is no geometry leaves the window at its own size.
+    settings.Write(keys::HexGeometry, "not a geometry \xC3");
+    EXPECT_EQ(openHex()->windowTitle(), "Hex View");
 }
 
 class FileDrop : public ViewWindows {
