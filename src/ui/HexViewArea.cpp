@@ -128,6 +128,18 @@ bool HexViewArea::copySelection() {
     return true;
 }
 
+QRect HexViewArea::byteRect(std::int64_t address) const {
+    const std::int64_t offset = address - topAddress();
+    if (!state_.Buffer.Contains(address) || offset < 0 ||
+        offset >= std::int64_t{visibleRows()} * kRowBytes) {
+        return {};
+    }
+    const int row = static_cast<int>(offset / kRowBytes);
+    const int i = static_cast<int>(offset % kRowBytes);
+    return {kMargin - horizontalScrollBar()->value() + HexColumn(i) * charWidth_,
+            kMargin + row * lineHeight_, 2 * charWidth_, lineHeight_};
+}
+
 std::int64_t HexViewArea::addressAt(const QPoint& pos) const {
     const int x = pos.x() + horizontalScrollBar()->value() - kMargin;
     const int y = pos.y() - kMargin;

@@ -37,6 +37,9 @@ class HexViewArea : public QAbstractScrollArea {
     bool copySelection();
 
     std::int64_t topAddress() const;
+    // Where address's hex pair is drawn in the viewport; empty when it is
+    // not in sight.
+    QRect byteRect(std::int64_t address) const;
     // How many rows the last paint drew.
     int paintedRows() const { return paintedRows_; }
 

@@ -230,6 +230,29 @@ TEST_F(ViewWindows, HexViewGoesToAnAddressAndCopiesASelection) {
     EXPECT_EQ(QApplication::clipboard()->text(), area->selectionHex());
 }
 
+TEST_F(ViewWindows, HexViewDimsUnwrittenBytes) {
+    StoreBlock(state, 0x21, 0x21, 0x00);
+    window->resetDump();
+    auto* area = Find<ui::HexViewArea>(openHex(), "hexarea");
+    const QImage shot = area->viewport()->grab().toImage();
+    // The darkest pixel of a byte's digits: text colour when written.
+    const auto darkest = [&](std::int64_t address) {
+        const QRect r = area->byteRect(address);
+        int least = 255;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                least = std::min(least, qGray(shot.pixel(x, y)));
+            }
+        }
+        return least;
+    };
+    const int text = qGray(area->palette().color(QPalette::Text).rgb());
+    const int dimmed = qGray(ui::HexViewArea::kDimmed.rgb());
+    EXPECT_LE(darkest(0x21), text + 40);
+    EXPECT_GE(darkest(0x20), dimmed - 40);
+    EXPECT_GE(darkest(0x22), dimmed - 40);
+}
+
 TEST_F(ViewWindows, WindowsRememberWhereTheyWere) {
     ui::FrmMap* map = openMap();
     map->resize(700, 500);
