@@ -1,7 +1,9 @@
 // What a load marks written and which overlaps it records, through the real
 // loader: runs of ascending records, records breaking into earlier ranges,
 // the window, a failing record, S-records and binary files.
+#include "formats/LoadContext.h"
 #include "image/AddressText.h"
+#include "sums/FillGaps.h"
 #include "support/LoaderFixture.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,106 @@ TEST_F(LoaderWritten, SRecordsOverThemselvesAndBinaryFilesAreTracked) {
     EXPECT_EQ(state.Written.Overlaps()[1].first, 0x301);
     EXPECT_EQ(state.Written.Overlaps()[1].last, 0x301);
     EXPECT_EQ(Hex(0x2FF, 4), "55010703");
+}
+
+// Random loads (each a run of records through the loader's placement) and
+// fills on a small image against a byte-by-byte model: who wrote each byte,
+// that ranges stay sorted, apart and merged within a source, and that the
+// overlaps are exactly the bytes written again with another value.
+TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
+    constexpr int kBytes = 256;
+    SharedState state;
+    ASSERT_TRUE(state.NewImage(0, kBytes - 1));
+    RecordingSink sink{&state};
+    std::vector<SourceId> owner(kBytes, kNoSource);
+    std::vector<bool> differs(kBytes, false);
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const auto check = [&](int round) {
+        // Every differing byte lies in an overlap; every overlap starts and
+        // ends on one.
+        std::vector<bool> covered(kBytes, false);
+        for (const Overlap& o : state.Written.Overlaps()) {
+            ASSERT_TRUE(differs[static_cast<std::size_t>(o.first)]) << round;
+            ASSERT_TRUE(differs[static_cast<std::size_t>(o.last)]) << round;
+            for (std::int64_t i = o.first; i <= o.last; ++i) {
+                covered[static_cast<std::size_t>(i)] = true;
+            }
+        }
+        for (int i = 0; i < kBytes; ++i) {
+            ASSERT_TRUE(!differs[static_cast<std::size_t>(i)] ||
+                        covered[static_cast<std::size_t>(i)])
+                << round << " at " << i;
+        }
+        std::vector<SourceId> seen(kBytes, kNoSource);
+        const std::vector<WrittenRange>& ranges = state.Written.Ranges();
+        for (std::size_t k = 0; k < ranges.size(); ++k) {
+            ASSERT_LE(ranges[k].first, ranges[k].last);
+            if (k > 0) {
+                ASSERT_GT(ranges[k].first, ranges[k - 1].last);
+                ASSERT_FALSE(ranges[k].first == ranges[k - 1].last + 1 &&
+                             ranges[k].source == ranges[k - 1].source)
+                    << "touching ranges of one source are one";
+            }
+            for (std::int64_t i = ranges[k].first; i <= ranges[k].last; ++i) {
+                seen[static_cast<std::size_t>(i)] = ranges[k].source;
+            }
+        }
+        ASSERT_EQ(seen, owner) << round;
+    };
+    for (int round = 0; round < 400; ++round) {
+        // Overlaps are checked round by round: forget the earlier ones.
+        state.Written.Reset();
+        std::fill(owner.begin(), owner.end(), kNoSource);
+        std::fill(differs.begin(), differs.end(), false);
+        for (int load = 0; load < 4; ++load) {
+            if (next(4) == 0) {
+                const auto first = static_cast<std::int64_t>(next(kBytes));
+                const auto last = static_cast<std::int64_t>(next(kBytes));
+                StoreBlock(state, first, last, static_cast<int>(next(3)));
+                const std::vector<WrittenRange>& ranges = state.Written.Ranges();
+                const SourceId fill = ranges[state.Written.FirstEndingAtOrAfter(first)].source;
+                // first..last, around the end when first is above last.
+                std::int64_t i = first;
+                do {
+                    owner[static_cast<std::size_t>(i)] = fill;
+                    i = (i + 1) % kBytes;
+                } while (i != (last + 1) % kBytes);
+                continue;
+            }
+            {
+                LoadContext context{state, sink, 0, kBytes - 1, "f" + std::to_string(load)};
+                std::int64_t at = static_cast<std::int64_t>(next(kBytes));
+                const int records = 1 + static_cast<int>(next(20));
+                for (int r = 0; r < records; ++r) {
+                    // Mostly the next record's address, as files run.
+                    if (next(4) == 0) {
+                        at = static_cast<std::int64_t>(next(kBytes));
+                    }
+                    const auto n = static_cast<std::int64_t>(
+                        1 +
+                        next(std::min<std::uint32_t>(16, static_cast<std::uint32_t>(kBytes - at))));
+                    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+                    context.Source();
+                    for (std::int64_t i = 0; i < n; ++i) {
+                        const auto a = static_cast<std::size_t>(at + i);
+                        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(next(3));
+                        differs[a] = differs[a] || (owner[a] != kNoSource &&
+                                                    *state.Buffer.At(at + i) !=
+                                                        bytes[static_cast<std::size_t>(i)]);
+                        owner[a] = context.source;
+                    }
+                    context.line = r + 1;
+                    context.Place(at, bytes.data(), bytes.size());
+                    at = at + n < kBytes ? at + n : 0;
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(check(round));
+        }
+    }
 }
 
 } // namespace
