@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -60,6 +61,13 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
 }
 
 void FrmHexView::refresh() {
+    if (isVisible()) {
+        hexarea->refresh();
+    }
+}
+
+void FrmHexView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
     hexarea->refresh();
 }
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -80,6 +81,10 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
             [this] { FrmFillGaps::open(context_, this); });
 
     RestoreGeometry(*this, context_.settings, keys::MapGeometry);
+}
+
+void FrmMap::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
     refresh();
 }
 
@@ -100,6 +105,10 @@ QString FrmMap::summaryText() const {
 }
 
 void FrmMap::refresh() {
+    // A closed window is read again when it opens.
+    if (!isVisible()) {
+        return;
+    }
     ranges_->reset();
     overlaps_->reset();
     lblsummary->setText(summaryText());

@@ -299,7 +299,6 @@ void FrmSumTool::openMemoryMap() {
         connect(this, &FrmSumTool::imageChanged, map_, &FrmMap::refresh);
         connect(map_, &FrmMap::addressChosen, this, &FrmSumTool::showAddress);
     }
-    map_->refresh();
     map_->show();
     map_->raise();
     map_->activateWindow();
@@ -310,7 +309,6 @@ void FrmSumTool::openHexView() {
         hexView_ = new FrmHexView(context_, this);
         connect(this, &FrmSumTool::imageChanged, hexView_, &FrmHexView::refresh);
     }
-    hexView_->refresh();
     hexView_->show();
     hexView_->raise();
     hexView_->activateWindow();
