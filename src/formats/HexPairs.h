@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -80,7 +80,7 @@ inline std::int64_t DecodePairsScalar(const char* p, int count, std::uint8_t* ou
     return sum;
 }
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 namespace detail {
 
 // 16 characters to the 8 bytes they spell, one in each 16-bit lane; bit k of
@@ -157,7 +157,7 @@ __attribute__((always_inline))
 #endif
 inline std::int64_t
 DecodePairs(const char* p, int count, std::uint8_t* out, int& errorIndex) {
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
     int bad = 0;
     if (count >= 16) {
         std::uint32_t sum = 0;

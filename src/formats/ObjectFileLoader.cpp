@@ -1,20 +1,20 @@
 #include "formats/ObjectFileLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "formats/BinaryReader.h"
+#include "formats/IntelHexReader.h"
+#include "formats/LineReader.h"
+#include "formats/LoadContext.h"
+#include "formats/RecordPlacement.h"
+#include "formats/SRecordReader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
-
-#include "formats/BinaryReader.h"
-#include "formats/IntelHexReader.h"
-#include "formats/LineReader.h"
-#include "formats/LoadContext.h"
-#include "formats/SRecordReader.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillon {
 
@@ -91,13 +91,13 @@ std::string_view FileExtension(std::string_view fileName) {
 
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName) {
-    // The window is the caller's to keep inside the image; hold to it here as
-    // well, since nothing may ever be written outside the image.
-    windowFirst = std::max(windowFirst, state.Buffer.First);
-    windowLast = std::min(windowLast, state.Buffer.Last);
-    LoadContext context{state, sink, windowFirst, windowLast, state.LoadFilePath};
+    RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
+                              windowLast, state.LoadOffset);
+    LoadContext context{state, sink, placement, state.LoadFilePath};
 
-    const auto fail = [&](int error) { context.Fail(MessageKind::ReadError, std::strerror(error)); };
+    const auto fail = [&](int error) {
+        context.Fail(MessageKind::ReadError, std::strerror(error));
+    };
 
     // The size comes from the open file, so that a file replaced meanwhile is
     // read as the one it is. O_NONBLOCK keeps a FIFO from waiting for a
@@ -121,7 +121,7 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         return; // an empty file loads nothing and is no failure
     }
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    if (windowFirst > windowLast) {
+    if (placement.WindowEmpty()) {
         return;
     }
 

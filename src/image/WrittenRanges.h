@@ -65,6 +65,8 @@ class WrittenRanges {
 
     SourceId AddSource(SourceKind kind, std::string name);
     const WriteSource& Source(SourceId id) const { return sources_[id]; }
+    // The next source added gets this id.
+    SourceId NextSource() const { return static_cast<SourceId>(sources_.size()); }
 
     // Marks first..last (first <= last) written by source, over whatever
     // was written there before; no overlap is recorded.

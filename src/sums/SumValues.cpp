@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -38,7 +38,7 @@ struct ParitySums {
     std::uint64_t odd = 0;
 };
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 // Adds the bytes of the whole 16-byte blocks at p (an even address) to sums
 // and returns how many bytes that was. _mm_sad_epu8 against zero adds eight
 // bytes into a 64-bit lane; masking the odd bytes away gives the even sum,
@@ -85,7 +85,7 @@ std::size_t AddBlocks(const std::uint8_t* p, std::size_t n, ParitySums& sums) {
 // p holds the byte of an even address; n bytes from there.
 void AddEvenAligned(const std::uint8_t* p, std::size_t n, ParitySums& sums) {
     std::size_t i = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
     i = AddBlocks(p, n, sums);
 #endif
     std::uint64_t even = 0;

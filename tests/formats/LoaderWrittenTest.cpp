@@ -1,11 +1,12 @@
 // What a load marks written and which overlaps it records, through the real
 // loader: runs of ascending records, records breaking into earlier ranges,
 // the window, a failing record, S-records and binary files.
-#include "formats/LoadContext.h"
+#include "formats/RecordPlacement.h"
 #include "image/AddressText.h"
 #include "sums/FillGaps.h"
 #include "support/LoaderFixture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -88,7 +89,6 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
     constexpr int kBytes = 256;
     SharedState state;
     ASSERT_TRUE(state.NewImage(0, kBytes - 1));
-    RecordingSink sink{&state};
     std::vector<SourceId> owner(kBytes, kNoSource);
     std::vector<bool> differs(kBytes, false);
     std::uint32_t seed = 12345;
@@ -149,7 +149,8 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
                 continue;
             }
             {
-                LoadContext context{state, sink, 0, kBytes - 1, "f" + std::to_string(load)};
+                const SourceId source = state.Written.NextSource();
+                RecordPlacement placement(state.Buffer, state.Written, "f", 0, kBytes - 1, 0);
                 std::int64_t at = static_cast<std::int64_t>(next(kBytes));
                 const int records = 1 + static_cast<int>(next(20));
                 for (int r = 0; r < records; ++r) {
@@ -161,17 +162,18 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
                         1 +
                         next(std::min<std::uint32_t>(16, static_cast<std::uint32_t>(kBytes - at))));
                     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
-                    context.Source();
                     for (std::int64_t i = 0; i < n; ++i) {
                         const auto a = static_cast<std::size_t>(at + i);
                         bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(next(3));
                         differs[a] = differs[a] || (owner[a] != kNoSource &&
                                                     *state.Buffer.At(at + i) !=
                                                         bytes[static_cast<std::size_t>(i)]);
-                        owner[a] = context.source;
+                        owner[a] = source;
                     }
-                    context.line = r + 1;
-                    context.Place(at, bytes.data(), bytes.size());
+                    placement.Write(at, bytes.size(), r + 1, [&](std::uint8_t* dst, std::size_t m) {
+                        std::memcpy(dst, bytes.data(), m);
+                        return m;
+                    });
                     at = at + n < kBytes ? at + n : 0;
                 }
             }

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "image/BufferArea.h"
+#include "image/WrittenRanges.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace quillon {
+
+// Where a run of bytes that a file gives for one address lands: count bytes
+// (0 for a record without data) from address start on, beginning with the
+// run's byte number skip. outside: nothing of it reaches the window.
+struct Landing {
+    bool outside = true;
+    std::int64_t start = 0;
+    std::int64_t count = 0;
+    std::int64_t skip = 0;
+};
+
+// Copies a record's n (at most 255) bytes into the image. Most records are
+// short: fixed-size moves, overlapping at the end, beat a call to memcpy.
+inline void PlaceBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    if (n >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            std::memcpy(dst + i, src + i, 16);
+        }
+        if (i < n) {
+            std::memcpy(dst + n - 16, src + n - 16, 16);
+        }
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            dst[i] = src[i];
+        }
+    }
+}
+
+// The one place where the bytes of every format (Intel HEX, S-record,
+// binary) meet the image: it shifts file addresses by the load offset, cuts
+// them to the window and keeps the window inside the image. Readers decode;
+// this decides where bytes go and writes them, and notes them in the image's
+// written ranges as the file's, with any overlap of bytes written before.
+class RecordPlacement {
+  public:
+    // The window is the caller's to keep inside the image; it is held to the
+    // image here as well, since nothing may ever be written outside it.
+    RecordPlacement(BufferArea& image, std::int64_t windowFirst, std::int64_t windowLast,
+                    std::int64_t offset)
+        : image_(image), first_(std::max(windowFirst, image.First)),
+          last_(std::min(windowLast, image.Last)), offset_(offset) {}
+    // The same, noting what it writes in written as written by file.
+    RecordPlacement(BufferArea& image, WrittenRanges& written, std::string file,
+                    std::int64_t windowFirst, std::int64_t windowLast, std::int64_t offset)
+        : RecordPlacement(image, windowFirst, windowLast, offset) {
+        written_ = written.Tracking() ? &written : nullptr;
+        file_ = std::move(file);
+    }
+    ~RecordPlacement() { FlushRun(); }
+    RecordPlacement(const RecordPlacement&) = delete;
+    RecordPlacement& operator=(const RecordPlacement&) = delete;
+
+    bool WindowEmpty() const { return first_ > last_; }
+    std::int64_t windowFirst() const { return first_; }
+
+    // Where count bytes that the file puts at address and on land. A run
+    // that starts inside the window is never outside, even without bytes, so
+    // that the reader still tests its checksum.
+    Landing Locate(std::int64_t address, std::int64_t count) const {
+        const std::int64_t first = address + offset_;
+        const std::int64_t last = first + count - 1;
+        Landing l;
+        if (first >= first_) {
+            if (first > last_) {
+                return l;
+            }
+            l.start = first;
+        } else {
+            if (last < first_) {
+                return l;
+            }
+            l.start = first_;
+        }
+        l.outside = false;
+        l.count = std::max<std::int64_t>(std::min(last, last_) - l.start + 1, 0);
+        l.skip = l.start - first;
+        return l;
+    }
+
+    // Every byte a load writes goes through here, in file order: fill(dst, n)
+    // writes the n bytes for addresses start.. and returns how many it wrote
+    // (fewer, or a negative value, only when reading the file failed). line
+    // is the line the bytes came from, 0 for a binary file; it is what a
+    // record of written ranges needs beside the addresses.
+    template <typename Fill>
+    auto Write(std::int64_t start, std::size_t n, std::int64_t line, Fill&& fill) {
+        if (written_ == nullptr || n == 0) {
+            return fill(image_.At(start), n);
+        }
+        const std::int64_t end = start + static_cast<std::int64_t>(n) - 1;
+        // Records that follow on one another over addresses nothing had
+        // written only extend the run: this keeps the noting off the hot path.
+        if (start == runEnd_ + 1 && end < runLimit_) {
+            const auto got = fill(image_.At(start), n);
+            if (got > 0) {
+                runEnd_ = start + static_cast<std::int64_t>(got) - 1;
+                runLastLine_ = line;
+            }
+            return got;
+        }
+        const std::int64_t next = BreakRun(start);
+        if (next > end) {
+            const auto got = fill(image_.At(start), n);
+            if (got > 0) {
+                StartRun(start, start + static_cast<std::int64_t>(got) - 1, line, next);
+            }
+            return got;
+        }
+        // Over bytes written before: the new ones are read aside, compared
+        // with the old ones, then placed. A caller that asked for more than
+        // the buffer holds gets fewer and comes back for the rest.
+        const std::size_t m = std::min(n, kAside);
+        const auto got = fill(Aside(), m);
+        if (got > 0) {
+            const auto placed = static_cast<std::size_t>(got);
+            written_->NoteLoad(image_, start, aside_.get(), placed, Source(), RangeLine(line));
+            std::memcpy(image_.At(start), aside_.get(), placed);
+        }
+        return got;
+    }
+
+    // A record's decoded data, data[0] being the byte for the record's
+    // address.
+    void Put(const Landing& l, const std::uint8_t* data, std::int64_t line) {
+        Write(l.start, static_cast<std::size_t>(l.count), line,
+              [&](std::uint8_t* dst, std::size_t n) {
+                  PlaceBytes(dst, data + l.skip, n);
+                  return n;
+              });
+    }
+
+  private:
+    static constexpr std::size_t kAside = std::size_t{1} << 16;
+
+    // Puts the run into the written ranges; returns the first written
+    // address at or after start.
+    std::int64_t BreakRun(std::int64_t start) {
+        FlushRun();
+        return written_->NextWrittenFrom(start);
+    }
+    void StartRun(std::int64_t first, std::int64_t last, std::int64_t line, std::int64_t limit) {
+        runFirst_ = first;
+        runEnd_ = last;
+        runLimit_ = limit;
+        runFirstLine_ = runLastLine_ = line;
+    }
+    void FlushRun() {
+        if (written_ != nullptr && runEnd_ >= runFirst_) {
+            written_->AddRun(runFirst_, runEnd_, Source(), RangeLine(runFirstLine_),
+                             RangeLine(runLastLine_));
+        }
+        runFirst_ = 0;
+        runEnd_ = -2;
+    }
+    SourceId Source() {
+        if (source_ == kNoSource) {
+            source_ = written_->AddSource(SourceKind::File, file_);
+        }
+        return source_;
+    }
+    std::uint8_t* Aside() {
+        if (!aside_) {
+            aside_ = std::make_unique<std::uint8_t[]>(kAside);
+        }
+        return aside_.get();
+    }
+
+    BufferArea& image_;
+    std::int64_t first_;
+    std::int64_t last_;
+    std::int64_t offset_;
+
+    WrittenRanges* written_ = nullptr;
+    std::string file_;
+    SourceId source_ = kNoSource;
+    // The run of bytes placed last, not yet in the written ranges; records
+    // extend it while they stay below runLimit_, the next written address.
+    std::int64_t runFirst_ = 0;
+    std::int64_t runEnd_ = -2;
+    std::int64_t runLimit_ = 0;
+    std::int64_t runFirstLine_ = 0;
+    std::int64_t runLastLine_ = 0;
+    std::unique_ptr<std::uint8_t[]> aside_;
+};
+
+} // namespace quillon
