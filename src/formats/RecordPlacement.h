@@ -142,15 +142,28 @@ class RecordPlacement {
     // A record's decoded data, data[0] being the byte for the record's
     // address.
     void Put(const Landing& l, const std::uint8_t* data, std::int64_t line) {
-        Write(l.start, static_cast<std::size_t>(l.count), line,
-              [&](std::uint8_t* dst, std::size_t n) {
-                  PlaceBytes(dst, data + l.skip, n);
-                  return n;
-              });
+        // Kept small enough to be inlined into the readers' line loops: the
+        // two common cases here, the rest out of line.
+        const auto n = static_cast<std::size_t>(l.count);
+        if (written_ == nullptr) {
+            PlaceBytes(image_.At(l.start), data + l.skip, n);
+            return;
+        }
+        if (l.start == runEnd_ + 1 && l.start + l.count <= runLimit_) [[likely]] {
+            PlaceBytes(image_.At(l.start), data + l.skip, n);
+            runEnd_ = l.start + l.count - 1;
+            runLastLine_ = line;
+            return;
+        }
+        PutOutsideRun(l, data, line);
     }
 
   private:
     static constexpr std::size_t kAside = std::size_t{1} << 16;
+
+    // Out of line and cold, so that the line loops keep their registers.
+    [[gnu::cold, gnu::noinline]] void PutOutsideRun(const Landing& l, const std::uint8_t* data,
+                                                    std::int64_t line);
 
     // Puts the run into the written ranges; returns the first written
     // address at or after start.
