@@ -6,12 +6,14 @@
 #include "formats/LoadContext.h"
 #include "formats/RecordPlacement.h"
 #include "formats/SRecordReader.h"
+#include "image/Choices.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,13 +44,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool HasLineEnd(const char* p, std::size_t n) {
     return std::memchr(p, '\r', n) != nullptr || std::memchr(p, '\n', n) != nullptr;
@@ -125,14 +120,9 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         return;
     }
 
-    const std::string_view ext = FileExtension(fileName);
     ObjectFormat format = ObjectFormat::Binary;
-    if (EqualsNoCase(ext, "HEX")) {
-        format = ObjectFormat::IntelHex;
-    } else if (EqualsNoCase(ext, "BIN")) {
-        format = ObjectFormat::Binary;
-    } else if (EqualsNoCase(ext, "S")) {
-        format = ObjectFormat::SRecord;
+    if (const std::optional<ObjectFormat> named = ParseObjectFormat(FileExtension(fileName))) {
+        format = *named;
     } else {
         int error = 0;
         if (!FormatByContent(fd.get(), format, error)) {

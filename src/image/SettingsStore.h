@@ -14,6 +14,8 @@ struct SettingKey {
 
 // Every key the dialogs read or write; the View windows have theirs below.
 namespace keys {
+// Named as the store names them.
+// NOLINTBEGIN(readability-identifier-naming)
 inline constexpr SettingKey BufFirst{"Address", "BufFirst"};
 inline constexpr SettingKey BufLast{"Address", "BufLast"};
 inline constexpr SettingKey LoadFirst{"Address", "LoadFirst"};
@@ -33,6 +35,7 @@ inline constexpr SettingKey SaveDir{"FilePath", "SaveDir"};
 inline constexpr SettingKey FileType{"Format", "FileType"};
 inline constexpr SettingKey ObjectFileFormat{"Format", "ObjectFileFormat"};
 inline constexpr SettingKey YSMFileFormat{"Format", "YSMFileFormat"};
+// NOLINTEND(readability-identifier-naming)
 
 inline constexpr SettingKey kAll[] = {
     BufFirst,  BufLast,  LoadFirst,  LoadLast,         SaveFirst,     SaveLast,  RecordLength,

@@ -2,7 +2,6 @@
 
 #include "image/AddressText.h"
 
-#include <array>
 #include <cstddef>
 
 #if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
@@ -12,23 +11,6 @@
 namespace quillon {
 
 namespace {
-
-// The order in which a method text is matched.
-constexpr std::array<SumMethod, 3> kMethods = {SumMethod::Sum8_8, SumMethod::Sum8_16,
-                                               SumMethod::Sum16_16};
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Every value follows from two sums: the bytes at even addresses (the high
 // bytes of the words) and those at odd addresses. Neither needs reducing until
@@ -102,27 +84,6 @@ void AddEvenAligned(const std::uint8_t* p, std::size_t n, ParitySums& sums) {
 }
 
 } // namespace
-
-const char* SumMethodName(SumMethod method) {
-    switch (method) {
-    case SumMethod::Sum8_8:
-        return "8-8SUM";
-    case SumMethod::Sum8_16:
-        return "8-16SUM";
-    case SumMethod::Sum16_16:
-        return "16-16SUM";
-    }
-    return "";
-}
-
-std::optional<SumMethod> ParseSumMethod(std::string_view text) {
-    for (SumMethod method : kMethods) {
-        if (EqualsIgnoringCase(text, SumMethodName(method))) {
-            return method;
-        }
-    }
-    return std::nullopt;
-}
 
 SumValues ComputeSums(const BufferArea& area, std::int64_t first, std::int64_t last) {
     ParitySums sums;

@@ -1,10 +1,11 @@
 #include "ui/FrmFillGaps.h"
 
+#include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "sums/FillGaps.h"
 #include "ui/BusyGuard.h"
 #include "ui/FixedFont.h"
-#include "ui/FrmStore.h"
+#include "ui/FieldText.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
 
@@ -87,13 +88,19 @@ void FrmFillGaps::open(AppContext& context, QWidget* parent) {
 
 void FrmFillGaps::fill() {
     UserMessages& messages = context_.messages;
-    FrmStore::Fields f;
-    if (!FrmStore::CheckFields(messages, context_.state.Buffer, Text1, Text2, Text3, f)) {
+    // Block Store's fields, checked by Block Store's own checks.
+    FillText texts{{FieldText(Text1), FieldText(Text2)}, FieldText(Text3)};
+    FillValues values;
+    const std::optional<FieldError> failure = CheckFillFields(context_.state.Buffer, texts, values);
+    ShowFieldText(Text1, texts.range.first);
+    ShowFieldText(Text2, texts.range.last);
+    if (failure) {
+        Refuse(messages, *failure);
         return;
     }
     {
         BusyGuard busy{Command1, Command2};
-        FillGaps(context_.state, f.first, f.last, f.data);
+        FillGaps(context_.state, values.first, values.last, values.data);
     }
     messages.Inform(QStringLiteral("Fill Gaps Complete!"));
     context_.mainWindow.resetDump();

@@ -1,9 +1,10 @@
 #include "ui/FrmStore.h"
 
-#include "image/AddressText.h"
+#include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "sums/FillGaps.h"
 #include "ui/BusyGuard.h"
+#include "ui/FieldText.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
 
@@ -27,24 +28,6 @@ QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter) {
     auto* field = Named(new QLineEdit, name);
     HexKeyFilterObject::Install(field, filter);
     return field;
-}
-
-// Typing keeps the data field to 1 or 2 hex digits; a pasted or stored text
-// may be anything, and only a byte value may reach the image.
-bool IsDataText(const QString& text) {
-    if (text.isEmpty() || text.size() > 2) {
-        return false;
-    }
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7F || !IsHexDigit(static_cast<char>(c.unicode()))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-QString Padded(const QString& text) {
-    return QString::fromStdString(PadAddressText(text.toStdString()));
 }
 
 QString StoredOr(SettingsStore& settings, SettingKey key, const QString& fallback) {
@@ -100,54 +83,27 @@ void FrmStore::open(AppContext& context) {
     RunModal(dialog);
 }
 
-bool FrmStore::CheckFields(UserMessages& messages, const BufferArea& image, QLineEdit* first,
-                           QLineEdit* last, QLineEdit* data, Fields& out) {
-    if (first->text().isEmpty()) {
-        messages.Inform(QStringLiteral("First Address Error!"));
-        return false;
-    }
-    if (last->text().isEmpty()) {
-        messages.Inform(QStringLiteral("Last Address Error!"));
-        return false;
-    }
-    // A data text that is no byte is refused with the empty field's message,
-    // before anything (the address fields included) is changed.
-    if (!IsDataText(data->text())) {
-        messages.Inform(QStringLiteral("Data Error!"));
-        return false;
-    }
-    first->setText(Padded(first->text()));
-    last->setText(Padded(last->text()));
-
-    out.first = HexToAddress(first->text().toStdString());
-    out.last = HexToAddress(last->text().toStdString());
-    out.data = static_cast<int>(HexValue(data->text().toStdString()));
-    // Both messages lack the exclamation mark. First above last is no error:
-    // that range wraps around the end of the image.
-    if (!image.Contains(out.first) || !image.Contains(out.last)) {
-        messages.Inform(QStringLiteral("Address Error"));
-        return false;
-    }
-    return true;
-}
-
 void FrmStore::store() {
-    UserMessages& messages = context_.messages;
-    Fields f;
-    if (!CheckFields(messages, context_.state.Buffer, Text1, Text2, Text3, f)) {
+    FillText texts{{FieldText(Text1), FieldText(Text2)}, FieldText(Text3)};
+    FillValues values;
+    const std::optional<FieldError> failure = CheckFillFields(context_.state.Buffer, texts, values);
+    ShowFieldText(Text1, texts.range.first);
+    ShowFieldText(Text2, texts.range.last);
+    if (failure) {
+        Refuse(context_.messages, *failure);
         return;
     }
     {
         BusyGuard busy{Command1, Command2};
-        StoreBlock(context_.state, f.first, f.last, f.data);
+        StoreBlock(context_.state, values.first, values.last, values.data);
     }
-    messages.Inform(QStringLiteral("Block Store Complete!"));
+    context_.messages.Inform(QStringLiteral("Block Store Complete!"));
     context_.mainWindow.resetDump();
 
     SettingsStore& settings = context_.settings;
-    settings.Write(keys::storefaddr, Text1->text().toStdString());
-    settings.Write(keys::storeladdr, Text2->text().toStdString());
-    settings.Write(keys::storedata, Text3->text().toStdString());
+    settings.Write(keys::storefaddr, texts.range.first);
+    settings.Write(keys::storeladdr, texts.range.last);
+    settings.Write(keys::storedata, texts.data);
     accept();
 }
 

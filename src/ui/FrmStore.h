@@ -3,8 +3,6 @@
 #include "ui/AppContext.h"
 #include "ui/ModalDialog.h"
 
-#include <cstdint>
-
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,18 +14,6 @@ namespace quillon::ui {
 class FrmStore : public ModalDialog {
     Q_OBJECT
   public:
-    struct Fields {
-        std::int64_t first = 0;
-        std::int64_t last = 0;
-        int data = 0;
-    };
-    // Block Store's checks of a first address, a last address and a data
-    // field, in its order and with its messages; the address fields are
-    // completed to 8 digits on the way. False once a message is shown.
-    // Other fills of a range check their fields with this too.
-    static bool CheckFields(UserMessages& messages, const BufferArea& image, QLineEdit* first,
-                            QLineEdit* last, QLineEdit* data, Fields& out);
-
     // Builds the dialog and fills its fields; open() runs it modally.
     explicit FrmStore(AppContext& context, QWidget* parent = nullptr);
 

@@ -212,9 +212,11 @@ TEST_F(SRecordLoad, ChecksumFailureKeepsThePlacedBytes) {
 // end-of-file mark, give the same image.
 TEST_F(SRecordLoad, EveryLineEndAndTheEndOfTextMark) {
     const std::string a = SRecordLine(1, 0x10, "AA"), b = SRecordLine(1, 0x20, "BB");
-    for (const std::string& content :
-         {a + "\r\n" + b + "\r\n", a + "\n" + b + "\n", a + "\r" + b + "\r", a + "\r\n" + b,
-          a + "\n" + b + "\r\n\x1A", a + "\r\n" + b + "\r\n\x1A" + "garbage\r\n"}) {
+    const std::string contents[] = {
+        a + "\r\n" + b + "\r\n",   a + "\n" + b + "\n",
+        a + "\r" + b + "\r",       a + "\r\n" + b,
+        a + "\n" + b + "\r\n\x1A", a + "\r\n" + b + "\r\n\x1A" + "garbage\r\n"};
+    for (const std::string& content : contents) {
         ASSERT_TRUE(CreateImage(state.Buffer, 0, 0x7FFFF));
         Load("prog.s", content);
         EXPECT_TRUE(sink.empty()) << content;
