@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <string>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -177,7 +177,7 @@ void BM_LoadHexTrackingCost(benchmark::State& state) {
         state.SkipWithError("load failed or ranges not tracked");
     }
     std::sort(ratios.begin(), ratios.end());
-    const double n = static_cast<double>(state.iterations());
+    const auto n = static_cast<double>(state.iterations());
     state.counters["off_cpu_ms"] = 1000 * off / n;
     state.counters["on_cpu_ms"] = 1000 * on / n;
     state.counters["cost_%"] = 100 * (ratios[ratios.size() / 2] - 1);

@@ -45,11 +45,13 @@ inline constexpr SettingKey kAll[] = {
 
 // The View windows' keys, apart from the dialogs' ones above: where each
 // window was, and the last fields of Fill Gaps.
+// NOLINTBEGIN(readability-identifier-naming)
 inline constexpr SettingKey MapGeometry{"View", "MapGeometry"};
 inline constexpr SettingKey HexGeometry{"View", "HexGeometry"};
 inline constexpr SettingKey gapfaddr{"View", "gapfaddr"};
 inline constexpr SettingKey gapladdr{"View", "gapladdr"};
 inline constexpr SettingKey gapdata{"View", "gapdata"};
+// NOLINTEND(readability-identifier-naming)
 
 inline constexpr SettingKey kView[] = {MapGeometry, HexGeometry, gapfaddr, gapladdr, gapdata};
 } // namespace keys

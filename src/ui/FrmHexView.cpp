@@ -38,7 +38,7 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     HexKeyFilterObject::Install(txtgoto, &HexKeyFilter8);
     cmdgoto = Named(new QPushButton(QStringLiteral("Go To")), "cmdgoto");
     cmdcopy = Named(new QPushButton(QStringLiteral("Copy")), "cmdcopy");
-    hexarea = Named(new HexViewArea(context_.state), "hexarea");
+    pichex = Named(new HexViewArea(context_.state), "pichex");
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -48,13 +48,13 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     row->addStretch();
     row->addWidget(cmdcopy);
     layout->addLayout(row);
-    layout->addWidget(hexarea, 1);
-    resize(hexarea->minimumWidth() + 24, 480);
+    layout->addWidget(pichex, 1);
+    resize(pichex->minimumWidth() + 24, 480);
 
     connect(cmdgoto, &QPushButton::clicked, this, &FrmHexView::goTo);
     connect(txtgoto, &QLineEdit::returnPressed, this, &FrmHexView::goTo);
     connect(cmdcopy, &QPushButton::clicked, this, &FrmHexView::copy);
-    connect(hexarea, &HexViewArea::copyRefused, this,
+    connect(pichex, &HexViewArea::copyRefused, this,
             [this] { context_.messages.Inform(QStringLiteral("Selection Too Large to Copy!")); });
 
     RestoreGeometry(*this, context_.settings, keys::HexGeometry);
@@ -62,18 +62,18 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
 
 void FrmHexView::refresh() {
     if (isVisible()) {
-        hexarea->refresh();
+        pichex->refresh();
     }
 }
 
 void FrmHexView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    hexarea->refresh();
+    pichex->refresh();
 }
 
 void FrmHexView::showAddress(std::int64_t address) {
     txtgoto->setText(QString::fromStdString(AddressToHex(address)));
-    hexarea->showAddress(address);
+    pichex->showAddress(address);
 }
 
 // As the dump view takes its address: completed to 8 digits first, and the
@@ -89,12 +89,12 @@ void FrmHexView::goTo() {
         context_.messages.Inform(QStringLiteral("Dump Address Error!"));
         return;
     }
-    hexarea->showAddress(address);
-    hexarea->setFocus();
+    pichex->showAddress(address);
+    pichex->setFocus();
 }
 
 void FrmHexView::copy() {
-    hexarea->copySelection();
+    pichex->copySelection();
 }
 
 void FrmHexView::closeEvent(QCloseEvent* event) {

@@ -38,7 +38,7 @@ class FrmHexView : public QWidget {
     QLineEdit* txtgoto = nullptr;
     QPushButton* cmdgoto = nullptr;
     QPushButton* cmdcopy = nullptr;
-    HexViewArea* hexarea = nullptr;
+    HexViewArea* pichex = nullptr;
 };
 
 } // namespace quillon::ui

@@ -21,7 +21,7 @@ QString Lines(std::uint32_t firstLine, std::uint32_t lastLine) {
 QString Describe(const WrittenRanges& written, SourceId source, std::uint32_t firstLine,
                  std::uint32_t lastLine, bool fullPath) {
     const WriteSource& s = written.Source(source);
-    const QString name = QString::fromStdString(s.name);
+    QString name = QString::fromStdString(s.name);
     if (s.kind != SourceKind::File) {
         return name;
     }

@@ -151,7 +151,7 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
             {
                 const SourceId source = state.Written.NextSource();
                 RecordPlacement placement(state.Buffer, state.Written, "f", 0, kBytes - 1, 0);
-                std::int64_t at = static_cast<std::int64_t>(next(kBytes));
+                auto at = static_cast<std::int64_t>(next(kBytes));
                 const int records = 1 + static_cast<int>(next(20));
                 for (int r = 0; r < records; ++r) {
                     // Mostly the next record's address, as files run.

@@ -145,7 +145,7 @@ TEST_F(ViewWindows, ClickingARangeDumpsItHereAndInTheHexView) {
     EXPECT_EQ(text("txteditaddr"), "00008000");
     ASSERT_FALSE(dumpLines().isEmpty());
     EXPECT_TRUE(dumpLines().front().startsWith("00008000  42"));
-    auto* area = Find<ui::HexViewArea>(hex, "hexarea");
+    auto* area = Find<ui::HexViewArea>(hex, "pichex");
     EXPECT_EQ(area->topAddress(), 0x8000);
     EXPECT_EQ(area->selectionFirst(), 0x8000);
     // A gap does nothing.
@@ -165,7 +165,7 @@ TEST_F(ViewWindows, WindowsFollowTheImage) {
               "0 ranges, 0 bytes written (0.00% of the image), 0 overlaps");
     ui::FrmHexView* hex = openHex();
     ASSERT_TRUE(setRangeThroughDialog("10000", "1FFFF"));
-    auto* area = Find<ui::HexViewArea>(hex, "hexarea");
+    auto* area = Find<ui::HexViewArea>(hex, "pichex");
     EXPECT_EQ(area->topAddress(), 0x10000);
     EXPECT_EQ(area->verticalScrollBar()->maximum() + area->verticalScrollBar()->pageStep(),
               0x10000 / 16);
@@ -207,7 +207,7 @@ TEST_F(ViewWindows, HexViewGoesToAnAddressAndCopiesASelection) {
     StoreBlock(state, 0x100, 0x100, 0x41);
     window->resetDump();
     ui::FrmHexView* hex = openHex();
-    auto* area = Find<ui::HexViewArea>(hex, "hexarea");
+    auto* area = Find<ui::HexViewArea>(hex, "pichex");
     auto* field = Find<QLineEdit>(hex, "txtgoto");
     QTest::keyClicks(field, "1g0");
     EXPECT_EQ(field->text(), "10") << "HexKeyFilter8 takes hex digits only";
@@ -233,7 +233,7 @@ TEST_F(ViewWindows, HexViewGoesToAnAddressAndCopiesASelection) {
 TEST_F(ViewWindows, HexViewDimsUnwrittenBytes) {
     StoreBlock(state, 0x21, 0x21, 0x00);
     window->resetDump();
-    auto* area = Find<ui::HexViewArea>(openHex(), "hexarea");
+    auto* area = Find<ui::HexViewArea>(openHex(), "pichex");
     const QImage shot = area->viewport()->grab().toImage();
     // The darkest pixel of a byte's digits: text colour when written.
     const auto darkest = [&](std::int64_t address) {
