@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -133,7 +135,19 @@ class RecordPlacement {
         const auto got = fill(Aside(), m);
         if (got > 0) {
             const auto placed = static_cast<std::size_t>(got);
-            written_->NoteLoad(image_, start, aside_.get(), placed, Source(), RangeLine(line));
+            const std::int64_t last = start + static_cast<std::int64_t>(placed) - 1;
+            const WrittenRange* earlier = OneEarlierRange(start, last);
+            if (earlier != nullptr) {
+                // Wholly within one range of another source (a file loaded
+                // over the one before it): compared here, and the records
+                // that follow run on over it (see PutOutsideRun).
+                written_->CompareOver(image_.At(start), aside_.get(), start,
+                                      static_cast<std::int64_t>(placed), Source(), RangeLine(line),
+                                      *earlier);
+                StartOverRun(start, last, line, *earlier);
+            } else {
+                written_->NoteLoad(image_, start, aside_.get(), placed, Source(), RangeLine(line));
+            }
             std::memcpy(image_.At(start), aside_.get(), placed);
         }
         return got;
@@ -177,6 +191,24 @@ class RecordPlacement {
         runLimit_ = limit;
         runFirstLine_ = runLastLine_ = line;
     }
+    // The range of another source that holds all of first..last, if one does.
+    const WrittenRange* OneEarlierRange(std::int64_t first, std::int64_t last) const {
+        const std::vector<WrittenRange>& ranges = written_->Ranges();
+        const std::size_t i = written_->FirstEndingAtOrAfter(first);
+        if (i < ranges.size() && ranges[i].first <= first && last <= ranges[i].last &&
+            ranges[i].source != source_) {
+            return &ranges[i];
+        }
+        return nullptr;
+    }
+    // A run over one earlier range: not taken by Put's inline case (its
+    // limit lets nothing in), so that every record is compared first.
+    void StartOverRun(std::int64_t first, std::int64_t last, std::int64_t line,
+                      const WrittenRange& earlier) {
+        StartRun(first, last, line, std::numeric_limits<std::int64_t>::min());
+        over_ = earlier;
+        overActive_ = true;
+    }
     void FlushRun() {
         if (written_ != nullptr && runEnd_ >= runFirst_) {
             written_->AddRun(runFirst_, runEnd_, Source(), RangeLine(runFirstLine_),
@@ -184,6 +216,7 @@ class RecordPlacement {
         }
         runFirst_ = 0;
         runEnd_ = -2;
+        overActive_ = false;
     }
     SourceId Source() {
         if (source_ == kNoSource) {
@@ -214,6 +247,10 @@ class RecordPlacement {
     std::int64_t runFirstLine_ = 0;
     std::int64_t runLastLine_ = 0;
     std::unique_ptr<std::uint8_t[]> aside_;
+    // For a run over an earlier range: that range as it was when the run
+    // began (the set itself learns of the run when it is flushed).
+    bool overActive_ = false;
+    WrittenRange over_{};
 };
 
 } // namespace quillon

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace quillon {
 
@@ -93,21 +94,7 @@ void WrittenRanges::Write(const WrittenRange& range, const BufferArea* image,
         const std::int64_t a = std::max(r.first, first);
         const std::int64_t b = std::min(r.last, last);
         if (a <= b && image != nullptr) {
-            const std::uint8_t* old = image->At(a);
-            const std::uint8_t* now = bytes + (a - first);
-            const std::int64_t n = b - a + 1;
-            std::int64_t lo = 0;
-            while (lo < n && old[lo] == now[lo]) {
-                ++lo;
-            }
-            if (lo < n) {
-                std::int64_t hi = n - 1;
-                while (old[hi] == now[hi]) {
-                    --hi;
-                }
-                AddOverlap(
-                    Overlap{a + lo, a + hi, source, line, r.source, r.firstLine, r.lastLine});
-            }
+            CompareOver(image->At(a), bytes + (a - first), a, b - a + 1, source, line, r);
         }
         if (r.source == source) {
             merged.first = std::min(merged.first, r.first);
@@ -145,6 +132,24 @@ void WrittenRanges::Write(const WrittenRange& range, const BufferArea* image,
     }
     std::copy(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(n),
               ranges_.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+void WrittenRanges::CompareOver(const std::uint8_t* old, const std::uint8_t* now, std::int64_t at,
+                                std::int64_t n, SourceId source, std::uint32_t line,
+                                const WrittenRange& earlier) {
+    if (std::memcmp(old, now, static_cast<std::size_t>(n)) == 0) {
+        return;
+    }
+    std::int64_t lo = 0;
+    while (old[lo] == now[lo]) {
+        ++lo;
+    }
+    std::int64_t hi = n - 1;
+    while (old[hi] == now[hi]) {
+        --hi;
+    }
+    AddOverlap(Overlap{at + lo, at + hi, source, line, earlier.source, earlier.firstLine,
+                       earlier.lastLine});
 }
 
 void WrittenRanges::AddOverlap(const Overlap& o) {

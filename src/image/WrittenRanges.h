@@ -102,6 +102,12 @@ class WrittenRanges {
     // addresses nothing had written (see NextWrittenFrom).
     void AddRun(std::int64_t first, std::int64_t last, SourceId source, std::uint32_t firstLine,
                 std::uint32_t lastLine);
+    // n bytes now are about to replace old, at addresses at.., all of them
+    // within earlier: records an overlap from the first to the last byte
+    // that differs, if any does. The ranges are not changed.
+    void CompareOver(const std::uint8_t* old, const std::uint8_t* now, std::int64_t at,
+                     std::int64_t n, SourceId source, std::uint32_t line,
+                     const WrittenRange& earlier);
     // The first written address at or after address; INT64_MAX when none.
     std::int64_t NextWrittenFrom(std::int64_t address) const;
 

@@ -54,6 +54,32 @@ TEST_F(LoaderWritten, ARecordOverAnEarlierFileBreaksTheRunAndIsCompared) {
     EXPECT_EQ(state.Written.Source(o.earlier).name, dir.file("a.hex"));
 }
 
+TEST_F(LoaderWritten, AFileLoadedOverAnotherIsComparedRecordByRecord) {
+    std::string a;
+    std::string b;
+    for (unsigned i = 0; i < 8; ++i) {
+        a += IntelHexLine(0, 0x100 + 16 * i, "00112233445566778899AABBCCDDEEFF") + "\n";
+        // Records 3 and 4 of the second build differ, 3 in its last byte, 4
+        // in its first: one overlap across the two.
+        b += IntelHexLine(0, 0x100 + 16 * i,
+                          i == 2   ? "00112233445566778899AABBCCDDEE00"
+                          : i == 3 ? "01112233445566778899AABBCCDDEEFF"
+                          : i == 6 ? "00112233445566778899AABBCC00EEFF"
+                                   : "00112233445566778899AABBCCDDEEFF") +
+             "\n";
+    }
+    Load("a.hex", a);
+    Load("b.hex", b + IntelHexLine(0, 0x180, "42") + "\n");
+    EXPECT_EQ(Ranges(), "0100-0180:b.hex 1-9 ");
+    ASSERT_EQ(state.Written.Overlaps().size(), 2u);
+    EXPECT_EQ(state.Written.Overlaps()[0].first, 0x12F);
+    EXPECT_EQ(state.Written.Overlaps()[0].last, 0x130);
+    EXPECT_EQ(state.Written.Overlaps()[0].line, 3u);
+    EXPECT_EQ(state.Written.Overlaps()[1].first, 0x16D);
+    EXPECT_EQ(state.Written.Overlaps()[1].line, 7u);
+    EXPECT_EQ(Hex(0x12E, 4), "EE000111");
+}
+
 TEST_F(LoaderWritten, AFailingRecordKeepsWhatItPlaced) {
     std::string bad = IntelHexLine(0, 0x200, "0102");
     bad.back() = bad.back() == '0' ? '1' : '0';
