@@ -8,4 +8,5 @@ quillon_core_test(writers_tests
   formats/BinaryWriterTest.cpp
   formats/SumFileWriterTest.cpp
   formats/SafeFileTest.cpp
-  formats/WriteLoadRoundTripTest.cpp)
+  formats/WriteLoadRoundTripTest.cpp
+  formats/BlockedSaveTest.cpp)
