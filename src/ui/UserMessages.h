@@ -1,8 +1,8 @@
 #pragma once
 
-#include "image/Message.h"
-
 #include <QString>
+
+#include "image/Message.h"
 
 namespace quillon::ui {
 
