@@ -1,6 +1,7 @@
 #include "sums/SumValues.h"
 
 #include "image/AddressText.h"
+#include "image/TextCase.h"
 
 #include <array>
 #include <cstddef>
@@ -16,19 +17,6 @@ namespace {
 // The order in which a method text is matched.
 constexpr std::array<SumMethod, 3> kMethods = {SumMethod::Sum8_8, SumMethod::Sum8_16,
                                                SumMethod::Sum16_16};
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Every value follows from two sums: the bytes at even addresses (the high
 // bytes of the words) and those at odd addresses. Neither needs reducing until

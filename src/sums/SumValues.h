@@ -1,11 +1,11 @@
 #pragma once
 
+#include "image/BufferArea.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "image/BufferArea.h"
 
 namespace quillon {
 

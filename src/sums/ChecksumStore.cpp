@@ -1,0 +1,53 @@
+#include "sums/ChecksumStore.h"
+
+namespace quillon {
+
+namespace {
+
+// The image's record of written bytes takes the stored range here once the
+// image keeps one; until then storing needs nothing more.
+void MarkStoredBytesWritten(BufferArea& /*area*/, std::int64_t /*first*/, std::int64_t /*last*/) {}
+
+} // namespace
+
+const char* StoreErrorText(StoreError error) {
+    switch (error) {
+    case StoreError::Address:
+        return "Store Address Error!";
+    }
+    return "";
+}
+
+int StoredBytes(int width) {
+    return (width + 7) / 8;
+}
+
+std::optional<StoreError> CheckChecksumStore(const BufferArea& area, std::int64_t address,
+                                             int width, std::int64_t first, std::int64_t last) {
+    const std::int64_t end = address + StoredBytes(width) - 1;
+    if (!area.Contains(address) || !area.Contains(end)) {
+        return StoreError::Address;
+    }
+    if (address <= last && first <= end) {
+        return StoreError::Address;
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreChecksum(BufferArea& area, std::int64_t address, std::uint64_t value,
+                                        int width, ByteOrder order, std::int64_t first,
+                                        std::int64_t last) {
+    if (auto e = CheckChecksumStore(area, address, width, first, last)) {
+        return e;
+    }
+    const int n = StoredBytes(width);
+    std::uint8_t* p = area.At(address);
+    for (int i = 0; i < n; ++i) {
+        const int shift = 8 * (order == ByteOrder::LittleEndian ? i : n - 1 - i);
+        p[i] = static_cast<std::uint8_t>(value >> shift);
+    }
+    MarkStoredBytesWritten(area, address, address + n - 1);
+    return std::nullopt;
+}
+
+} // namespace quillon
