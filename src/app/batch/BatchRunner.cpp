@@ -6,6 +6,8 @@
 #include "image/AddressText.h"
 #include "image/DumpLines.h"
 #include "image/SharedState.h"
+#include "sums/Checksum.h"
+#include "sums/ChecksumStore.h"
 #include "sums/FillRange.h"
 #include "sums/SumValues.h"
 
@@ -56,6 +58,8 @@ const char* StepOption(const Step& step) {
                 return "--save";
             } else if constexpr (std::is_same_v<T, YsmStep>) {
                 return "--ysm";
+            } else if constexpr (std::is_same_v<T, ChecksumStep>) {
+                return "--checksum";
             } else {
                 return "--dump";
             }
@@ -98,10 +102,12 @@ class Runner {
         return true;
     }
 
+    bool FieldFailure(FieldError error) { return Failure(FieldErrorText(error)); }
+
     // A dialog's message; the detail says which step it was.
-    bool FieldFailure(FieldError error) {
+    bool Failure(const char* text) {
         out_.flush();
-        err_ << kProgram << ": " << FieldErrorText(error) << " (";
+        err_ << kProgram << ": " << text << " (";
         if (stepNumber_ > 0) {
             err_ << "step " << stepNumber_ << ", ";
         }
@@ -197,6 +203,40 @@ class Runner {
         state_.DumpAddress = a.value;
         for (const std::string& line : DumpLines(state_.Buffer, a.value)) {
             out_ << line << '\n';
+        }
+        return true;
+    }
+
+    // The range is checked as --sum checks it; the store address before
+    // anything is computed, so that a refused store leaves no half-done step.
+    bool Do(const ChecksumStep& step) {
+        const Checked<AddressRange> r = CheckSumFields(state_.Buffer, SumStep{step.range});
+        if (!r.ok()) {
+            return FieldFailure(*r.error);
+        }
+        const ChecksumAlgorithm& algorithm = step.algorithm;
+        if (const auto e = CheckChecksumRange(algorithm, r.value.first, r.value.last)) {
+            return Failure(ChecksumErrorText(*e));
+        }
+        const int width = ChecksumWidth(algorithm);
+        std::int64_t storeAddress = 0;
+        if (step.store) {
+            storeAddress = HexToAddress(PadAddressText(*step.store));
+            const std::optional<StoreError> e =
+                step.store->empty() ? StoreError::Address
+                                    : CheckChecksumStore(state_.Buffer, storeAddress, width,
+                                                         r.value.first, r.value.last);
+            if (e) {
+                return Failure(StoreErrorText(*e));
+            }
+        }
+        const std::uint64_t value =
+            ComputeChecksum(state_.Buffer, r.value.first, r.value.last, algorithm);
+        out_ << AddressToHex(r.value.first) << '-' << AddressToHex(r.value.last) << ' '
+             << algorithm.name << ' ' << ChecksumText(value, width) << '\n';
+        if (step.store) {
+            StoreChecksum(state_.Buffer, storeAddress, value, width, step.order, r.value.first,
+                          r.value.last);
         }
         return true;
     }

@@ -43,8 +43,9 @@ TEST(BatchProcess, ExitStatusesAndStreams) {
 TEST(BatchProcess, FileSizeLimitFailsTheStep) {
     TempDir dir;
     const std::string target = dir.write("out.hex", "old\r\n");
-    const ProcessResult r = RunProcess(
-        {"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" --save \"$1\" --format HEX", kProgram, target});
+    const ProcessResult r =
+        RunProcess({"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" --save \"$1\" --format HEX",
+                    kProgram, target});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "quillon-batch: " + target + ": File Write Error! (File too large)\n");
     EXPECT_EQ(ReadFileBytes(target), "old\r\n");
