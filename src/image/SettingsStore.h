@@ -33,11 +33,28 @@ inline constexpr SettingKey SaveDir{"FilePath", "SaveDir"};
 inline constexpr SettingKey FileType{"Format", "FileType"};
 inline constexpr SettingKey ObjectFileFormat{"Format", "ObjectFileFormat"};
 inline constexpr SettingKey YSMFileFormat{"Format", "YSMFileFormat"};
+// The Checksum dialog.
+inline constexpr SettingKey ChecksumFirst{"Checksum", "First"};
+inline constexpr SettingKey ChecksumLast{"Checksum", "Last"};
+inline constexpr SettingKey ChecksumName{"Checksum", "Algorithm"};
+inline constexpr SettingKey ChecksumWidth{"Checksum", "Width"};
+inline constexpr SettingKey ChecksumPoly{"Checksum", "Poly"};
+inline constexpr SettingKey ChecksumInit{"Checksum", "Init"};
+inline constexpr SettingKey ChecksumRefIn{"Checksum", "RefIn"};
+inline constexpr SettingKey ChecksumRefOut{"Checksum", "RefOut"};
+inline constexpr SettingKey ChecksumXorOut{"Checksum", "XorOut"};
+inline constexpr SettingKey ChecksumStoreInto{"Checksum", "Store"};
+inline constexpr SettingKey ChecksumStoreAddress{"Checksum", "StoreAddress"};
+inline constexpr SettingKey ChecksumEndian{"Checksum", "Endian"};
 
 inline constexpr SettingKey kAll[] = {
-    BufFirst,  BufLast,   LoadFirst,  LoadLast,  SaveFirst, SaveLast,     RecordLength,
-    SUMfaddr,  SUMladdr,  storefaddr, storeladdr, storedata, LoadDrive,   LoadDir,
-    SaveDrive, SaveDir,   FileType,   ObjectFileFormat, YSMFileFormat,
+    BufFirst,       BufLast,        LoadFirst,        LoadLast,          SaveFirst,
+    SaveLast,       RecordLength,   SUMfaddr,         SUMladdr,          storefaddr,
+    storeladdr,     storedata,      LoadDrive,        LoadDir,           SaveDrive,
+    SaveDir,        FileType,       ObjectFileFormat, YSMFileFormat,     ChecksumFirst,
+    ChecksumLast,   ChecksumName,   ChecksumWidth,    ChecksumPoly,      ChecksumInit,
+    ChecksumRefIn,  ChecksumRefOut, ChecksumXorOut,   ChecksumStoreInto, ChecksumStoreAddress,
+    ChecksumEndian,
 };
 } // namespace keys
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "image/BufferArea.h"
+
 #include <cstdint>
 #include <string>
-
-#include "image/BufferArea.h"
 
 namespace quillon {
 

@@ -40,14 +40,6 @@ std::uint64_t PowerOfXMod(unsigned n, const CrcModel& m) {
 
 } // namespace
 
-std::uint64_t ReflectBits(std::uint64_t value, int width) {
-    std::uint64_t r = 0;
-    for (int i = 0; i < width; ++i) {
-        r = (r << 1) | ((value >> i) & 1);
-    }
-    return r;
-}
-
 Crc::Crc(const CrcModel& model, CrcInput input) : model_(model), input_(input) {
     const int w = model_.width;
     if (model_.refin) {

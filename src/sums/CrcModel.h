@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace quillon {
 
@@ -37,5 +39,10 @@ constexpr bool IsValidCrcModel(const CrcModel& m) {
 
 // The low width bits of value in reverse order.
 std::uint64_t ReflectBits(std::uint64_t value, int width);
+
+// A width typed in decimal: 1 to 64, digits only.
+std::optional<int> ParseCrcWidth(std::string_view text);
+// A poly, init or xorout typed in hex: 1 to 16 digits only, no wider than width.
+std::optional<std::uint64_t> ParseCrcValue(std::string_view text, int width);
 
 } // namespace quillon

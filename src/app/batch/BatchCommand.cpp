@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace quillon::batch {
 
@@ -64,7 +63,6 @@ constexpr std::array<std::string_view, 15> kStepOptions = {
 constexpr std::array<std::string_view, 6> kCustomOptions = {
     "--width", "--poly", "--init", "--refin", "--refout", "--xorout",
 };
-constexpr std::size_t kCrcValueChars = 16;
 
 // "NAME, NAME, ... or CUSTOM": what an unknown name is told.
 std::string AlgorithmNames() {
@@ -463,19 +461,17 @@ class Parser {
             return true;
         }
         CrcModel m;
-        int width = 0;
-        const std::string_view w = *custom[0];
-        const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), width);
-        if (ec != std::errc() || end != w.data() + w.size() || width < 1 || width > kMaxCrcWidth) {
-            error_ = "--width: " + Quoted(w) + " is not a width from 1 to 64";
+        const std::optional<int> width = ParseCrcWidth(*custom[0]);
+        if (!width) {
+            error_ = "--width: " + Quoted(*custom[0]) + " is not a width from 1 to 64";
             return false;
         }
-        m.width = width;
-        if (!CrcValue(kCustomOptions[1], *custom[1], width, m.poly) ||
-            !CrcValue(kCustomOptions[2], *custom[2], width, m.init) ||
+        m.width = *width;
+        if (!CrcValue(kCustomOptions[1], *custom[1], m.width, m.poly) ||
+            !CrcValue(kCustomOptions[2], *custom[2], m.width, m.init) ||
             !YesNo(kCustomOptions[3], *custom[3], m.refin) ||
             !YesNo(kCustomOptions[4], *custom[4], m.refout) ||
-            !CrcValue(kCustomOptions[5], *custom[5], width, m.xorout)) {
+            !CrcValue(kCustomOptions[5], *custom[5], m.width, m.xorout)) {
             return false;
         }
         out = CustomChecksum(m);
@@ -484,19 +480,13 @@ class Parser {
 
     // A value of at most width bits, in hex.
     bool CrcValue(std::string_view option, std::string_view text, int width, std::uint64_t& out) {
-        const std::optional<std::string> digits = FilteredText(text, kCrcValueChars);
-        if (!digits || digits->empty()) {
-            error_ = std::string(option) + ": " + Quoted(text) + " is not 1 to 16 hex digits";
+        const std::optional<std::uint64_t> value = ParseCrcValue(text, width);
+        if (!value) {
+            error_ = std::string(option) + ": " + Quoted(text) +
+                     " is not 1 to 16 hex digits of at most " + std::to_string(width) + " bits";
             return false;
         }
-        std::uint64_t value = 0;
-        std::from_chars(digits->data(), digits->data() + digits->size(), value, 16);
-        if ((value & ~WidthMask(width)) != 0) {
-            error_ = std::string(option) + ": " + Quoted(text) + " is wider than " +
-                     std::to_string(width) + " bits";
-            return false;
-        }
-        out = value;
+        out = *value;
         return true;
     }
 

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"custom_value_wider_than_width",
                   {"--checksum", "0-F", "--algorithm", "CUSTOM", "--width", "12", "--poly", "1007",
                    "--init", "0", "--refin", "NO", "--refout", "NO", "--xorout", "0"},
-                  "--poly: '1007' is wider than 12 bits"},
+                  "--poly: '1007' is not 1 to 16 hex digits of at most 12 bits"},
         UsageCase{"custom_refin_neither",
                   {"--checksum", "0-F", "--algorithm", "CUSTOM", "--width", "8", "--poly", "7",
                    "--init", "0", "--refin", "TRUE", "--refout", "NO", "--xorout", "0"},
