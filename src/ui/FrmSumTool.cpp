@@ -6,6 +6,7 @@
 #include "ui/BusyGuard.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
+#include "ui/FrmChecksum.h"
 #include "ui/FrmLoad.h"
 #include "ui/FrmSave.h"
 #include "ui/FrmStore.h"
@@ -185,6 +186,10 @@ void FrmSumTool::buildMenus() {
     mnusetup->setObjectName(QStringLiteral("mnusetup"));
     mnubufaddr = Named(mnusetup->addAction(QStringLiteral("Buffer Address")), "mnubufaddr");
 
+    mnutools = menuBar()->addMenu(QStringLiteral("Tools(&T)"));
+    mnutools->setObjectName(QStringLiteral("mnutools"));
+    mnuchecksum = Named(mnutools->addAction(QStringLiteral("Checksum")), "mnuchecksum");
+
     mnuhelp = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
     mnuversion = Named(mnuhelp->addAction(QStringLiteral("Version")), "mnuversion");
@@ -200,6 +205,7 @@ void FrmSumTool::connectCommands() {
     connect(cmdbufsum, &QPushButton::clicked, this, [this] { FrmSum::open(context_); });
     connect(cmdblstore, &QPushButton::clicked, this, [this] { FrmStore::open(context_); });
     connect(mnubufaddr, &QAction::triggered, this, [this] { FrmBufAddr::open(context_); });
+    connect(mnuchecksum, &QAction::triggered, this, [this] { FrmChecksum::open(context_); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);
     connect(cmdbufclear, &QPushButton::clicked, this, &FrmSumTool::bufferClear);

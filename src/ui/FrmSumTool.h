@@ -92,6 +92,8 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuexit = nullptr;
     QMenu* mnusetup = nullptr;
     QAction* mnubufaddr = nullptr;
+    QMenu* mnutools = nullptr;
+    QAction* mnuchecksum = nullptr;
     QMenu* mnuhelp = nullptr;
     QAction* mnuversion = nullptr;
 };
