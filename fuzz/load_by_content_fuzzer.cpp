@@ -8,13 +8,14 @@
 
 namespace {
 
-// A record mark followed by a line end within one longest record.
+// A record mark followed by a line end within one longest record and its
+// CR LF.
 const char* ExpectedName(std::string_view file) {
     const auto lineEndWithin = [&](std::size_t n) {
         const std::string_view head = file.substr(0, n);
         return head.find_first_of("\r\n") != std::string_view::npos;
     };
-    if (!file.empty() && file[0] == 'S' && lineEndWithin(514)) {
+    if (!file.empty() && file[0] == 'S' && lineEndWithin(516)) {
         return "prog.s";
     }
     if (!file.empty() && file[0] == ':' && lineEndWithin(523)) {

@@ -1,23 +1,40 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (preset fuzz, clang) and runs each for SECONDS.
+# Builds the libFuzzer targets (preset fuzz, clang) and runs them.
 #
-#   tools/fuzz.sh SECONDS [TARGET...]     e.g. tools/fuzz.sh 60, tools/fuzz.sh 3600 line_reader
+#   tools/fuzz.sh SECONDS [TARGET...]   random runs of SECONDS each, e.g.
+#                                       tools/fuzz.sh 60, tools/fuzz.sh 3600 line_reader
+#   tools/fuzz.sh --fixed [TARGET...]   what CI runs: the same result on every run
 #
-# Targets run FUZZ_JOBS at a time (default 1). Each keeps its corpus in
-# build/fuzz/corpus/TARGET, so a later run goes on from where the last one
-# stopped; seeds come from fuzz/seeds, tests/data and ../shared/corpus.
-# A crash, leak, timeout or out-of-memory input is kept in
-# build/fuzz/artifacts/ and makes the script fail. Ends with one line per
-# target: executions, seconds, crashes.
+# Random runs keep each target's corpus in build/fuzz/corpus/TARGET, so a
+# later run goes on from where the last one stopped. --fixed first replays
+# every seed input once (-runs=0), then makes a fixed number of executions
+# from a fixed seed (-seed, -runs; the table in fixed_runs, about a minute
+# each with all five at once on a shared 15-core machine) starting from the
+# seeds alone, so that a pass or a failure is the same on every run of the
+# same code. Seeds come from fuzz/seeds, tests/data and ../shared/corpus.
+#
+# Targets run FUZZ_JOBS at a time (default 1). A crash, leak, timeout or
+# out-of-memory input is kept in build/fuzz/artifacts/ and makes the script
+# fail. Ends with one line per target: executions, seconds, crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
-  echo "usage: tools/fuzz.sh SECONDS [TARGET...]" >&2
+usage() {
+  echo "usage: tools/fuzz.sh SECONDS|--fixed [TARGET...]" >&2
   exit 2
+}
+[ $# -ge 1 ] || usage
+fixed=0
+seconds=0
+if [ "$1" = --fixed ]; then
+  fixed=1
+elif [[ $1 =~ ^[0-9]+$ ]]; then
+  seconds=$1
+else
+  usage
 fi
-seconds=$1
 shift
+fixed_seed=1
 all=(load_intel_hex load_srecord load_binary load_by_content line_reader)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
@@ -42,14 +59,41 @@ max_len() {
   esac
 }
 
+# Executions of a --fixed run, from rates measured with the seeds alone.
+fixed_runs() {
+  case $1 in
+    load_binary) echo 1400000 ;;
+    load_intel_hex | load_srecord) echo 150000 ;;
+    load_by_content) echo 60000 ;;
+    line_reader) echo 20000 ;;
+  esac
+}
+
 run() {
   local t=$1
   local bin="$out/fuzz/${t}_fuzzer"
   [ -x "$bin" ] || { echo "no fuzz target $t" >&2; return 2; }
-  mkdir -p "$out/corpus/$t"
-  "$bin" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" \
-    "$out/corpus/$t" "${seeds[@]}" >"$out/logs/$t.log" 2>&1
+  local common=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+    -artifact_prefix="$out/artifacts/$t-")
+  if [ "$fixed" -eq 0 ]; then
+    mkdir -p "$out/corpus/$t"
+    "$bin" -max_total_time="$seconds" -max_len="$(max_len "$t")" "${common[@]}" \
+      "$out/corpus/$t" "${seeds[@]}" >"$out/logs/$t.log" 2>&1
+    return
+  fi
+  # Every seed whole (no -max_len), then the fixed run into a corpus that
+  # starts empty each time, since a corpus kept from before would change it.
+  local work rc=0
+  work=$(mktemp -d "$out/fixed-$t.XXXXXX")
+  if "$bin" -runs=0 "${common[@]}" "${seeds[@]}" >"$out/logs/$t.log" 2>&1 &&
+    "$bin" -seed="$fixed_seed" -runs="$(fixed_runs "$t")" -max_len="$(max_len "$t")" \
+      "${common[@]}" "$work" "${seeds[@]}" >>"$out/logs/$t.log" 2>&1; then
+    rc=0
+  else
+    rc=$?
+  fi
+  rm -rf "$work"
+  return "$rc"
 }
 
 declare -A status

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: installs the packages, builds with warnings as
 # errors and runs the whole suite, runs it again under ASan and UBSan, and
-# gives every fuzz target a short run (FUZZ_SECONDS each, default 60).
+# replays every fuzz target's seeds and gives it a fixed-seed run of a fixed
+# number of executions (tools/fuzz.sh --fixed), so that CI passes or fails
+# the same way every time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -10,4 +12,4 @@ cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --test-dir build/ci --output-on-failure --no-tests=error -j "$jobs"
 JOBS=$jobs tools/test-asan.sh
-FUZZ_JOBS=$jobs tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+FUZZ_JOBS=$jobs tools/fuzz.sh --fixed

@@ -1,3 +1,4 @@
+#include "formats/InterruptCleanup.h"
 #include "image/SharedState.h"
 #include "ui/FrmSumTool.h"
 #include "ui/QtSettingsStore.h"
@@ -10,6 +11,8 @@
 int main(int argc, char* argv[]) {
     // A file size limit must end a save with a message, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ending the program during a save must not leave the temporary file.
+    quillon::InstallInterruptCleanup();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
 
@@ -17,6 +20,9 @@ int main(int argc, char* argv[]) {
     quillon::ui::QtSettingsStore settings;
     quillon::ui::QtUserMessages messages;
     quillon::ui::FrmSumTool window(state, settings, messages);
+    if (!window.started()) {
+        return 1;
+    }
     window.show();
     return QApplication::exec();
 }

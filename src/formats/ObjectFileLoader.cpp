@@ -20,9 +20,11 @@ namespace quillon {
 
 namespace {
 
-// How far the content rule looks for a line end: one S-record of the longest
-// kind, or one Intel HEX record of the longest kind plus its line end.
-constexpr std::size_t kSRecordProbe = 514;
+// How far the content rule looks for a line end: one record of the longest
+// kind plus its CR LF, 514 + 2 characters for an S-record (count FF) and
+// 521 + 2 for Intel HEX. Our own writer makes such S-records (record length
+// FC, FB or FA, no S0 header), so a shorter probe would take them as binary.
+constexpr std::size_t kSRecordProbe = 516;
 constexpr std::size_t kIntelHexProbe = 523;
 
 class FileDescriptor {
@@ -97,8 +99,17 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
 
     const auto fail = [&](int error) { context.Fail(MessageKind::ReadError, std::strerror(error)); };
 
+    // The size comes from the open file, so that a file replaced meanwhile is
+    // read as the one it is. O_NONBLOCK keeps a FIFO from waiting for a
+    // writer; like any file that is not regular it has no size and loads
+    // nothing.
+    FileDescriptor fd(open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        fail(errno);
+        return;
+    }
     struct stat info {};
-    if (stat(state.LoadFilePath.c_str(), &info) != 0) {
+    if (fstat(fd.get(), &info) != 0) {
         fail(errno);
         return;
     }
@@ -106,14 +117,10 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         fail(EISDIR);
         return;
     }
-    if (info.st_size == 0) {
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
         return; // an empty file loads nothing and is no failure
     }
-    FileDescriptor fd(open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        fail(errno);
-        return;
-    }
+    fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     if (windowFirst > windowLast) {
         return;
     }

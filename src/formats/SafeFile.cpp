@@ -1,5 +1,8 @@
 #include "formats/SafeFile.h"
 
+#include "formats/InterruptCleanup.h"
+#include "formats/RenameNoReplace.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -62,10 +65,20 @@ SafeFile::~SafeFile() {
 bool SafeFile::Open() {
     target_ = FollowSymlink(target_);
 
+    // What is there now is what the user agreed to replace; a name that is
+    // free now must still be free at the rename (Commit).
     struct stat st {};
+    replaceTarget_ = lstat(target_.c_str(), &st) == 0;
     const bool exists = stat(target_.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         Fail(EISDIR);
+        return false;
+    }
+    // A file the user may not write is not replaced behind their back, even
+    // where the directory would allow it: protecting a release image with
+    // chmod a-w must keep it.
+    if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        Fail(errno);
         return false;
     }
 
@@ -76,7 +89,9 @@ bool SafeFile::Open() {
     const std::string prefix = dir + "." + name.substr(0, kMaxNameInTemp) + ".";
 
     // O_EXCL with a fresh name does what mkstemp does, but with the mode a new
-    // file would get, so that the umask applies without querying it.
+    // file would get, so that the umask applies without querying it. An
+    // interrupt cannot come between creating the file and registering it.
+    const InterruptBlock block;
     for (int attempt = 0; attempt < kCreateAttempts && fd_ < 0; ++attempt) {
         temp_ = prefix + RandomSuffix();
         fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
@@ -90,6 +105,7 @@ bool SafeFile::Open() {
         Fail(err);
         return false;
     }
+    RegisterTempFile(temp_.c_str());
     // A replaced file keeps its permissions.
     if (exists && fchmod(fd_, st.st_mode & kPermissionBits) != 0) {
         Fail(errno);
@@ -140,8 +156,18 @@ bool SafeFile::Commit() {
         if (close(std::exchange(fd_, -1)) != 0) {
             Fail(errno);
         }
-        if (ok() && rename(temp_.c_str(), target_.c_str()) != 0) {
-            Fail(errno);
+        if (ok()) {
+            const InterruptBlock block;
+            if (replaceTarget_) {
+                if (rename(temp_.c_str(), target_.c_str()) != 0) {
+                    Fail(errno);
+                }
+            } else if (const int error = RenameNoReplace(temp_, target_); error != 0) {
+                Fail(error);
+            }
+            if (ok()) {
+                UnregisterTempFile();
+            }
         }
     }
     if (!ok()) {
@@ -164,7 +190,9 @@ void SafeFile::Discard() {
         close(std::exchange(fd_, -1));
     }
     if (!temp_.empty()) {
+        const InterruptBlock block;
         unlink(temp_.c_str());
+        UnregisterTempFile();
         temp_.clear();
     }
 }

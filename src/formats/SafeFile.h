@@ -13,7 +13,9 @@ namespace quillon {
 // An output file that replaces its target only once it is complete.
 // Everything goes to a temporary file beside the target (same directory, so
 // the final rename cannot cross file systems), through a large buffer.
-// Commit() writes out the rest, closes and renames over the target; a failure
+// Commit() writes out the rest, closes and renames over the target (only over
+// one that was there at Open(): a file that appears meanwhile is not replaced
+// and the commit fails with EEXIST); a failure
 // anywhere, or destruction without Commit(), removes the temporary file and
 // leaves the target as it was. There is no fsync: saves run at the speed of
 // the page cache, at the price that a system crash just after a save may lose
@@ -27,8 +29,8 @@ class SafeFile {
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
 
-    // Creates the temporary file; false (see error()) when it cannot be had
-    // or the target is a directory.
+    // Creates the temporary file; false (see error()) when it cannot be had,
+    // the target is a directory or the user may not write the target.
     bool Open();
 
     // Open() must have succeeded before anything is written.
@@ -63,6 +65,7 @@ class SafeFile {
     int fd_ = -1;
     int error_ = 0;
     bool committed_ = false;
+    bool replaceTarget_ = false; // the target's name was taken at Open()
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };

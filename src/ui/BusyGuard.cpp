@@ -18,6 +18,7 @@ BusyGuard::BusyGuard(std::initializer_list<QWidget*> widgets) {
         widgets_.emplace_back(w);
         w->setEnabled(false);
     }
+    PaintNow();
 }
 
 BusyGuard::~BusyGuard() {
@@ -37,6 +38,14 @@ void BusyGuard::RestorePointer() {
     while (pushedCursors > 0) {
         QApplication::restoreOverrideCursor();
         --pushedCursors;
+    }
+}
+
+void BusyGuard::PaintNow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible()) {
+            w->repaint();
+        }
     }
 }
 

@@ -24,6 +24,14 @@ class BusyGuard {
     // alive (the work goes on after a question); that guard undoes it.
     static void ResumePointer();
 
+    // Paints every visible window at once. The work runs inside one event,
+    // so without this the disabled buttons and the texts written back before
+    // it would appear only once it is over. Only painting happens here: no
+    // input is taken, so nothing the user does can slip in. A guard paints
+    // when it starts; a command that writes texts back after that calls this
+    // again right before its work.
+    static void PaintNow();
+
   private:
     std::vector<QPointer<QWidget>> widgets_;
 };

@@ -59,6 +59,17 @@ template <typename W> W* Named(W* widget, const char* name) {
 }
 } // namespace
 
+// What the directory list keeps when it gives way to the file list.
+constexpr int kDirectoryCharacters = 16;
+
+int FileListWidthFor(const QListWidget* list, int characters) {
+    // Digits are among the widest characters of a file name in most fonts.
+    const int text = list->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0')));
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int margins = 2 * list->frameWidth() + 4 * list->spacing() + 8;
+    return text + scrollBar + margins;
+}
+
 void DirectoryList::keyPressEvent(QKeyEvent* event) {
     QTreeWidget::keyPressEvent(event);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -97,6 +108,12 @@ DriveDirFileSelector::DriveDirFileSelector(const Names& names, UserMessages& mes
     directory_->header()->setStretchLastSection(false);
     directory_->setSelectionMode(QAbstractItemView::SingleSelection);
     files_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Firmware file names are long ("stm32f103_hid_bootloader.hex"): the file
+    // list is wide enough for 40 characters beside its scroll bar; the
+    // directory list, whose entries have their own scroll bar, gives way.
+    files_->setMinimumWidth(FileListWidthFor(files_, kFileNameCharacters));
+    directory_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    directory_->setMinimumWidth(FileListWidthFor(files_, kDirectoryCharacters));
 
     connect(drive_, &QComboBox::activated, this, &DriveDirFileSelector::driveActivated);
     connect(directory_, &QTreeWidget::itemActivated, this,

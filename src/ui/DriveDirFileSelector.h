@@ -28,6 +28,12 @@ class DirectoryList : public QTreeWidget {
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// Names of this many characters fit the file list without being cut.
+inline constexpr int kFileNameCharacters = 40;
+
+// The width a file list needs to show names of that many characters.
+int FileListWidthFor(const QListWidget* list, int characters);
+
 // The drive selector, directory list and file list of the File Load and File
 // Save dialogs, which follow one another: choosing a drive moves the
 // directory list to that drive's current directory, and a new directory

@@ -293,5 +293,8 @@ Answer FrmSave::AskOverwrite(const QString& text) {
 void FrmSave::Close() {
     accept();
 }
+void FrmSave::PaintNow() {
+    BusyGuard::PaintNow();
+}
 
 } // namespace quillon::ui

@@ -62,6 +62,7 @@ class FrmSave : public ModalDialog, private SaveDialogOps {
     void ShowWorkerMessage(const Message& message) override;
     Answer AskOverwrite(const QString& text) override;
     void Close() override;
+    void PaintNow() override;
 
     AppContext& context_;
     std::optional<BusyGuard> busy_;

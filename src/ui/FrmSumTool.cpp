@@ -234,7 +234,13 @@ void FrmSumTool::startUp() {
     // silently; the dump address stays empty.
     txtbuffaddr->setText(kDefaultFirst);
     txtbufladdr->setText(kDefaultLast);
-    CreateImage(state.Buffer, kDefaultFirstAddress, kDefaultLastAddress);
+    if (!CreateImage(state.Buffer, kDefaultFirstAddress, kDefaultLastAddress)) {
+        // Not even the default image: there is nothing the program could
+        // work on, and every command would reach for an image that is not
+        // there. The caller ends the program without storing a range.
+        started_ = false;
+        context_.messages.Inform(QStringLiteral("Out of Memory"));
+    }
 }
 
 QString FrmSumTool::bufferFirstText() const {
@@ -250,7 +256,11 @@ void FrmSumTool::setBufferRange(const QString& first, const QString& last) {
 }
 
 void FrmSumTool::setCurrentFile(const QString& name) {
+    // A long name shows its start, where names differ; the whole name is in
+    // the tool tip.
     Text1->setText(name);
+    Text1->setCursorPosition(0);
+    Text1->setToolTip(name);
 }
 void FrmSumTool::setDumpAddressText(const QString& text) {
     txteditaddr->setText(text);
@@ -263,7 +273,7 @@ void FrmSumTool::resetDump() {
 }
 
 void FrmSumTool::clearBuffer() {
-    Text1->clear();
+    setCurrentFile(QString());
     BlankImage(context_.state.Buffer);
     resetDump();
 }

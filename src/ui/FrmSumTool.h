@@ -26,6 +26,10 @@ class FrmSumTool : public QMainWindow {
 
     AppContext& context() { return context_; }
 
+    // False when start-up could not create even the default image ("Out of
+    // Memory" has been shown): the window must not be shown, the program ends.
+    bool started() const { return started_; }
+
     // What the dialogs read and change in this window.
     QString bufferFirstText() const;
     QString bufferLastText() const;
@@ -60,6 +64,7 @@ class FrmSumTool : public QMainWindow {
 
     AppContext context_;
     bool exiting_ = false;
+    bool started_ = true;
 
     QGroupBox* Frame1 = nullptr;
     QPushButton* cmdload = nullptr;

@@ -17,17 +17,20 @@ QWidget* BoxParent() {
     return QApplication::activeWindow();
 }
 
-void ShowBox(const QString& text, const QString& detail, bool detailInView = false) {
+// The message, with its where and why (if any) in smaller print under it.
+// OK is the only button, so Enter and Escape both close the box.
+void ShowBox(const QString& text, const QString& detail) {
     // The pointer is normal whenever the user is asked to read something,
     // even while the work that reports is still running.
     BusyGuard::RestorePointer();
     QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, BoxParent());
     if (!detail.isEmpty()) {
-        box.setDetailedText(detail);
-        if (detailInView) {
-            box.setInformativeText(detail);
-        }
+        box.setInformativeText(
+            QStringLiteral("<small>%1</small>")
+                .arg(detail.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
     }
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
 } // namespace
@@ -49,11 +52,7 @@ void QtUserMessages::Inform(const QString& text) {
 }
 
 void QtUserMessages::Show(const Message& message) {
-    // A file that cannot be read or written is named at once: the user must
-    // know which file and why without opening the details.
-    const bool fileProblem =
-        message.kind == MessageKind::ReadError || message.kind == MessageKind::WriteError;
-    ShowBox(QString::fromStdString(message.text), MessageDetail(message), fileProblem);
+    ShowBox(QString::fromStdString(message.text), MessageDetail(message));
 }
 
 Answer QtUserMessages::Ask(const QString& text, const QString& title, QuestionIcon icon) {

@@ -63,6 +63,10 @@ class SaveDialogOps {
 
     // Closes the dialog after a completed save.
     virtual void Close() = 0;
+
+    // Shows the busy state as it stands, with the texts written back, before
+    // the writers run (BusyGuard::PaintNow).
+    virtual void PaintNow() {}
 };
 
 } // namespace quillon::ui

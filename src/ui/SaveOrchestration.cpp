@@ -1,5 +1,6 @@
 #include "ui/SaveOrchestration.h"
 
+#include "formats/SafeFile.h"
 #include "formats/Writers.h"
 #include "image/AddressText.h"
 #include "sums/SumValues.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -164,6 +166,15 @@ std::optional<QString> Validate(SaveDialogOps& dialog, SharedState& state, SaveR
     return std::nullopt;
 }
 
+std::string NativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+bool OnDisk(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 // A name exists when the file list shows it or when the file is on disk: the
 // list can be out of date, and no file is replaced without its question.
 bool Exists(const SaveTarget& target, const QStringList& listed) {
@@ -172,25 +183,36 @@ bool Exists(const SaveTarget& target, const QStringList& listed) {
             return true;
         }
     }
-    const QFileInfo info(target.path);
-    return info.exists() || info.isSymLink();
+    return OnDisk(target.path);
 }
 
-// True unless the target exists and the user answers No.
-bool MayWrite(SaveDialogOps& dialog, const SaveTarget& target, const QStringList& listed) {
+enum class Permission { New, Replace, Declined };
+
+// New when the target does not exist (no question), Replace when the user
+// answers Yes, Declined when No.
+Permission AskToWrite(SaveDialogOps& dialog, const SaveTarget& target, const QStringList& listed) {
     if (!Exists(target, listed)) {
-        return true;
+        return Permission::New;
     }
     dialog.SetHourglass(false);
     if (dialog.AskOverwrite(target.question) == Answer::No) {
-        return false;
+        return Permission::Declined;
     }
     dialog.SetHourglass(true);
-    return true;
+    return Permission::Replace;
 }
 
-std::string NativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+// A file nobody was asked about is not replaced: one that appeared since the
+// question (another program, another question of this save still open) fails
+// the write as any other file that cannot be written. From here on the
+// writer's final rename refuses an existing name itself.
+bool StillNew(SharedState& state, MessageSink& sink, const SaveTarget& target,
+              Permission permission) {
+    if (permission == Permission::New && OnDisk(target.path)) {
+        ReportWriteFailure(state, sink, NativePath(target.path), EEXIST);
+        return false;
+    }
+    return true;
 }
 
 void WriteObjectFile(SharedState& state, MessageSink& sink, ObjectFormat format,
@@ -245,24 +267,30 @@ SaveOutcome RunSave(SaveDialogOps& dialog, SharedState& state, SettingsStore& se
     }
 
     const QStringList listed = dialog.ListedFileNames();
-    for (const std::optional<SaveTarget>& target : {names->object, names->sum}) {
-        if (target && !MayWrite(dialog, *target, listed)) {
-            busy.Off();
-            return SaveOutcome::Declined;
-        }
+    const auto ask = [&](const std::optional<SaveTarget>& target) {
+        return target ? AskToWrite(dialog, *target, listed) : Permission::New;
+    };
+    const Permission objectPermission = ask(names->object);
+    const Permission sumPermission =
+        objectPermission == Permission::Declined ? Permission::Declined : ask(names->sum);
+    if (sumPermission == Permission::Declined) {
+        busy.Off();
+        return SaveOutcome::Declined;
     }
 
     // No file is deleted first: the writers replace a file only once its
     // successor is complete, so a failed write keeps the old one.
+    dialog.PaintNow();
     state.ErrorFlag = kErrorNone;
     WriterMessages writerMessages(dialog);
-    if (names->object) {
+    if (names->object && StillNew(state, writerMessages, *names->object, objectPermission)) {
         WriteObjectFile(state, writerMessages, request.format, NativePath(names->object->path));
     }
     // The SUM file follows a refused record length as well, but not an object
     // file that could not be written: the same cause would only fail it again,
     // and it would replace the SUM file of the object file that is still there.
-    if (names->sum && !writerMessages.fileFailed) {
+    if (names->sum && !writerMessages.fileFailed &&
+        StillNew(state, writerMessages, *names->sum, sumPermission)) {
         WriteSumFile(state, writerMessages, NativePath(names->sum->path), request.method);
     }
 

@@ -28,8 +28,9 @@ TEST_F(IntelHexWriterTest, SixteenBlankBytesGiveOneRecordAndTheEnd) {
     EXPECT_EQ(Write(), ":10000000" + std::string(32, 'F') + "00\r\n:00000001FF\r\n");
 }
 
-// The extended address records of the examples: segment records up to block
-// 15, linear ones from block 16 on.
+// The first record of a save names the 64 KiB block of its start address:
+// a segment record (type 02) up to block 15, a linear one (type 04) from
+// block 16 on.
 TEST_F(IntelHexWriterTest, FirstBlockRecordFollowsTheStartAddress) {
     SetImage(0x00000000, 0x0010FFFF, false);
     const struct {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quillon::test {
@@ -86,6 +87,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadOfAFileThatChanged,
                                                       fs::create_directory(p);
                                                   }}),
                          RowName());
+
+// The loader opens the file before it asks for its size (the size of what it
+// opened, not of what the name points to a moment later); a FIFO in place of
+// the file must not leave it waiting for a writer. In a child, so that a
+// hang ends with the test's timeout instead of blocking the suite.
+TEST_F(LoaderFixture, AFifoInPlaceOfTheFileLoadsNothingAndDoesNotWait) {
+    state.LoadFilePath = dir.file("prog.s19");
+    ASSERT_EQ(mkfifo(state.LoadFilePath.c_str(), 0600), 0);
+    const ChildReport child = RunInChild([&] {
+        LoadPath("prog.s19");
+        return Outcome(sink, state);
+    });
+    ASSERT_EQ(child.end, ChildReport::End::Returned);
+    EXPECT_EQ(child.text, "0 messages | flag 0 | image untouched");
+}
 
 // --- Hostile contents ------------------------------------------------------
 

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
+#include "formats/Writers.h"
+#include "support/LoaderFixture.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "support/LoaderFixture.h"
+#include <sys/stat.h>
 
 namespace quillon::test {
 namespace {
@@ -84,8 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IntelHexFailure,
     ::testing::Values(
         BadHexCase{"trailing_space", kGood + ":0400100001020304E2 ", MessageKind::FormatError, 2},
-        BadHexCase{"count_disagrees_with_length", ":0500100001020304E2", MessageKind::FormatError, 1},
-        BadHexCase{"skipped_type_still_length_tested", kGood + ":00000001FF0", MessageKind::FormatError, 2},
+        BadHexCase{"count_disagrees_with_length", ":0500100001020304E2", MessageKind::FormatError,
+                   1},
+        BadHexCase{"skipped_type_still_length_tested", kGood + ":00000001FF0",
+                   MessageKind::FormatError, 2},
         BadHexCase{"blank_line", kGood + "", MessageKind::FormatError, 2},
         BadHexCase{"count_not_hex", ":G400100001020304E2", MessageKind::FormatError, 1},
         BadHexCase{"address_not_hex", ":04001G0001020304E2", MessageKind::FormatError, 1},
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadHexCase{"short_extended_record", ":00000004FC", MessageKind::FormatError, 1},
         BadHexCase{"data_checksum", ":0400100001020304E3", MessageKind::SumError, 1},
         BadHexCase{"extended_checksum", ":020000040001F8", MessageKind::SumError, 1},
-        BadHexCase{"segment_checksum", kGood + kGood + ":020000021000ED", MessageKind::SumError, 3}),
+        BadHexCase{"segment_checksum", kGood + kGood + ":020000021000ED", MessageKind::SumError,
+                   3}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(IntelHexLoad, ChecksumFailureKeepsEarlierRecordsAndThePlacedBytes) {
@@ -109,9 +111,9 @@ TEST_F(IntelHexLoad, ChecksumFailureKeepsEarlierRecordsAndThePlacedBytes) {
 
 TEST_F(IntelHexLoad, WindowCutsRecordsAndOnlyChecksInWindowRecords) {
     // 8 bytes at 0FFC: only the last 4 reach the window, each at its own address.
-    Load("prog.hex", IntelHexLine(0, 0x0FFC, "0102030405060708") + "\r\n" +
-                         IntelHexLine(0, 0x1FFE, "AABBCC") + "\r\n" +
-                         ":0420000001020304FF\r\n", // outside, bad checksum: unnoticed
+    Load("prog.hex",
+         IntelHexLine(0, 0x0FFC, "0102030405060708") + "\r\n" + IntelHexLine(0, 0x1FFE, "AABBCC") +
+             "\r\n" + ":0420000001020304FF\r\n", // outside, bad checksum: unnoticed
          0x1000, 0x1FFF);
     EXPECT_TRUE(sink.empty());
     EXPECT_EQ(WrittenRuns(), (Runs{{0x1000, 0x1003}, {0x1FFE, 0x1FFF}}));
@@ -319,14 +321,47 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"double_extension", "a.b.hex", ":0100100041AE\n", {{0x10, 0x10}}},
         ContentCase{"no_extension", "prog", ":0100100041AE\r", {{0x10, 0x10}}},
         ContentCase{"lower_case_s_is_binary", "prog.mot", "s1050010AA40\r\n", {{0, 13}}},
-        // a first line end at byte 524 (HEX) or 515 (S) is too late: binary
+        // a first line end at byte 524 (HEX) or 517 (S) is too late: binary
         ContentCase{"hex_line_end_at_524", "x.txt", Repeat(":", 522, '1') + "\r", {{0, 523}}},
-        ContentCase{"s_line_end_at_515", "x.txt", Repeat("S", 513, '1') + "\r", {{0, 514}}}),
+        ContentCase{"s_line_end_at_517", "x.txt", Repeat("S", 515, '1') + "\r", {{0, 516}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FormatChoice, LineEndAtTheLastProbedByteMakesText) {
     Load("x.txt", Repeat(":", 521, '0') + "\r\n"); // CR is byte 523
     EXPECT_EQ(sink.only().kind, MessageKind::FormatError) << "read as HEX, then refused";
+    sink.messages.clear();
+    Load("x.txt", Repeat("S", 514, '1') + "\n"); // LF is byte 516
+    EXPECT_EQ(sink.only().kind, MessageKind::FormatError) << "read as S-records, then refused";
+}
+
+// Full records of count FF, as our writer makes them for record lengths FC
+// (S1), FB (S2) and FA (S3) without an S0 header, end their first line at
+// byte 516; under the usual names they must read back as S-records.
+TEST_F(FormatChoice, OwnFullLengthSRecordsReadBackByContent) {
+    for (const std::int64_t first :
+         {std::int64_t{0}, std::int64_t{0x10000}, std::int64_t{0x1000000}}) {
+        ASSERT_TRUE(CreateImage(state.Buffer, first, first + 0x3FF));
+        for (std::int64_t a = first; a <= state.Buffer.Last; ++a) {
+            *state.Buffer.At(a) = static_cast<std::uint8_t>(a * 7 + 3);
+        }
+        const std::string bytes(reinterpret_cast<const char*>(state.Buffer.At(first)), 0x400);
+        state.SaveFirstAddr = first;
+        state.SaveLastAddr = state.Buffer.Last;
+        state.SaveRecordLength = first == 0 ? 0xFC : first == 0x10000 ? 0xFB : 0xFA;
+        for (const char* name : {"out.s19", "out.mot", "out.srec"}) {
+            const std::string path = dir.file(name);
+            WriteSRecordFile(state, sink, path);
+            ASSERT_TRUE(sink.empty());
+            ASSERT_EQ(ReadFileBytes(path).find_first_of("\r\n"), 514U);
+            BlankImage(state.Buffer);
+            state.LoadFilePath = path;
+            LoadObjectFile(state, sink, first, state.Buffer.Last, name);
+            EXPECT_TRUE(sink.empty()) << name;
+            EXPECT_TRUE(std::string(reinterpret_cast<const char*>(state.Buffer.At(first)), 0x400) ==
+                        bytes)
+                << name << " at " << first;
+        }
+    }
 }
 
 TEST_F(FormatChoice, EmptyFileChangesNothing) {

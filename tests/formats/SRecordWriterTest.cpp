@@ -23,7 +23,8 @@ class SRecordWriterTest : public testing::Test, protected test::WriterFixture {
     }
 };
 
-TEST_F(SRecordWriterTest, WorkedExample) {
+// 20 bytes at record length 16: one full record, one of the 4 left, the end.
+TEST_F(SRecordWriterTest, FullRecordThenShortLastRecordThenEnd) {
     SetImage(0x00000000, 0x0007FFFF, false);
     SetRange(0x00000000, 0x00000013, 16);
     EXPECT_EQ(Write(), "S1130000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFC\r\n"

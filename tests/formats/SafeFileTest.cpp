@@ -1,9 +1,13 @@
 #include "formats/SafeFile.h"
 
+#include "formats/InterruptCleanup.h"
+#include "formats/RenameNoReplace.h"
 #include "formats/WriterFixture.h"
 #include "formats/Writers.h"
+#include "support/ForkedChild.h"
 #include "support/RowName.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -172,6 +176,100 @@ TEST(SafeFileTest, KeepsTheOrderOfBufferedAndDirectWrites) {
     }
     EXPECT_TRUE(test::ReadFileBytes(path) == expected);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.x"});
+}
+
+// Nobody was asked about a name that was free when the save began: a file
+// that takes it before the rename (another program's) stays, and the save
+// fails instead.
+TEST(SafeFileTest, AFileThatAppearsBeforeTheRenameIsKept) {
+    test::TempDir dir;
+    const std::string path = dir.file("out.x");
+    SafeFile file(path);
+    ASSERT_TRUE(file.Open());
+    file.Write("new");
+    dir.write("out.x", "theirs");
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.error(), EEXIST);
+    EXPECT_EQ(test::ReadFileBytes(path), "theirs");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.x"});
+}
+
+struct NoReplaceCase {
+    const char* name;
+    int (*rename)(const std::string&, const std::string&);
+};
+
+// The rename that refuses an existing name, and the link-and-unlink way it
+// takes on file systems without RENAME_NOREPLACE.
+class NoReplaceTest : public testing::TestWithParam<NoReplaceCase> {
+  protected:
+    test::TempDir dir;
+};
+
+TEST_P(NoReplaceTest, MovesToAFreeNameAndRefusesATakenOne) {
+    const std::string from = dir.write(".tmp", "new");
+    EXPECT_EQ(GetParam().rename(from, dir.file("free")), 0);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"free"});
+    EXPECT_EQ(test::ReadFileBytes(dir.file("free")), "new");
+
+    dir.write(".tmp", "newer");
+    EXPECT_EQ(GetParam().rename(from, dir.file("free")), EEXIST);
+    EXPECT_EQ(test::ReadFileBytes(dir.file("free")), "new");
+    EXPECT_EQ(test::ReadFileBytes(from), "newer");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NoReplaceTest,
+                         testing::Values(NoReplaceCase{"rename_noreplace", RenameNoReplace},
+                                         NoReplaceCase{"link_and_unlink", LinkNoReplace}),
+                         test::RowName());
+
+// A save ended by SIGINT, SIGTERM or SIGHUP removes its temporary file (here
+// 3 MiB of it are written), keeps the old file, and the process still ends
+// by that signal.
+class InterruptTest : public testing::TestWithParam<int> {};
+
+TEST_P(InterruptTest, RemovesTheTemporaryFileAndEndsBySignal) {
+    test::TempDir dir;
+    const std::string path = dir.write("out.x", "old");
+    const test::ChildReport child = test::RunInChild([&] {
+        InstallInterruptCleanup();
+        SafeFile file(path);
+        if (!file.Open()) {
+            return std::string("cannot open");
+        }
+        file.Write(std::string(3 * SafeFile::kBufferSize, 'n'));
+        raise(GetParam());
+        return std::string("survived");
+    });
+    EXPECT_EQ(child.end, test::ChildReport::End::Died) << child.text;
+    EXPECT_EQ(child.signal, GetParam());
+    EXPECT_EQ(test::ReadFileBytes(path), "old");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.x"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& row) {
+                             return std::string(sigabbrev_np(row.param));
+                         });
+
+// Started under nohup, the program keeps ignoring SIGHUP, during a save too.
+TEST(InterruptCleanupTest, AnIgnoredSignalStaysIgnored) {
+    test::TempDir dir;
+    const std::string path = dir.file("out.x");
+    const test::ChildReport child = test::RunInChild([&] {
+        std::signal(SIGHUP, SIG_IGN);
+        InstallInterruptCleanup();
+        SafeFile file(path);
+        if (!file.Open()) {
+            return std::string("cannot open");
+        }
+        file.Write("new");
+        raise(SIGHUP);
+        return std::string(file.Commit() ? "committed" : "not committed");
+    });
+    ASSERT_EQ(child.end, test::ChildReport::End::Returned);
+    EXPECT_EQ(child.text, "committed");
+    EXPECT_EQ(test::ReadFileBytes(path), "new");
 }
 
 } // namespace

@@ -112,6 +112,37 @@ TEST_P(WriterFault, ReadOnlyDirectory) {
     EXPECT_EQ(left, std::vector<std::string>{"out.x"});
 }
 
+// A read-only file in a directory everyone may write: the directory would
+// let the rename replace it, but the user protected the file.
+TEST_P(WriterFault, ReadOnlyExistingTarget) {
+    const fs::path open = dir.path() / "open";
+    fs::create_directory(open);
+    const std::string path = dir.write("open/ro.x", old);
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    state.SaveLastAddr = kMiB - 1;
+
+    const test::ChildReport child = test::RunInChild(
+        [&] {
+            GetParam().write(state, sink, path);
+            return Outcome(sink, state);
+        },
+        true);
+    if (child.end == test::ChildReport::End::CannotDropPrivileges) {
+        GTEST_SKIP() << "cannot become an unprivileged user to see a read-only file";
+    }
+    ASSERT_EQ(child.end, test::ChildReport::End::Returned);
+    EXPECT_EQ(child.text, "File Write Error! | " + path + " | Permission denied | flag -1");
+    EXPECT_EQ(test::ReadFileBytes(path), old);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(open)) {
+        left.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"ro.x"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFault,
                          testing::Values(WriterRow{"hex", WriteHexFile, 16 * kMiB},
                                          WriterRow{"srecord", WriteSRecordFile, 16 * kMiB},

@@ -129,7 +129,7 @@ TEST(Checksum, TextHasOneDigitPerFourBits) {
 TEST(Checksum, RangeAtTheEndOfTheLargestImage) {
     BufferArea area;
     if (!CreateImage(area, 0, kMaxImageSize - 1)) {
-        GTEST_SKIP() << "2 GiB of memory not available";
+        GTEST_SKIP() << "this system cannot give a 2 GiB image";
     }
     const std::int64_t last = area.Last;
     for (std::int64_t a = last - 4095; a <= last; ++a) {

@@ -14,8 +14,10 @@ namespace {
 
 using test::MakeImage;
 
-// The single pass exactly as it is defined, one word at a time; the fast
-// path must agree with it for every start and end parity.
+// The plain single pass, one 16-bit word (high byte at the even address) at
+// a time, a lone byte at an odd first or even last address counting as a
+// word of its own; the fast path must agree with it for every start and end
+// parity.
 SumValues ReferenceSums(const BufferArea& area, std::int64_t first, std::int64_t last) {
     auto b = [&](std::int64_t a) -> std::uint32_t { return *area.At(a); };
     std::uint32_t s16 = 0;
@@ -57,9 +59,11 @@ void PrintTo(const SumCase& row, std::ostream* os) {
     *os << row.name;
 }
 
-class SumExampleTest : public testing::TestWithParam<SumCase> {};
+// 12 34 56 78 at 00001000: the whole range and every way to cut it at an odd
+// or even address, where a lone byte is the high or the low byte of its word.
+class SumByParity : public testing::TestWithParam<SumCase> {};
 
-TEST_P(SumExampleTest, GivesTheValuesOfTheTable) {
+TEST_P(SumByParity, CountsEachByteAsTheHighOrLowByteOfItsWord) {
     const SumCase& c = GetParam();
     // The image starts three bytes early, at an odd address when the bytes
     // start at an even one, so that parity taken from the index would show.
@@ -73,7 +77,7 @@ TEST_P(SumExampleTest, GivesTheValuesOfTheTable) {
 const std::vector<std::uint8_t> kExample = {0x12, 0x34, 0x56, 0x78};
 
 INSTANTIATE_TEST_SUITE_P(
-    Sums, SumExampleTest,
+    Sums, SumByParity,
     testing::Values(
         SumCase{"example_whole", 0x1000, kExample, 0x1000, 0x1003, {0x14, 0x0114, 0x68AC}},
         SumCase{"example_odd_first", 0x1000, kExample, 0x1001, 0x1003, {0x02, 0x0102, 0x56AC}},

@@ -104,6 +104,9 @@ ChildReport RunInChild(const std::function<std::string()>& body, bool unprivileg
         report.end = ChildReport::End::CannotDropPrivileges;
         return report;
     }
+    if (WIFSIGNALED(status)) {
+        report.signal = WTERMSIG(status);
+    }
     const std::size_t newline = received.find('\n');
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || newline == std::string::npos) {
         return report;

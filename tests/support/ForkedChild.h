@@ -11,6 +11,7 @@ struct ChildReport {
     End end = End::Died;
     std::string text;                // what the body returned
     std::int64_t peakGrowthKiB = -1; // peak resident memory during the body above that before it
+    int signal = 0;                  // the signal that ended the child, 0 when none did
 };
 
 // Runs body in a forked child and hands back the text it returned, so that a

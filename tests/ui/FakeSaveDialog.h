@@ -3,6 +3,7 @@
 #include "ui/SaveDialogOps.h"
 
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ class FakeSaveDialog : public ui::SaveDialogOps {
     QStringList listed;
 
     std::deque<ui::Answer> answers; // popped by each question
+    // Runs while a question is open, as another program would meanwhile.
+    std::function<void(const std::string& question)> whileAsking;
     std::vector<std::string> events;
     std::vector<Message> workerMessages;
     bool closed = false;
@@ -76,6 +79,9 @@ class FakeSaveDialog : public ui::SaveDialogOps {
     }
     ui::Answer AskOverwrite(const QString& text) override {
         events.push_back(std::string(kAsk) + text.toStdString());
+        if (whileAsking) {
+            whileAsking(text.toStdString());
+        }
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected question: " << text.toStdString();
             return ui::Answer::No;

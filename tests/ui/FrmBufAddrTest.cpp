@@ -1,5 +1,6 @@
 #include "ui/FrmBufAddr.h"
 
+#include "BusyProbe.h"
 #include "support/UiTestHelpers.h"
 #include "ui/ModalDialog.h"
 
@@ -125,7 +126,11 @@ TEST_F(SetBufferAddress, OutOfMemoryLeavesTheOldImageWorking) {
 
 TEST_F(SetBufferAddress, NewRangeReplacesImageWindowAndDialogKeys) {
     open();
+    BusyProbe probe{button("Command1"), button("Cmdok"), field("Text1"), field("Text2")};
     enter("10000", "1ffff");
+    // Seen before the image is made: disabled buttons, the completed range.
+    EXPECT_EQ(probe.sortedBusyPaints(),
+              (QStringList{"Cmdok off", "Command1 off", "Text1 '00010000'", "Text2 '0001FFFF'"}));
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -216,6 +221,9 @@ TEST_F(SetBufferAddress, NewRangeIsWhatTheNextRunStarts) {
 TEST_F(SetBufferAddress, LargestImage) {
     open();
     enter("0", "7FFFFFFE");
+    if (messages.texts() == QStringList{"Out of Memory"}) {
+        GTEST_SKIP() << "this system cannot give a 2 GiB image";
+    }
     ASSERT_TRUE(messages.entries.empty()) << messages.texts().join(", ").toStdString();
     EXPECT_EQ(state.Buffer.Size, 0x7FFFFFFF);
     EXPECT_EQ(state.Buffer.Bytes[0x7FFFFFFE], 0xFF);

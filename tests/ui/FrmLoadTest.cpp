@@ -157,6 +157,12 @@ TEST_F(FileLoad, OpensOnTheDefaultsWithEveryControl) {
     EXPECT_TRUE(settings.writes.empty());
 }
 
+TEST_F(FileLoad, FileListShowsFortyCharacterNamesWhole) {
+    temp.write(kFortyCharacterName.toStdString(), "S9030000FC\r\n");
+    openOn(temp.path());
+    EXPECT_LE(PixelsCutOff(in<QListWidget>("File1"), kFortyCharacterName), 0);
+}
+
 TEST_F(FileLoad, BothOpenersShowAFreshDialogEachTime) {
     start();
     QStringList seen;
@@ -369,7 +375,7 @@ TEST_F(FileLoad, ASuccessfulLoadReportsStoresAndCloses) {
     EXPECT_EQ(field("Text1")->text(), "prog.hex");
     retype("Text4", "0");
     retype("Text3", "7ffff");
-    BusyProbe probe{button("Command1"), button("Command2")};
+    BusyProbe probe{button("Command1"), button("Command2"), field("Text4"), field("Text3")};
     bool pointerNormalAtMessage = false;
     messages.onEntry = [&](const FakeUserMessages::Entry& e) {
         pointerNormalAtMessage = !e.pointerBusy;
@@ -382,6 +388,9 @@ TEST_F(FileLoad, ASuccessfulLoadReportsStoresAndCloses) {
     EXPECT_TRUE(pointerNormalAtMessage);
     EXPECT_EQ(probe.changes, (QStringList{"Command1 off busy", "Command2 off busy", "Command1 on",
                                           "Command2 on"}));
+    // Seen before the load runs: disabled buttons and the completed window.
+    EXPECT_EQ(probe.sortedBusyPaints(), (QStringList{"Command1 off", "Command2 off",
+                                                     "Text3 '0007FFFF'", "Text4 '00000000'"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(state.LoadFilePath, (temp.path() / "prog.hex").string());
     EXPECT_EQ(byteAt(0x2000), 0x11);

@@ -557,6 +557,33 @@ TEST_F(FileSave, AsksBeforeReplacingAFileWithTheButtonsHeld) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Before the writer runs, the user sees the disabled buttons, the completed
+// addresses and the derived name (abc becomes abc.S).
+TEST_F(FileSave, ShowsTheBusyStateAndTheWrittenBackTextsBeforeWriting) {
+    start();
+    open();
+    pick("Combo2", "S");
+    typeInto("Text7", "1");
+    typeInto("Text6", "F");
+    QTest::keyClicks(field("Text5"), "abc");
+    BusyProbe probe{in<QPushButton>("Command5"), in<QPushButton>("Command2"), field("Text7"),
+                    field("Text6"), field("Text5")};
+    QTest::mouseClick(in<QPushButton>("Command5"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"S File Save Complete!"});
+    EXPECT_TRUE(probe.busyPaints.contains("Command5 off"));
+    EXPECT_TRUE(probe.busyPaints.contains("Command2 off"));
+    EXPECT_TRUE(probe.busyPaints.contains("Text7 '00000001'")) << probe.busyPaints.join(", ");
+    EXPECT_TRUE(probe.busyPaints.contains("Text6 '0000000F'")) << probe.busyPaints.join(", ");
+    EXPECT_TRUE(probe.busyPaints.contains("Text5 'abc.S'")) << probe.busyPaints.join(", ");
+}
+
+TEST_F(FileSave, FileListShowsFortyCharacterNamesWhole) {
+    temp.write("a/jobs/" + kFortyCharacterName.toStdString(), "S9030000FC\r\n");
+    open();
+    EXPECT_EQ(kFortyCharacterName.size(), 40);
+    EXPECT_LE(PixelsCutOff(in<QListWidget>("File2"), kFortyCharacterName), 0);
+}
+
 TEST_F(FileSave, CancelAfterAFailedSaveStoresNothing) {
     start();
     open();

@@ -285,13 +285,17 @@ TEST_P(StoreDialogFill, FillsExactlyTheRangeReportsAndStores) {
         restoredAtMessage = !e.pointerBusy && button("Command1")->isEnabled() &&
                             button("Command2")->isEnabled() && settings.writes.empty();
     };
-    BusyProbe probe{button("Command1"), button("Command2")};
+    BusyProbe probe{button("Command1"), button("Command2"), field("Text1"), field("Text2")};
     enter(c.first, c.last, c.data);
 
     EXPECT_EQ(messages.texts(), QStringList{"Block Store Complete!"});
     EXPECT_TRUE(restoredAtMessage);
     EXPECT_EQ(probe.changes, (QStringList{"Command1 off busy", "Command2 off busy", "Command1 on",
                                           "Command2 on"}));
+    // Seen before the fill runs: disabled buttons and the completed addresses.
+    EXPECT_EQ(probe.sortedBusyPaints(),
+              (QStringList{"Command1 off", "Command2 off", "Text1 '" + c.shown[0] + "'",
+                           "Text2 '" + c.shown[1] + "'"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     Bytes expected = before;
@@ -440,7 +444,9 @@ TEST_F(StoreDialog, FillThenSumOfTheFilledRange) {
 // The largest image: one fill of all of it (around its end) and one SUM.
 TEST_F(StoreDialog, LargestImageFillAndSum) {
     start();
-    ASSERT_TRUE(CreateImage(state.Buffer, 0, 0x7FFFFFFE)) << "2 GiB not available";
+    if (!CreateImage(state.Buffer, 0, 0x7FFFFFFE)) {
+        GTEST_SKIP() << "this system cannot give a 2 GiB image";
+    }
     window->setBufferRange("00000000", "7FFFFFFE");
 
     std::vector<DialogScript> scripts = {

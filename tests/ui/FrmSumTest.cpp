@@ -175,11 +175,15 @@ TEST_F(SumDialog, CalculatesRangesAndStaysOpen) {
 TEST_F(SumDialog, CalculateRunsBusy) {
     start();
     open();
-    BusyProbe probe{button("Command1"), button("Command2")};
+    field("Text6")->setText("0");
+    BusyProbe probe{button("Command1"), button("Command2"), field("Text6")};
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
     EXPECT_EQ(results(), (QStringList{"00", "0000", "0000"}));
     EXPECT_EQ(probe.changes, (QStringList{"Command1 off busy", "Command2 off busy", "Command1 on",
                                           "Command2 on"}));
+    // Seen before the sums are computed: disabled buttons, the completed text.
+    EXPECT_EQ(probe.sortedBusyPaints(),
+              (QStringList{"Command1 off", "Command2 off", "Text6 '00000000'"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

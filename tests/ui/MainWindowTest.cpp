@@ -1,3 +1,5 @@
+#include "support/ForkedChild.h"
+#include "support/Sanitized.h"
 #include "support/UiTestHelpers.h"
 #include "ui/ModalDialog.h"
 
@@ -13,7 +15,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
 
 namespace quillon::uitest {
 namespace {
@@ -166,6 +171,58 @@ TEST_F(MainWindowTest, EmptyImageRefusesEveryDumpAddress) {
     startWithRange("00010000", "0000FFFF");
     click("cmdedit");
     EXPECT_EQ(messages.texts(), QStringList{"Dump Address Error!"});
+}
+
+// The process's address space in bytes, from /proc/self/status.
+rlim_t AddressSpaceBytes() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return static_cast<rlim_t>(std::stoll(line.substr(7))) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Neither the stored range nor the default one can be had: the address space
+// is held to what the process has plus 1 MiB, less than the 2 MiB mapping of
+// the default image. "Out of Memory", and the program must end (the window
+// says so) without storing a range. In a child, so the limit dies with it.
+TEST_F(MainWindowTest, NoImageAtAllShowsOutOfMemoryAndEnds) {
+    if (test::kSanitized) {
+        GTEST_SKIP() << "the sanitizers' allocator cannot run under an address space limit";
+    }
+    settings.Write(keys::BufFirst, "00001000");
+    settings.Write(keys::BufLast, "00000000");
+    settings.writes.clear();
+    const test::ChildReport child = test::RunInChild([&] {
+        start(); // Qt makes its one-time allocations here, before the limit
+        window.reset();
+        messages.entries.clear();
+        const rlimit limit{AddressSpaceBytes() + (rlim_t{1} << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            return std::string("cannot limit the address space");
+        }
+        start();
+        return std::string(window->started() ? "started" : "not started") + " | " +
+               messages.texts().join(",").toStdString() + " | stored " +
+               std::to_string(settings.writes.size());
+    });
+    ASSERT_EQ(child.end, test::ChildReport::End::Returned);
+    EXPECT_EQ(child.text, "not started | Out of Memory | stored 0");
+}
+
+// A long current file name shows its start; the whole name is the tool tip.
+TEST_F(MainWindowTest, CurrentFileShowsTheStartOfALongName) {
+    start();
+    const QString name = QStringLiteral("usbserial-atmega16u2-board-rev3-firmware.hex");
+    window->setCurrentFile(name);
+    auto* field = child<QLineEdit>("Text1");
+    EXPECT_EQ(field->text(), name);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_EQ(field->toolTip(), name);
+    window->clearBuffer();
+    EXPECT_EQ(field->toolTip(), "");
 }
 
 // --- shutdown ---------------------------------------------------------------

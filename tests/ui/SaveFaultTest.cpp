@@ -23,6 +23,7 @@ constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 enum class Fault {
     SizeLimit,         // RLIMIT_FSIZE reached halfway through the object file
     ReadOnlyDirectory, // seen by an unprivileged user
+    ReadOnlyFiles,     // mode 0444 in a directory everyone may write
     TargetIsADirectory,
     DirectoryVanished, // removed after the dialog listed it
 };
@@ -118,6 +119,16 @@ TEST_P(SaveFault, ReportsTheFileAndKeepsWhatWasThere) {
                             fs::perms::others_exec,
                         fs::perm_options::replace);
         break;
+    case Fault::ReadOnlyFiles:
+        unprivileged = true;
+        fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(saveDir, fs::perms::all, fs::perm_options::replace);
+        for (const auto& e : fs::directory_iterator(saveDir)) {
+            fs::permissions(e.path(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                            fs::perm_options::replace);
+        }
+        break;
     case Fault::DirectoryVanished:
         fs::remove_all(saveDir);
         before.clear();
@@ -135,7 +146,7 @@ TEST_P(SaveFault, ReportsTheFileAndKeepsWhatWasThere) {
         },
         unprivileged);
     if (child.end == test::ChildReport::End::CannotDropPrivileges) {
-        GTEST_SKIP() << "cannot become an unprivileged user to see a read-only directory";
+        GTEST_SKIP() << "cannot become an unprivileged user to see read-only files or directories";
     }
     ASSERT_EQ(child.end, test::ChildReport::End::Returned);
     const std::string failing = (saveDir / c.failingFile).string();
@@ -158,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "Object and YSM File", "HEX", "abc.HEX", "Permission denied"},
                     FaultCase{"read_only_directory_ysm_only", Fault::ReadOnlyDirectory,
                               "YSM File Only", "HEX", "abc.YSM", "Permission denied"},
+                    FaultCase{"read_only_files", Fault::ReadOnlyFiles, "Object and YSM File", "S",
+                              "abc.S", "Permission denied"},
+                    FaultCase{"read_only_file_ysm_only", Fault::ReadOnlyFiles, "YSM File Only",
+                              "HEX", "abc.YSM", "Permission denied"},
                     FaultCase{"target_is_a_directory", Fault::TargetIsADirectory,
                               "Object and YSM File", "BIN", "abc.BIN", "Is a directory"},
                     FaultCase{"ysm_target_is_a_directory", Fault::TargetIsADirectory,

@@ -426,6 +426,27 @@ TEST_F(Save, PairAsksAboutTheObjectFileActuallyWritten) {
     EXPECT_TRUE(EndsWith(ReadFileBytes(dat), kHexEnd));
 }
 
+// abc.HEX did not exist, so nobody was asked about it; another program
+// creates it while the question about abc.YSM is open. It is not replaced.
+TEST_F(Save, AnObjectFileThatAppearedDuringTheQuestionIsKept) {
+    dir.write("abc.YSM", "old sum");
+    dialog.fileType = "Object and YSM File";
+    dialog.answers = {Answer::Yes};
+    dialog.whileAsking = [&](const std::string&) { dir.write("abc.HEX", "theirs"); };
+
+    EXPECT_EQ(Run(), SaveOutcome::Failed);
+
+    EXPECT_EQ(dialog.questions(), Strings{"abc.YSM File Over Write?"});
+    ASSERT_EQ(dialog.workerMessages.size(), 1U);
+    EXPECT_EQ(dialog.workerMessages[0].text, "File Write Error!");
+    EXPECT_EQ(dialog.workerMessages[0].file, dir.file("abc.HEX"));
+    EXPECT_EQ(dialog.workerMessages[0].detail, "File exists");
+    EXPECT_EQ(ReadFileBytes(dir.file("abc.HEX")), "theirs");
+    EXPECT_EQ(ReadFileBytes(dir.file("abc.YSM")), "old sum");
+    EXPECT_EQ(dir.names(), (Strings{"abc.HEX", "abc.YSM"}));
+    ExpectLeftOpen();
+}
+
 // --- Writer failures -------------------------------------------------------
 
 TEST_F(Save, SumFileFollowsARefusedRecordLengthAndTheNextSaveStandsAlone) {

@@ -127,13 +127,32 @@ TEST(MessageDetailTest, WhereThenWhy) {
 }
 
 // The one test of the real boxes: a timer looks at the box that opened and
-// closes it.
+// closes it, by a button or by a key.
 TEST(QtUserMessagesTest, BoxesCarryTitleIconButtonsAndDetail) {
     struct Seen {
-        QString title, text, detail;
+        QString title, text, detail, informative;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
         bool pointerBusy = true;
+        bool okIsDefault = false;
+    };
+    const auto closeNextBoxByKey = [](Seen& seen, Qt::Key key) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, &seen, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            seen.text = box->text();
+            seen.detail = box->detailedText();
+            seen.informative = box->informativeText();
+            seen.buttons = box->standardButtons();
+            seen.okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+            QTest::keyClick(box, key);
+        });
+        timer->start(20);
     };
     const auto closeNextBox = [](Seen& seen, QMessageBox::StandardButton press) {
         auto* timer = new QTimer;
@@ -144,9 +163,11 @@ TEST(QtUserMessagesTest, BoxesCarryTitleIconButtonsAndDetail) {
             }
             timer->stop();
             timer->deleteLater();
-            seen = {box->windowTitle(),     box->text(),
-                    box->detailedText(),    box->icon(),
-                    box->standardButtons(), QApplication::overrideCursor() != nullptr};
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.buttons = box->standardButtons();
+            seen.pointerBusy = QApplication::overrideCursor() != nullptr;
             box->button(press)->click();
         });
         timer->start(20);
@@ -162,11 +183,24 @@ TEST(QtUserMessagesTest, BoxesCarryTitleIconButtonsAndDetail) {
     }
     EXPECT_EQ(shown.title, "Norvik");
     EXPECT_EQ(shown.text, MessageText(MessageKind::SumError));
-    EXPECT_EQ(shown.detail, "prog.hex:12\nexpected 4C, found 4D");
     EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
     EXPECT_EQ(shown.buttons, QMessageBox::Ok);
     EXPECT_FALSE(shown.pointerBusy);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The where and why sit under the message, with no details button to
+    // take the focus: Enter and Escape close the box as OK does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        Seen keyed;
+        closeNextBoxByKey(keyed, key);
+        messages.Show(
+            MakeMessage(MessageKind::FormatError, "a<b>.s19", 7, "not a hexadecimal digit"));
+        EXPECT_EQ(keyed.text, "Format Error");
+        EXPECT_EQ(keyed.informative, "<small>a&lt;b&gt;.s19:7<br>not a hexadecimal digit</small>");
+        EXPECT_EQ(keyed.detail, "");
+        EXPECT_EQ(keyed.buttons, QMessageBox::Ok);
+        EXPECT_TRUE(keyed.okIsDefault);
+    }
 
     Seen asked;
     closeNextBox(asked, QMessageBox::No);

@@ -4,11 +4,18 @@
 #include "image/SharedState.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
+#include "support/Sanitized.h"
 #include "support/TempDir.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace quillon::test {
@@ -52,13 +59,41 @@ TEST(BatchProcess, FileSizeLimitFailsTheStep) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
+// SIGTERM while a 256 MiB image is being saved: the temporary file goes, the
+// old file stays, and the program ends by the signal.
+TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string target = dir.write("out.hex", "old\r\n");
+    std::vector<std::string> args = {kProgram, "--image",  "0-FFFFFFF", "--save",
+                                     target,   "--format", "HEX"};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+    // The temporary file appears once the image is made; the save of about
+    // 700 MB of text takes far longer than a few polls.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool saving = false;
+    while (!saving && std::chrono::steady_clock::now() < deadline) {
+        saving = dir.names().size() > 1;
+        if (!saving) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(saving) << "the save never started";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before the signal, status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
+}
 
 // Whatever the size of the file, a run needs the image and a few MiB: files
 // are read in bounded chunks and written through a bounded buffer.

@@ -3,6 +3,7 @@
 // worker ends the run.
 #include "app/batch/BatchRunner.h"
 #include "app/batch/BatchTestSupport.h"
+#include "support/ForkedChild.h"
 #include "support/LoaderFixture.h"
 
 #include <filesystem>
@@ -16,7 +17,7 @@ namespace {
 class BatchRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // 12 34 56 78 at 00001000-00001003, the SUM example.
+        // 12 34 56 78 at 00001000-00001003: sums 14, 0114 and 68AC.
         dir.write("prog.hex", IntelHexLine(0, 0x1000, "12345678") + "\r\n:00000001FF\r\n");
     }
     BatchRun Run(const std::vector<std::string>& args) { return RunBatchArgs(dir, args); }
@@ -30,7 +31,7 @@ TEST_F(BatchRunTest, SumPrintsTheThreeValuesOfEachRange) {
     ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
     EXPECT_EQ(run.out, "00001000-00001003 8-8SUM 14 8-16SUM 0114 16-16SUM 68AC\n"
                        "00001001-00001002 8-8SUM 8A 8-16SUM 008A 16-16SUM 5634\n"
-                       // the example's bytes among 524284 bytes FF
+                       // the four loaded bytes among 524284 bytes FF
                        "00000000-0007FFFF 8-8SUM 18 8-16SUM FD18 16-16SUM 68AE\n");
     EXPECT_EQ(run.err, "");
 }
@@ -183,6 +184,29 @@ TEST_F(BatchRunTest, AnUnwritableOutputEndsTheRun) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.firstErrLine().rfind("quillon-batch: " + dir.file("missing/o.bin"), 0), 0U)
         << run.err;
+}
+
+// A user who may write the directory but not the file keeps the file.
+TEST_F(BatchRunTest, AReadOnlyOutputFileIsKept) {
+    namespace fs = std::filesystem;
+    const std::string target = dir.write("ro.hex", "old\r\n");
+    fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    const ChildReport child = RunInChild(
+        [&] {
+            const BatchRun run = Run({"--save", "@ro.hex", "--format", "HEX"});
+            return std::to_string(run.status) + " " + run.err;
+        },
+        true);
+    if (child.end == ChildReport::End::CannotDropPrivileges) {
+        GTEST_SKIP() << "cannot become an unprivileged user to see a read-only file";
+    }
+    ASSERT_EQ(child.end, ChildReport::End::Returned);
+    EXPECT_EQ(child.text, std::to_string(batch::kExitStepFailed) + " quillon-batch: " + target +
+                              ": File Write Error! (Permission denied)\n");
+    EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"prog.hex", "ro.hex"}));
 }
 
 TEST_F(BatchRunTest, OnlyTheFileNameChoosesTheFormatNotItsDirectory) {

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTest>
 
 namespace quillon::uitest {
@@ -89,6 +90,18 @@ bool MainWindowFixture::setRangeThroughDialog(const char* first, const char* las
     QTest::keyClicks(Find<QLineEdit>(&bufaddr, "Text2"), QString::fromLatin1(last));
     QTest::keyClick(Find<QLineEdit>(&bufaddr, "Text2"), Qt::Key_Return);
     return !bufaddr.isVisible();
+}
+
+int PixelsCutOff(const QListWidget* list, const QString& itemText) {
+    const QList<QListWidgetItem*> items = list->findItems(itemText, Qt::MatchExactly);
+    if (items.size() != 1) {
+        ADD_FAILURE() << "no single item " << itemText.toStdString();
+        return 0;
+    }
+    const QRect rect = list->visualItemRect(items.front());
+    const int needed = rect.left() + list->fontMetrics().horizontalAdvance(itemText) +
+                       2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list);
+    return needed - list->viewport()->width();
 }
 
 } // namespace quillon::uitest

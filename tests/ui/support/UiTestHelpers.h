@@ -7,6 +7,7 @@
 #include "ui/QtSettingsStore.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QObject>
 #include <QPushButton>
 #include <QString>
@@ -36,6 +37,14 @@ QString SettingsDir();
 void ClearStoredSettings();
 
 // The child of parent with that objectName; fails the test when absent.
+// A typical long firmware name of 40 characters.
+inline const QString kFortyCharacterName =
+    QStringLiteral("demoprog_s32k118_bootloader_release.srec");
+
+// How many pixels the named item of a shown list needs beyond what the list
+// shows of it (0 or less when it is shown whole).
+int PixelsCutOff(const QListWidget* list, const QString& itemText);
+
 template <typename T> T* Find(QObject* parent, const char* name) {
     T* child = parent->findChild<T*>(QLatin1String(name));
     EXPECT_NE(child, nullptr) << "no child named " << name;

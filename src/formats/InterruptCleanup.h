@@ -1,0 +1,31 @@
+#pragma once
+
+#include <csignal>
+
+namespace quillon {
+
+// SIGINT, SIGTERM and SIGHUP arriving during a save would leave its temporary
+// file behind, as large as the file it was to become. Once installed, these
+// signals first remove the one registered temporary file, then end the
+// process as they would have. A signal the process ignores stays ignored.
+void InstallInterruptCleanup();
+
+// The temporary file a signal must remove; one at a time, as saves write one
+// file after the other. A path that does not fit is not registered.
+void RegisterTempFile(const char* path);
+void UnregisterTempFile();
+
+// Holds those signals back in this thread for its lifetime, so that creating,
+// renaming or removing a temporary file and its registration happen together.
+class InterruptBlock {
+  public:
+    InterruptBlock();
+    ~InterruptBlock();
+    InterruptBlock(const InterruptBlock&) = delete;
+    InterruptBlock& operator=(const InterruptBlock&) = delete;
+
+  private:
+    sigset_t saved_;
+};
+
+} // namespace quillon
