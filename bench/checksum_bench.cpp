@@ -17,15 +17,13 @@ namespace {
 // CRC-32 and ADLER-32 beside zlib's (the library most programs would reach
 // for); srec_cat's CRC-32 is measured by tools/compare-peers.sh.
 
-const ChecksumAlgorithm& Algorithm(const char* name) {
-    static std::vector<ChecksumAlgorithm> kept;
-    kept.push_back(*FindChecksumAlgorithm(name));
-    return kept.back();
+ChecksumAlgorithm Algorithm(const char* name) {
+    return *FindChecksumAlgorithm(name);
 }
 
 void Checksum(benchmark::State& state, const char* name) {
     const BufferArea& area = RandomImage(state.range(0));
-    const ChecksumAlgorithm& a = Algorithm(name);
+    const ChecksumAlgorithm a = Algorithm(name);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ComputeChecksum(area, area.First, area.Last, a));
     }
