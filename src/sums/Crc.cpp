@@ -74,9 +74,10 @@ Crc::Crc(const CrcModel& model, CrcInput input) : model_(model), input_(input) {
         }
     }
 
-    // A block's low half comes first in reflected order and last otherwise.
-    // A reflected carry-less product lands one bit lower than its value,
-    // which the reflected multipliers make up by one power of x less.
+    // The half of a block that comes first in the input (the low half in
+    // reflected order, the high half otherwise) moves 64 bits further. A
+    // reflected carry-less product lands one bit lower than its value, which
+    // the reflected multipliers make up by one power of x less.
     auto multiplier = [&](unsigned n) {
         return model_.refin ? ReflectBits(PowerOfXMod(n - 1, model_), 64) : PowerOfXMod(n, model_);
     };

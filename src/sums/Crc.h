@@ -22,6 +22,15 @@ enum class CrcPath { Fastest, Tables };
 // that one code serves every width from 1 to 64.
 class Crc {
   public:
+    // Multipliers that move a 128-bit block forward by 128 and by 512 bits,
+    // for the halves of the block (low half first), and the byte order that
+    // turns 16 input bytes into a block. Used by the folding code.
+    struct Folding {
+        std::uint64_t by128[2];
+        std::uint64_t by512[2];
+        std::uint8_t shuffle[16];
+    };
+
     explicit Crc(const CrcModel& model, CrcInput input = CrcInput::Bytes);
 
     const CrcModel& model() const { return model_; }
@@ -50,17 +59,6 @@ class Crc {
     // tables_[k][b]: the register after byte b followed by k zero bytes.
     std::array<std::array<std::uint64_t, 256>, 8> tables_{};
 
-  public:
-    // Multipliers that move a 128-bit block forward by 128 and by 512 bits,
-    // for the halves of the block (low half first), and the byte order that
-    // turns 16 input bytes into a block. Used by the folding code.
-    struct Folding {
-        std::uint64_t by128[2];
-        std::uint64_t by512[2];
-        std::uint8_t shuffle[16];
-    };
-
-  private:
     Folding folding_{};
 };
 
