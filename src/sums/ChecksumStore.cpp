@@ -4,9 +4,11 @@ namespace quillon {
 
 namespace {
 
-// The image's record of written bytes takes the stored range here once the
-// image keeps one; until then storing needs nothing more.
-void MarkStoredBytesWritten(BufferArea& /*area*/, std::int64_t /*first*/, std::int64_t /*last*/) {}
+// The one place where stored bytes are to be recorded as written, once the
+// shared state keeps a record of written ranges; until then there is
+// nothing more to do.
+void MarkStoredBytesWritten(SharedState& /*state*/, std::int64_t /*first*/, std::int64_t /*last*/) {
+}
 
 } // namespace
 
@@ -34,19 +36,19 @@ std::optional<StoreError> CheckChecksumStore(const BufferArea& area, std::int64_
     return std::nullopt;
 }
 
-std::optional<StoreError> StoreChecksum(BufferArea& area, std::int64_t address, std::uint64_t value,
-                                        int width, ByteOrder order, std::int64_t first,
-                                        std::int64_t last) {
-    if (auto e = CheckChecksumStore(area, address, width, first, last)) {
+std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address,
+                                        std::uint64_t value, int width, ByteOrder order,
+                                        std::int64_t first, std::int64_t last) {
+    if (auto e = CheckChecksumStore(state.Buffer, address, width, first, last)) {
         return e;
     }
     const int n = StoredBytes(width);
-    std::uint8_t* p = area.At(address);
+    std::uint8_t* p = state.Buffer.At(address);
     for (int i = 0; i < n; ++i) {
         const int shift = 8 * (order == ByteOrder::LittleEndian ? i : n - 1 - i);
         p[i] = static_cast<std::uint8_t>(value >> shift);
     }
-    MarkStoredBytesWritten(area, address, address + n - 1);
+    MarkStoredBytesWritten(state, address, address + n - 1);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/BufferArea.h"
+#include "image/SharedState.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,10 +26,11 @@ int StoredBytes(int width);
 std::optional<StoreError> CheckChecksumStore(const BufferArea& area, std::int64_t address,
                                              int width, std::int64_t first, std::int64_t last);
 
-// Writes the low bytes of value at address in the given order, after the
-// check above; on an error nothing changes. The bytes count as written.
-std::optional<StoreError> StoreChecksum(BufferArea& area, std::int64_t address, std::uint64_t value,
-                                        int width, ByteOrder order, std::int64_t first,
-                                        std::int64_t last);
+// Writes the low bytes of value into the image at address in the given
+// order, after the check above; on an error nothing changes. The bytes
+// count as written.
+std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address,
+                                        std::uint64_t value, int width, ByteOrder order,
+                                        std::int64_t first, std::int64_t last);
 
 } // namespace quillon

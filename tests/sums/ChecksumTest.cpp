@@ -1,6 +1,6 @@
-#include "sums/Adler32.h"
 #include "sums/Checksum.h"
 
+#include "sums/Adler32.h"
 #include "sums/ChecksumStore.h"
 #include "sums/Crc.h"
 #include "sums/SumValues.h"
@@ -165,9 +165,11 @@ class Store : public testing::TestWithParam<StoreRow> {};
 // Image 1000-10FF, value computed over 1010-101F.
 TEST_P(Store, InsideTheImageOutsideItsRange) {
     const StoreRow& row = GetParam();
-    BufferArea area = MakeImage(0x1000, 0x10FF);
+    SharedState state;
+    ASSERT_TRUE(CreateImage(state.Buffer, 0x1000, 0x10FF));
+    const BufferArea& area = state.Buffer;
     const std::vector<std::uint8_t> before(area.At(0x1000), area.At(0x10FF) + 1);
-    const auto e = StoreChecksum(area, row.address, 0x1122334455667788, row.width,
+    const auto e = StoreChecksum(state, row.address, 0x1122334455667788, row.width,
                                  ByteOrder::BigEndian, 0x1010, 0x101F);
     EXPECT_EQ(!e, row.accepted);
     if (!row.accepted) {
@@ -190,11 +192,13 @@ INSTANTIATE_TEST_SUITE_P(Addresses, Store,
                          test::RowName());
 
 TEST(StoreOrder, BothByteOrdersAndRoundedWidths) {
-    BufferArea area = MakeImage(0, 0xFF);
-    ASSERT_FALSE(StoreChecksum(area, 0x40, 0xCBF43926, 32, ByteOrder::BigEndian, 0, 8));
-    ASSERT_FALSE(StoreChecksum(area, 0x50, 0xCBF43926, 32, ByteOrder::LittleEndian, 0, 8));
-    ASSERT_FALSE(StoreChecksum(area, 0x60, 0xABC, 12, ByteOrder::BigEndian, 0, 8));
-    ASSERT_FALSE(StoreChecksum(area, 0x70, 0x15, 5, ByteOrder::LittleEndian, 0, 8));
+    SharedState state;
+    ASSERT_TRUE(CreateImage(state.Buffer, 0, 0xFF));
+    const BufferArea& area = state.Buffer;
+    ASSERT_FALSE(StoreChecksum(state, 0x40, 0xCBF43926, 32, ByteOrder::BigEndian, 0, 8));
+    ASSERT_FALSE(StoreChecksum(state, 0x50, 0xCBF43926, 32, ByteOrder::LittleEndian, 0, 8));
+    ASSERT_FALSE(StoreChecksum(state, 0x60, 0xABC, 12, ByteOrder::BigEndian, 0, 8));
+    ASSERT_FALSE(StoreChecksum(state, 0x70, 0x15, 5, ByteOrder::LittleEndian, 0, 8));
     auto bytes = [&](std::int64_t a, int n) {
         return std::vector<std::uint8_t>(area.At(a), area.At(a) + n);
     };

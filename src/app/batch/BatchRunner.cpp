@@ -235,7 +235,7 @@ class Runner {
         out_ << AddressToHex(r.value.first) << '-' << AddressToHex(r.value.last) << ' '
              << algorithm.name << ' ' << ChecksumText(value, width) << '\n';
         if (step.store) {
-            StoreChecksum(state_.Buffer, storeAddress, value, width, step.order, r.value.first,
+            StoreChecksum(state_, storeAddress, value, width, step.order, r.value.first,
                           r.value.last);
         }
         return true;
