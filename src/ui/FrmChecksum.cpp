@@ -127,6 +127,7 @@ void FrmChecksum::buildWidgets() {
     Check3 = Named(new QCheckBox(QStringLiteral("Store into image")), "Check3");
     Label7 = Named(new QLabel(QStringLiteral("Address")), "Label7");
     Text8 = FilteredField("Text8", &HexKeyFilter8);
+    Label8 = Named(new QLabel(QStringLiteral("Byte Order")), "Label8");
     Combo2 = Named(new QComboBox, "Combo2");
     Combo2->addItems({kLittleEndian, kBigEndian});
     {
@@ -134,6 +135,7 @@ void FrmChecksum::buildWidgets() {
         layout->addWidget(Check3, 0, 0, 1, 2);
         layout->addWidget(Label7, 1, 0);
         layout->addWidget(Text8, 1, 1);
+        layout->addWidget(Label8, 2, 0);
         layout->addWidget(Combo2, 2, 1);
     }
 
@@ -200,6 +202,7 @@ void FrmChecksum::updateEnabled() {
     const bool store = Check3->isChecked();
     Label7->setEnabled(store);
     Text8->setEnabled(store);
+    Label8->setEnabled(store);
     Combo2->setEnabled(store);
 }
 

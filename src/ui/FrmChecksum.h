@@ -65,6 +65,7 @@ class FrmChecksum : public ModalDialog {
     QCheckBox* Check3 = nullptr;
     QLabel* Label7 = nullptr;
     QLineEdit* Text8 = nullptr;
+    QLabel* Label8 = nullptr;
     QComboBox* Combo2 = nullptr;
 
     QPushButton* Command1 = nullptr;

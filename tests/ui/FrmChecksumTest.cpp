@@ -69,7 +69,7 @@ TEST_F(ChecksumDialog, ControlsAndTheirFirstState) {
     const std::pair<const char*, const char*> labels[] = {
         {"Label1", "FirstAddress"}, {"Label2", "LastAddress"}, {"Label3", "Width"},
         {"Label4", "Poly"},         {"Label5", "Init"},        {"Label6", "XorOut"},
-        {"Label7", "Address"},
+        {"Label7", "Address"},      {"Label8", "Byte Order"},
     };
     for (const auto& [name, caption] : labels) {
         EXPECT_EQ(Find<QLabel>(dialog.get(), name)->text(), caption) << name;
