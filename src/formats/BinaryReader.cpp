@@ -1,27 +1,28 @@
 #include "formats/BinaryReader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace quillon {
 
 void ReadBinary(LoadContext& c, int fd, std::int64_t fileSize) {
-    const std::int64_t a0 = c.windowFirst + c.state.LoadOffset;
-    const std::int64_t end = std::min(a0 + fileSize - 1, c.windowLast);
-    const std::int64_t start = std::max(a0, c.windowFirst);
-    if (start > end) {
+    // The file's first byte belongs at the window's first address.
+    const Landing landing = c.placement.Locate(c.placement.windowFirst(), fileSize);
+    if (landing.outside || landing.count == 0) {
         return;
     }
     // Bytes that would land below the window are skipped, not read.
-    off_t fileOffset = static_cast<off_t>(start - a0);
-    std::uint8_t* dest = c.state.Buffer.At(start);
-    std::int64_t left = end - start + 1;
+    auto fileOffset = static_cast<off_t>(landing.skip);
+    std::int64_t address = landing.start;
+    std::int64_t left = landing.count;
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 30));
-        const ssize_t got = pread(fd, dest, want, fileOffset);
+        const ssize_t got =
+            c.placement.Write(address, want, 0, [&](std::uint8_t* dst, std::size_t n) {
+                return pread(fd, dst, n, fileOffset);
+            });
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -33,7 +34,7 @@ void ReadBinary(LoadContext& c, int fd, std::int64_t fileSize) {
             c.Fail(MessageKind::ReadError, "the file became shorter while it was read");
             return;
         }
-        dest += got;
+        address += got;
         fileOffset += got;
         left -= got;
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -42,7 +42,7 @@ inline char* PutHexBigEndian(char* out, std::uint32_t value, int bytes, std::uin
 inline char* PutHexBytes(char* out, const std::uint8_t* bytes, std::size_t n, std::uint32_t& sum) {
     std::uint32_t s = 0;
     std::size_t i = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
     const __m128i low4 = _mm_set1_epi8(0x0F);
     const __m128i nine = _mm_set1_epi8(9);
     const __m128i zero = _mm_set1_epi8('0');

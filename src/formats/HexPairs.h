@@ -1,10 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -63,14 +64,14 @@ inline std::int64_t DecodePairsScalar(const char* p, int count, std::uint8_t* ou
     std::uint32_t sum = 0;
     int bad = 0;
     for (int i = 0; i < count; ++i) {
-        const int v = HexPair(p + 2 * i);
+        const int v = HexPair(p + 2 * std::ptrdiff_t{i});
         bad |= v;
         out[i] = static_cast<std::uint8_t>(v);
         sum += static_cast<std::uint8_t>(v);
     }
     if (bad < 0) {
         for (int i = 0; i < count; ++i) {
-            if (HexPair(p + 2 * i) < 0) {
+            if (HexPair(p + 2 * std::ptrdiff_t{i}) < 0) {
                 errorIndex = i;
                 break;
             }
@@ -80,7 +81,7 @@ inline std::int64_t DecodePairsScalar(const char* p, int count, std::uint8_t* ou
     return sum;
 }
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 namespace detail {
 
 // 16 characters to the 8 bytes they spell, one in each 16-bit lane; bit k of
@@ -157,13 +158,13 @@ __attribute__((always_inline))
 #endif
 inline std::int64_t
 DecodePairs(const char* p, int count, std::uint8_t* out, int& errorIndex) {
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
     int bad = 0;
     if (count >= 16) {
         std::uint32_t sum = 0;
         int i = 0;
         for (; i + 16 <= count; i += 16) {
-            const __m128i bytes = detail::Decode16(p + 2 * i, bad);
+            const __m128i bytes = detail::Decode16(p + 2 * std::ptrdiff_t{i}, bad);
             if (bad != 0) {
                 errorIndex = i + detail::FirstBadPair(bad);
                 return -1;
@@ -173,7 +174,7 @@ DecodePairs(const char* p, int count, std::uint8_t* out, int& errorIndex) {
         }
         if (i < count) {
             const int j = count - 16; // pairs j..i-1 are decoded already
-            const __m128i bytes = detail::Decode16(p + 2 * j, bad);
+            const __m128i bytes = detail::Decode16(p + 2 * std::ptrdiff_t{j}, bad);
             if (bad != 0) {
                 errorIndex = j + detail::FirstBadPair(bad);
                 return -1;
@@ -190,7 +191,7 @@ DecodePairs(const char* p, int count, std::uint8_t* out, int& errorIndex) {
             return -1;
         }
         const int j = count - 8;
-        const __m128i tail = detail::Decode8(p + 2 * j, bad);
+        const __m128i tail = detail::Decode8(p + 2 * std::ptrdiff_t{j}, bad);
         if (bad != 0) {
             errorIndex = j + detail::FirstBadPair(bad);
             return -1;

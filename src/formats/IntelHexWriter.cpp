@@ -1,5 +1,5 @@
 #include "formats/HexEncode.h"
-#include "formats/RecordChecksum.h"
+#include "formats/IntelHexCodec.h"
 #include "formats/RecordSpans.h"
 #include "formats/SafeFile.h"
 #include "formats/Writers.h"
@@ -11,53 +11,36 @@ namespace quillon {
 
 namespace {
 
-constexpr std::uint8_t kTypeData = 0x00;
-constexpr std::uint8_t kTypeSegmentAddress = 0x02;
-constexpr std::uint8_t kTypeLinearAddress = 0x04;
-constexpr std::uint8_t kAddressRecordCount = 2;
+constexpr std::size_t kAddressRecordCount = 2;
 constexpr std::int64_t kBlockSize = 0x10000;
 // Blocks 1..15 lie within the 1 MiB a segment base (segment x 16) reaches.
 constexpr std::int64_t kFirstLinearBlock = 16;
 constexpr std::int64_t kMaxRecordLength = 0xFF; // the count field has two digits
 constexpr std::string_view kEndRecord = ":00000001FF\r\n";
-// ":" count(2) address(4) type(2) data checksum(2) CR LF
-constexpr std::size_t kRecordOverhead = 1 + 2 + 4 + 2 + 2 + 2;
-
-char* PutRecordHead(char* out, std::uint8_t count, std::uint16_t address, std::uint8_t type,
-                    std::uint32_t& sum) {
-    *out++ = ':';
-    sum += count + type;
-    out = PutHexByte(out, count);
-    out = PutHexBigEndian(out, address, 2, sum);
-    return PutHexByte(out, type);
-}
-
-char* PutRecordTail(char* out, std::uint32_t sum) {
-    return PutLineEnd(PutHexByte(out, IntelHexChecksumOfSum(sum)));
-}
+// A record with its CR LF.
+constexpr std::size_t kRecordOverhead = ihex::kRecordOverhead + 2;
 
 // Type 02 and 04 records replace the address base rather than add to it, so
 // one record per block is enough and the two kinds never need combining.
 void PutBlockRecord(SafeFile& out, std::int64_t block) {
     const bool segment = block < kFirstLinearBlock;
     const auto base = static_cast<std::uint16_t>(segment ? block << 12 : block);
-    char* const start = out.Reserve(kRecordOverhead + kAddressRecordCount);
-    std::uint32_t sum = 0;
-    char* p = PutRecordHead(start, kAddressRecordCount, 0,
-                            segment ? kTypeSegmentAddress : kTypeLinearAddress, sum);
-    p = PutHexBigEndian(p, base, 2, sum);
-    p = PutRecordTail(p, sum);
+    const std::uint8_t value[kAddressRecordCount] = {static_cast<std::uint8_t>(base >> 8),
+                                                     static_cast<std::uint8_t>(base)};
+    char* const start = out.Reserve(kRecordOverhead + 2 * kAddressRecordCount);
+    char* p =
+        ihex::EncodeRecord(start, segment ? ihex::kTypeSegmentAddress : ihex::kTypeLinearAddress, 0,
+                           value, kAddressRecordCount);
+    p = PutLineEnd(p);
     out.Advance(static_cast<std::size_t>(p - start));
 }
 
 void PutDataRecord(SafeFile& out, std::int64_t address, const std::uint8_t* bytes,
                    std::size_t count) {
     char* const start = out.Reserve(kRecordOverhead + 2 * count);
-    std::uint32_t sum = 0;
-    char* p = PutRecordHead(start, static_cast<std::uint8_t>(count),
-                            static_cast<std::uint16_t>(address % kBlockSize), kTypeData, sum);
-    p = PutHexBytes(p, bytes, count, sum);
-    p = PutRecordTail(p, sum);
+    char* p = ihex::EncodeRecord(start, ihex::kTypeData,
+                                 static_cast<std::uint16_t>(address % kBlockSize), bytes, count);
+    p = PutLineEnd(p);
     out.Advance(static_cast<std::size_t>(p - start));
 }
 

@@ -95,7 +95,7 @@ LineReader::Status LineReader::NextSlow(std::string_view& line) {
         for (;;) {
             const char* base = buf_.get();
             const char* hit = FindLineEnd(base + scanned, base + end_);
-            const std::size_t lineEnd = static_cast<std::size_t>(hit - base);
+            const auto lineEnd = static_cast<std::size_t>(hit - base);
             if (lineEnd - pos_ > kLineCap) {
                 line = std::string_view(base + pos_, kLineCap);
                 if (hit == base + end_) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -56,7 +56,7 @@ class LineReader {
   private:
     // First CR or LF in [p, end), or end.
     static const char* FindLineEnd(const char* p, const char* end) {
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i lf = _mm_set1_epi8('\n');
         const auto ends = [&](const char* q) {

@@ -2,8 +2,6 @@
 
 #include "image/AddressText.h"
 
-#include <algorithm>
-
 namespace quillon {
 
 void LoadContext::Fail(MessageKind kind, std::string detail, bool flagFirst) {
@@ -15,37 +13,9 @@ void LoadContext::Fail(MessageKind kind, std::string detail, bool flagFirst) {
     state.ErrorFlag = kErrorSet;
 }
 
-void LoadContext::SumError(unsigned expected, unsigned found) {
+void LoadContext::SumError(unsigned expected, unsigned found, bool flagFirst) {
     Fail(MessageKind::SumError,
-         "expected " + HexByteText(expected) + ", found " + HexByteText(found));
-}
-
-std::string HexByteText(unsigned value) {
-    return HexDigits(value, 2);
-}
-
-std::string NotHexDetail(int column) {
-    return "not a hexadecimal digit at column " + std::to_string(column);
-}
-
-Placement PlaceInWindow(std::int64_t addr, std::int64_t lastDataAddr, std::int64_t windowFirst,
-                        std::int64_t windowLast) {
-    Placement p;
-    if (addr >= windowFirst) {
-        if (addr > windowLast) {
-            return p;
-        }
-        p.start = addr;
-    } else {
-        if (lastDataAddr < windowFirst) {
-            return p;
-        }
-        p.start = windowFirst;
-    }
-    p.outside = false;
-    p.end = std::min(lastDataAddr, windowLast);
-    p.skip = p.start - addr;
-    return p;
+         "expected " + HexDigits(expected, 2) + ", found " + HexDigits(found, 2), flagFirst);
 }
 
 } // namespace quillon

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "formats/RecordDefect.h"
+#include "formats/RecordPlacement.h"
 #include "image/Message.h"
 #include "image/SharedState.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <string_view>
 
 namespace quillon {
 
@@ -15,8 +14,7 @@ namespace quillon {
 struct LoadContext {
     SharedState& state;
     MessageSink& sink;
-    std::int64_t windowFirst;
-    std::int64_t windowLast;
+    RecordPlacement& placement;
     std::string file;      // names the file in messages
     std::int64_t line = 0; // the line being read
     bool failed = false;
@@ -25,49 +23,10 @@ struct LoadContext {
     // whether the flag is set before or after the box; nothing observable
     // depends on it but the order seen by the sink.
     void Fail(MessageKind kind, std::string detail, bool flagFirst = true);
-    void FormatError(std::string detail) { Fail(MessageKind::FormatError, std::move(detail)); }
-    void SumError(unsigned expected, unsigned found);
-};
-
-// Where a record's bytes go: addresses start..end, beginning with the
-// record's data byte number skip. outside: nothing of it reaches the window.
-struct Placement {
-    bool outside = true;
-    std::int64_t start = 0;
-    std::int64_t end = -1;
-    std::int64_t skip = 0;
-};
-
-Placement PlaceInWindow(std::int64_t addr, std::int64_t lastDataAddr, std::int64_t windowFirst,
-                        std::int64_t windowLast);
-
-std::string HexByteText(unsigned value);
-
-// The detail of a Format Error for a character that is not a hex digit.
-std::string NotHexDetail(int column);
-
-// Copies a record's n (at most 255) bytes into the image. Most records are
-// short: fixed-size moves, overlapping at the end, beat a call to memcpy.
-inline void PlaceBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-    if (n >= 16) {
-        std::size_t i = 0;
-        for (; i + 16 <= n; i += 16) {
-            std::memcpy(dst + i, src + i, 16);
-        }
-        if (i < n) {
-            std::memcpy(dst + n - 16, src + n - 16, 16);
-        }
-    } else if (n >= 8) {
-        std::memcpy(dst, src, 8);
-        std::memcpy(dst + n - 8, src + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(dst, src, 4);
-        std::memcpy(dst + n - 4, src + n - 4, 4);
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            dst[i] = src[i];
-        }
+    void FormatError(const LineDefect& defect, bool flagFirst = true) {
+        Fail(MessageKind::FormatError, DefectDetail(defect), flagFirst);
     }
-}
+    void SumError(unsigned expected, unsigned found, bool flagFirst = true);
+};
 
 } // namespace quillon

@@ -1,20 +1,22 @@
 #include "formats/ObjectFileLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "formats/BinaryReader.h"
+#include "formats/IntelHexReader.h"
+#include "formats/LineReader.h"
+#include "formats/LoadContext.h"
+#include "formats/RecordPlacement.h"
+#include "formats/SRecordReader.h"
+#include "image/Choices.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <string>
-
-#include "formats/BinaryReader.h"
-#include "formats/IntelHexReader.h"
-#include "formats/LineReader.h"
-#include "formats/LoadContext.h"
-#include "formats/SRecordReader.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillon {
 
@@ -42,13 +44,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool HasLineEnd(const char* p, std::size_t n) {
     return std::memchr(p, '\r', n) != nullptr || std::memchr(p, '\n', n) != nullptr;
@@ -91,13 +86,12 @@ std::string_view FileExtension(std::string_view fileName) {
 
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName) {
-    // The window is the caller's to keep inside the image; hold to it here as
-    // well, since nothing may ever be written outside the image.
-    windowFirst = std::max(windowFirst, state.Buffer.First);
-    windowLast = std::min(windowLast, state.Buffer.Last);
-    LoadContext context{state, sink, windowFirst, windowLast, state.LoadFilePath};
+    RecordPlacement placement(state.Buffer, windowFirst, windowLast, state.LoadOffset);
+    LoadContext context{state, sink, placement, state.LoadFilePath};
 
-    const auto fail = [&](int error) { context.Fail(MessageKind::ReadError, std::strerror(error)); };
+    const auto fail = [&](int error) {
+        context.Fail(MessageKind::ReadError, std::strerror(error));
+    };
 
     // The size comes from the open file, so that a file replaced meanwhile is
     // read as the one it is. O_NONBLOCK keeps a FIFO from waiting for a
@@ -121,18 +115,13 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         return; // an empty file loads nothing and is no failure
     }
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    if (windowFirst > windowLast) {
+    if (placement.WindowEmpty()) {
         return;
     }
 
-    const std::string_view ext = FileExtension(fileName);
     ObjectFormat format = ObjectFormat::Binary;
-    if (EqualsNoCase(ext, "HEX")) {
-        format = ObjectFormat::IntelHex;
-    } else if (EqualsNoCase(ext, "BIN")) {
-        format = ObjectFormat::Binary;
-    } else if (EqualsNoCase(ext, "S")) {
-        format = ObjectFormat::SRecord;
+    if (const std::optional<ObjectFormat> named = ParseObjectFormat(FileExtension(fileName))) {
+        format = *named;
     } else {
         int error = 0;
         if (!FormatByContent(fd.get(), format, error)) {

@@ -8,8 +8,6 @@
 
 namespace quillon {
 
-enum class ObjectFormat { SRecord, IntelHex, Binary };
-
 // All text after the first "." of the name; empty without a ".".
 std::string_view FileExtension(std::string_view fileName);
 

@@ -1,6 +1,6 @@
 #include "formats/HexEncode.h"
-#include "formats/RecordChecksum.h"
 #include "formats/RecordSpans.h"
+#include "formats/SRecordCodec.h"
 #include "formats/SafeFile.h"
 #include "formats/Writers.h"
 
@@ -49,17 +49,10 @@ bool RecordTooLong(std::int64_t first, std::int64_t last, std::int64_t recordLen
 
 void PutDataRecord(SafeFile& out, std::int64_t address, const std::uint8_t* bytes,
                    std::size_t count) {
-    const int addressBytes = AddressBytes(address);
-    const auto recordCount = static_cast<std::uint8_t>(addressBytes + count + 1);
     char* const start = out.Reserve(kRecordOverhead + 2 * count);
-    char* p = start;
-    *p++ = 'S';
-    *p++ = static_cast<char>('0' + addressBytes - 1);
-    std::uint32_t sum = recordCount;
-    p = PutHexByte(p, recordCount);
-    p = PutHexBigEndian(p, static_cast<std::uint32_t>(address), addressBytes, sum);
-    p = PutHexBytes(p, bytes, count, sum);
-    p = PutLineEnd(PutHexByte(p, SRecordChecksumOfSum(sum)));
+    char* p = srec::EncodeRecord(start, AddressBytes(address), static_cast<std::uint32_t>(address),
+                                 bytes, count);
+    p = PutLineEnd(p);
     out.Advance(static_cast<std::size_t>(p - start));
 }
 

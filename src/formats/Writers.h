@@ -16,7 +16,7 @@ namespace quillon {
 // left behind.
 
 // Intel HEX, state.SaveRecordLength data bytes per record (1..FF, else
-// "RecordLength Error!").
+// MessageKind::HexRecordLength).
 void WriteHexFile(SharedState& state, MessageSink& sink, const std::string& filePath);
 // The raw bytes of the range.
 void WriteBinFile(SharedState& state, MessageSink& sink, const std::string& filePath);

@@ -14,6 +14,8 @@ struct SettingKey {
 
 // Every key the program reads or writes; there are no others.
 namespace keys {
+// Named as the store names them.
+// NOLINTBEGIN(readability-identifier-naming)
 inline constexpr SettingKey BufFirst{"Address", "BufFirst"};
 inline constexpr SettingKey BufLast{"Address", "BufLast"};
 inline constexpr SettingKey LoadFirst{"Address", "LoadFirst"};
@@ -46,6 +48,7 @@ inline constexpr SettingKey ChecksumXorOut{"Checksum", "XorOut"};
 inline constexpr SettingKey ChecksumStoreInto{"Checksum", "Store"};
 inline constexpr SettingKey ChecksumStoreAddress{"Checksum", "StoreAddress"};
 inline constexpr SettingKey ChecksumEndian{"Checksum", "Endian"};
+// NOLINTEND(readability-identifier-naming)
 
 inline constexpr SettingKey kAll[] = {
     BufFirst,       BufLast,        LoadFirst,        LoadLast,          SaveFirst,

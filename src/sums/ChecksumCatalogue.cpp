@@ -1,6 +1,6 @@
 #include "sums/ChecksumCatalogue.h"
 
-#include "image/TextCase.h"
+#include "image/TextCompare.h"
 
 #include <array>
 

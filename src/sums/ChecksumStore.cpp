@@ -1,5 +1,9 @@
 #include "sums/ChecksumStore.h"
 
+#include "image/AddressText.h"
+
+#include <algorithm>
+
 namespace quillon {
 
 namespace {
@@ -34,6 +38,19 @@ std::optional<StoreError> CheckChecksumStore(const BufferArea& area, std::int64_
         return StoreError::Address;
     }
     return std::nullopt;
+}
+
+std::optional<StoreError> CheckStoreAddressField(const BufferArea& area, std::string& text,
+                                                 int width, std::int64_t first, std::int64_t last,
+                                                 std::int64_t& address) {
+    constexpr std::size_t kAddressDigits = 8;
+    if (text.empty() || text.size() > kAddressDigits ||
+        !std::all_of(text.begin(), text.end(), IsHexDigit)) {
+        return StoreError::Address;
+    }
+    text = PadAddressText(text);
+    address = HexToAddress(text);
+    return CheckChecksumStore(area, address, width, first, last);
 }
 
 std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quillon {
 
@@ -25,6 +26,13 @@ int StoredBytes(int width);
 // its own range would change what it checks).
 std::optional<StoreError> CheckChecksumStore(const BufferArea& area, std::int64_t address,
                                              int width, std::int64_t first, std::int64_t last);
+
+// The store address as its field gives it: 1 to 8 hex digits, completed to
+// 8 in place (another text keeps its form and is refused), then the check
+// above. address gets the value.
+std::optional<StoreError> CheckStoreAddressField(const BufferArea& area, std::string& text,
+                                                 int width, std::int64_t first, std::int64_t last,
+                                                 std::int64_t& address);
 
 // Writes the low bytes of value into the image at address in the given
 // order, after the check above; on an error nothing changes. The bytes

@@ -1,22 +1,16 @@
 #include "sums/SumValues.h"
 
 #include "image/AddressText.h"
-#include "image/TextCase.h"
 
-#include <array>
 #include <cstddef>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
 namespace quillon {
 
 namespace {
-
-// The order in which a method text is matched.
-constexpr std::array<SumMethod, 3> kMethods = {SumMethod::Sum8_8, SumMethod::Sum8_16,
-                                               SumMethod::Sum16_16};
 
 // Every value follows from two sums: the bytes at even addresses (the high
 // bytes of the words) and those at odd addresses. Neither needs reducing until
@@ -26,7 +20,7 @@ struct ParitySums {
     std::uint64_t odd = 0;
 };
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
 // Adds the bytes of the whole 16-byte blocks at p (an even address) to sums
 // and returns how many bytes that was. _mm_sad_epu8 against zero adds eight
 // bytes into a 64-bit lane; masking the odd bytes away gives the even sum,
@@ -73,7 +67,7 @@ std::size_t AddBlocks(const std::uint8_t* p, std::size_t n, ParitySums& sums) {
 // p holds the byte of an even address; n bytes from there.
 void AddEvenAligned(const std::uint8_t* p, std::size_t n, ParitySums& sums) {
     std::size_t i = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
     i = AddBlocks(p, n, sums);
 #endif
     std::uint64_t even = 0;
@@ -90,27 +84,6 @@ void AddEvenAligned(const std::uint8_t* p, std::size_t n, ParitySums& sums) {
 }
 
 } // namespace
-
-const char* SumMethodName(SumMethod method) {
-    switch (method) {
-    case SumMethod::Sum8_8:
-        return "8-8SUM";
-    case SumMethod::Sum8_16:
-        return "8-16SUM";
-    case SumMethod::Sum16_16:
-        return "16-16SUM";
-    }
-    return "";
-}
-
-std::optional<SumMethod> ParseSumMethod(std::string_view text) {
-    for (SumMethod method : kMethods) {
-        if (EqualsIgnoringCase(text, SumMethodName(method))) {
-            return method;
-        }
-    }
-    return std::nullopt;
-}
 
 SumValues ComputeSums(const BufferArea& area, std::int64_t first, std::int64_t last) {
     ParitySums sums;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "image/BufferArea.h"
+#include "image/Choices.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace quillon {
 
@@ -14,13 +13,6 @@ struct SumValues {
     std::uint16_t Sum8_16 = 0;  // bytes summed modulo 65536
     std::uint16_t Sum16_16 = 0; // big-endian words on even addresses, modulo 65536
 };
-
-enum class SumMethod { Sum8_8, Sum8_16, Sum16_16 };
-
-// "8-8SUM", "8-16SUM", "16-16SUM".
-const char* SumMethodName(SumMethod method);
-// Matches a method name without regard to letter case.
-std::optional<SumMethod> ParseSumMethod(std::string_view text);
 
 // The three values of first..last; First <= first <= last <= Last is the
 // caller's to ensure. Word parity is that of the absolute address.

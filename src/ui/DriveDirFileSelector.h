@@ -61,9 +61,9 @@ class DriveDirFileSelector : public QObject {
         const char* files;
     };
 
-    // How a failed change of drive is answered. Report: "Device unavailable"
+    // How a failed change of drive is answered. Report: the device message
     // for a drive that is not ready (the selector keeps showing it, the lists
-    // keep the previous directory), "Unkwoun Error!" when the drive is ready
+    // keep the previous directory), the unknown error when the drive is ready
     // but the directory it opens on cannot be read (the lists stay as well).
     // Silent: no message, and the selector goes back to the drive shown
     // before, for openings that skip a step that fails.

@@ -1,8 +1,9 @@
 #include "ui/FrmBufAddr.h"
 
-#include "image/AddressText.h"
+#include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "ui/BusyGuard.h"
+#include "ui/FieldText.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
@@ -16,18 +17,6 @@
 namespace quillon::ui {
 
 namespace {
-constexpr int kAddressDigits = 8;
-
-// Zeros in front up to 8 characters; a longer text stays as it is (unlike
-// PadAddressText, which would keep its last 8).
-QString CompleteAddress(const QString& text) {
-    QString completed = text;
-    while (completed.size() < kAddressDigits) {
-        completed.prepend(QLatin1Char('0'));
-    }
-    return completed;
-}
-
 QLineEdit* AddressField(const char* name) {
     auto* field = new QLineEdit;
     field->setObjectName(QLatin1String(name));
@@ -76,24 +65,19 @@ void FrmBufAddr::open(AppContext& context) {
 
 void FrmBufAddr::confirm() {
     UserMessages& messages = context_.messages;
-    if (Text1->text().isEmpty()) {
-        messages.Inform(QStringLiteral("FirstAddress Error!"));
+    RangeText texts{FieldText(Text1), FieldText(Text2)};
+    AddressRange range;
+    const std::optional<FieldError> failure = CheckImageFields(texts, range);
+    ShowFieldText(Text1, texts.first);
+    ShowFieldText(Text2, texts.last);
+    if (failure) {
+        Refuse(messages, *failure);
         return;
     }
-    if (Text2->text().isEmpty()) {
-        messages.Inform(QStringLiteral("LastAddress Error!"));
-        return;
-    }
-    Text1->setText(CompleteAddress(Text1->text()));
-    Text2->setText(CompleteAddress(Text2->text()));
     const QString firstText = Text1->text();
     const QString lastText = Text2->text();
-    const std::int64_t first = HexToAddress(firstText.toStdString());
-    const std::int64_t last = HexToAddress(lastText.toStdString());
-    if (first > last) {
-        messages.Inform(QStringLiteral("Address Error"));
-        return;
-    }
+    const std::int64_t first = range.first;
+    const std::int64_t last = range.last;
 
     bool created = false;
     {
@@ -125,7 +109,7 @@ void FrmBufAddr::confirm() {
     if (!created) {
         // Pointer and buttons are back before the message; the old image,
         // its range and the settings are untouched.
-        messages.Inform(QStringLiteral("Out of Memory"));
+        Refuse(messages, FieldError::OutOfMemory);
         return;
     }
     accept();

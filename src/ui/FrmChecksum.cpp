@@ -2,10 +2,12 @@
 
 #include "image/AddressText.h"
 #include "image/ChecksumKeyFilters.h"
+#include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "ui/BusyGuard.h"
+#include "ui/FieldText.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
@@ -50,10 +52,6 @@ QString ToQt(const std::string& text) {
 }
 std::string ToStd(const QString& text) {
     return text.toStdString();
-}
-
-QString Padded(const QString& text) {
-    return ToQt(PadAddressText(ToStd(text)));
 }
 
 } // namespace
@@ -241,35 +239,22 @@ std::optional<ChecksumAlgorithm> FrmChecksum::takeAlgorithm() {
     return CustomChecksum(m);
 }
 
-// The SUM dialog's range checks with its messages, then the algorithm, the
-// length it needs and the store address; only then the work.
+// The SUM dialog's range checks (its own check function), then the
+// algorithm, the length it needs and the store address; only then the work.
 void FrmChecksum::calculate() {
     UserMessages& messages = context_.messages;
-    if (Text1->text().isEmpty()) {
-        messages.Inform(QStringLiteral("First Address Error!"));
-        return;
-    }
-    if (Text2->text().isEmpty()) {
-        messages.Inform(QStringLiteral("Last Address Error!"));
-        return;
-    }
-    Text1->setText(Padded(Text1->text()));
-    Text2->setText(Padded(Text2->text()));
-    const std::int64_t first = HexToAddress(ToStd(Text1->text()));
-    const std::int64_t last = HexToAddress(ToStd(Text2->text()));
     BufferArea& image = context_.state.Buffer;
-    if (!image.Contains(first)) {
-        messages.Inform(QStringLiteral("First Address Error!"));
+    RangeText texts{FieldText(Text1), FieldText(Text2)};
+    AddressRange range;
+    const std::optional<FieldError> failure = CheckSumFields(image, texts, range);
+    ShowFieldText(Text1, texts.first);
+    ShowFieldText(Text2, texts.last);
+    if (failure) {
+        Refuse(messages, *failure);
         return;
     }
-    if (!image.Contains(last)) {
-        messages.Inform(QStringLiteral("Last Address Error!"));
-        return;
-    }
-    if (first > last) {
-        messages.Inform(QStringLiteral("Address Error!"));
-        return;
-    }
+    const std::int64_t first = range.first;
+    const std::int64_t last = range.last;
     const std::optional<ChecksumAlgorithm> algorithm = takeAlgorithm();
     if (!algorithm) {
         return;
@@ -282,15 +267,12 @@ void FrmChecksum::calculate() {
     const bool store = Check3->isChecked();
     std::int64_t storeAddress = 0;
     if (store) {
-        const QString storeError = QString::fromLatin1(StoreErrorText(StoreError::Address));
-        if (Text8->text().isEmpty()) {
-            messages.Inform(storeError);
-            return;
-        }
-        Text8->setText(Padded(Text8->text()));
-        storeAddress = HexToAddress(ToStd(Text8->text()));
-        if (CheckChecksumStore(image, storeAddress, width, first, last)) {
-            messages.Inform(storeError);
+        std::string text = FieldText(Text8);
+        const std::optional<StoreError> e =
+            CheckStoreAddressField(image, text, width, first, last, storeAddress);
+        ShowFieldText(Text8, text);
+        if (e) {
+            messages.Inform(QString::fromLatin1(StoreErrorText(*e)));
             return;
         }
     }

@@ -1,10 +1,11 @@
 #include "ui/FrmLoad.h"
 
 #include "formats/ObjectFileLoader.h"
-#include "image/AddressText.h"
+#include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "ui/BusyGuard.h"
 #include "ui/DriveDirFileSelector.h"
+#include "ui/FieldText.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
@@ -20,16 +21,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace quillon::ui {
 
 namespace {
 const QString kDefaultFirst = QStringLiteral("00000000");
 const QString kDefaultLast = QStringLiteral("0007FFFF");
-constexpr int kAddressDigits = 8;
-// An offset typed without a sign holds at most the 8 digits of an address.
-constexpr int kUnsignedOffsetLimit = 9;
 
 template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -52,23 +49,6 @@ QString StoredOr(SettingsStore& settings, SettingKey key, const QString& fallbac
     return stored.isEmpty() ? fallback : stored;
 }
 
-// Up to 8 hex digits. Typing cannot give anything else; a stored or pasted
-// text can, and completing it would silently cut or misread it.
-bool IsAddressDigits(const QString& text) {
-    if (text.size() > kAddressDigits) {
-        return false;
-    }
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7F || !IsHexDigit(static_cast<char>(c.unicode()))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-QString Padded(const QString& text) {
-    return QString::fromStdString(PadAddressText(ToStd(text)));
-}
 } // namespace
 
 FrmLoad::FrmLoad(AppContext& context, QWidget* parent) : ModalDialog(parent), context_(context) {
@@ -159,84 +139,28 @@ void FrmLoad::restoreFromStore() {
     selector_->selectDirectory(QString::fromStdString(settings.Read(keys::LoadDir)));
 }
 
-bool FrmLoad::takeOffset(std::int64_t& offset) {
-    const QString text = Text2->text();
-    const auto isSign = [](QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('+'); };
-    bool negative = false;
-    QString digits = text;
-    bool valid = std::none_of(text.begin() + (text.isEmpty() ? 0 : 1), text.end(), isSign);
-    if (valid && !text.isEmpty() && isSign(text.front())) {
-        negative = text.front() == QLatin1Char('-');
-        digits = text.mid(1);
-    } else if (text.size() >= kUnsignedOffsetLimit) {
-        valid = false;
-    }
-    // A sign alone is no offset; only a pasted text can have more digits or
-    // other characters.
-    if (!valid || digits.isEmpty() || !IsAddressDigits(digits)) {
-        context_.messages.Inform(QStringLiteral("OffsetAddress Error!"));
-        return false;
-    }
-    const std::int64_t value = HexToAddress(PadAddressText(ToStd(digits)));
-    offset = negative ? -value : value;
-    return true;
-}
-
 void FrmLoad::load() {
     UserMessages& messages = context_.messages;
     SharedState& state = context_.state;
-    if (Text1->text().isEmpty()) {
-        messages.Inform(QStringLiteral("Select File Name!"));
-        return;
+    LoadText texts{FieldText(Text1), {FieldText(Text4), FieldText(Text3)}, std::nullopt};
+    // Shown exactly while Check1 is checked.
+    if (!Text2->isHidden()) {
+        texts.offset = FieldText(Text2);
     }
-    if (Text4->text().isEmpty()) {
-        messages.Inform(QStringLiteral("First Address Error!"));
-        return;
-    }
-    if (Text3->text().isEmpty()) {
-        messages.Inform(QStringLiteral("Last Address Error!"));
-        return;
-    }
-    if (Check1->isChecked() && Text2->text().isEmpty()) {
-        messages.Inform(QStringLiteral("Offset Address Error!"));
+    LoadValues values{0, 0, state.LoadOffset};
+    const std::optional<FieldError> failure = CheckLoadFields(state.Buffer, texts, values);
+    // Completed addresses stay completed, whatever failed after them.
+    ShowFieldText(Text4, texts.window.first);
+    ShowFieldText(Text3, texts.window.last);
+    state.LoadOffset = values.offset;
+    if (failure) {
+        Refuse(messages, *failure);
         return;
     }
     const QString fileName = selector_->pickedFile();
     state.LoadFilePath = QFile::encodeName(selector_->pickedFilePath()).toStdString();
-
-    const bool offsetShown = !Text2->isHidden();
-    std::int64_t offset = 0;
-    if (offsetShown && !takeOffset(offset)) {
-        return;
-    }
-
-    // A text that is no address (stored or pasted) keeps its form and is
-    // refused below as lying outside the image.
-    const bool firstValid = IsAddressDigits(Text4->text());
-    const bool lastValid = IsAddressDigits(Text3->text());
-    if (firstValid) {
-        Text4->setText(Padded(Text4->text()));
-    }
-    if (lastValid) {
-        Text3->setText(Padded(Text3->text()));
-    }
-    const std::int64_t first = HexToAddress(ToStd(Text4->text()));
-    const std::int64_t last = HexToAddress(ToStd(Text3->text()));
-    state.LoadOffset = offset;
-
-    const BufferArea& image = state.Buffer;
-    if (!firstValid || !image.Contains(first)) {
-        messages.Inform(QStringLiteral("First Address Error!"));
-        return;
-    }
-    if (!lastValid || !image.Contains(last)) {
-        messages.Inform(QStringLiteral("Last Address Error!"));
-        return;
-    }
-    if (first > last) {
-        messages.Inform(QStringLiteral("Address Error!"));
-        return;
-    }
+    const std::int64_t first = values.windowFirst;
+    const std::int64_t last = values.windowLast;
 
     {
         BusyGuard busy{Command1, Command2};

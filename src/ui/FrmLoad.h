@@ -29,8 +29,6 @@ class FrmLoad : public ModalDialog {
   private:
     void restoreFromStore();
     void load();
-    // The offset field's signed value; false once its message is shown.
-    bool takeOffset(std::int64_t& offset);
 
     AppContext& context_;
     DriveDirFileSelector* selector_ = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
+#include "ui/SaveChoices.h"
 #include "ui/SaveOrchestration.h"
 #include "ui/VolumeSource.h"
 
@@ -24,10 +25,10 @@ namespace quillon::ui {
 
 namespace {
 
-const QString kObjectOnly = QStringLiteral("Object File Only");
-const QString kSumOnly = QStringLiteral("YSM File Only");
-const QString kObjectAndSum = QStringLiteral("Object and YSM File");
-const QString kBin = QStringLiteral("BIN");
+// The choices a first use opens with.
+constexpr FileType kDefaultFileType = FileType::ObjectOnly;
+constexpr ObjectFormat kDefaultFormat = ObjectFormat::Binary;
+constexpr SumMethod kDefaultMethod = SumMethod::Sum8_8;
 
 template <typename W> W* Named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -74,10 +75,6 @@ QString Stored(SettingsStore& settings, SettingKey key) {
     return QString::fromStdString(settings.Read(key));
 }
 
-bool SameText(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 FrmSave::FrmSave(AppContext& context, QWidget* parent) : ModalDialog(parent), context_(context) {
@@ -102,7 +99,7 @@ void FrmSave::buildWidgets() {
     File2 = selector_->fileList();
     Text5 = Named(new QLineEdit, "Text5");
     Label5 = LabelFor("Label5", QStringLiteral("FileName"), Text5);
-    Combo1 = ChoiceBox("Combo1", {kObjectOnly, kSumOnly, kObjectAndSum});
+    Combo1 = ChoiceBox("Combo1", ChoiceItems(kFileTypes, &FileTypeName));
     Label1 = LabelFor("Label1", QStringLiteral("FileType"), Combo1);
     {
         auto* layout = new QGridLayout(Frame1);
@@ -117,7 +114,7 @@ void FrmSave::buildWidgets() {
     }
 
     Frame2 = Named(new QGroupBox(QStringLiteral("File Format")), "Frame2");
-    Combo2 = ChoiceBox("Combo2", {kBin, QStringLiteral("HEX"), QStringLiteral("S")});
+    Combo2 = ChoiceBox("Combo2", ChoiceItems(kObjectFormats, &ObjectFormatName));
     Label2 = LabelFor("Label2", QStringLiteral("Object FileFormat"), Combo2);
     Text7 = HexField("Text7", &HexKeyFilter8);
     Label7 = LabelFor("Label7", QStringLiteral("FirstAddress"), Text7);
@@ -125,8 +122,7 @@ void FrmSave::buildWidgets() {
     Label6 = LabelFor("Label6", QStringLiteral("LastAddress"), Text6);
     Text4 = HexField("Text4", &HexKeyFilter2);
     Label4 = LabelFor("Label4", QStringLiteral("RecordLength"), Text4);
-    Combo3 = ChoiceBox("Combo3", {QStringLiteral("8-8SUM"), QStringLiteral("8-16SUM"),
-                                  QStringLiteral("16-16SUM")});
+    Combo3 = ChoiceBox("Combo3", ChoiceItems(kSumMethods, &SumMethodName));
     Label3 = LabelFor("Label3", QStringLiteral("YSM File Format"), Combo3);
     {
         auto* layout = new QGridLayout(Frame2);
@@ -185,9 +181,12 @@ void FrmSave::fillFromSettings() {
     Text7->setText(orDefault(Stored(settings, keys::SaveFirst), window.bufferFirstText()));
     Text6->setText(orDefault(Stored(settings, keys::SaveLast), window.bufferLastText()));
     Text4->setText(orDefault(Stored(settings, keys::RecordLength), QStringLiteral("10")));
-    ShowChoice(Combo1, orDefault(Stored(settings, keys::FileType), kObjectOnly));
-    ShowChoice(Combo2, orDefault(Stored(settings, keys::ObjectFileFormat), kBin));
-    ShowChoice(Combo3, orDefault(Stored(settings, keys::YSMFileFormat), QStringLiteral("8-8SUM")));
+    ShowChoice(Combo1, orDefault(Stored(settings, keys::FileType),
+                                 ChoiceText(FileTypeName(kDefaultFileType))));
+    ShowChoice(Combo2, orDefault(Stored(settings, keys::ObjectFileFormat),
+                                 ChoiceText(ObjectFormatName(kDefaultFormat))));
+    ShowChoice(Combo3, orDefault(Stored(settings, keys::YSMFileFormat),
+                                 ChoiceText(SumMethodName(kDefaultMethod))));
 
     // The drive as the user would choose it, so that a drive without its
     // medium is reported as it is then. The stored directory lies on that
@@ -204,12 +203,13 @@ void FrmSave::fillFromSettings() {
 }
 
 void FrmSave::applyTypeRule(const QString& fileType) {
-    Combo2->setEnabled(!SameText(fileType, kSumOnly));
-    Combo3->setEnabled(!SameText(fileType, kObjectOnly));
+    const std::optional<FileType> type = ParseFileType(fileType);
+    Combo2->setEnabled(type != FileType::SumOnly);
+    Combo3->setEnabled(type != FileType::ObjectOnly);
 }
 
 void FrmSave::applyFormatRule(const QString& format) {
-    Text4->setEnabled(!SameText(format, kBin));
+    Text4->setEnabled(ParseObjectFormat(format) != ObjectFormat::Binary);
 }
 
 void FrmSave::fileClicked(const QString& name) {

@@ -1,9 +1,10 @@
 #include "ui/FrmStore.h"
 
-#include "image/AddressText.h"
+#include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "sums/FillRange.h"
 #include "ui/BusyGuard.h"
+#include "ui/FieldText.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
 
@@ -27,24 +28,6 @@ QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter) {
     auto* field = Named(new QLineEdit, name);
     HexKeyFilterObject::Install(field, filter);
     return field;
-}
-
-// Typing keeps the data field to 1 or 2 hex digits; a pasted or stored text
-// may be anything, and only a byte value may reach the image.
-bool IsDataText(const QString& text) {
-    if (text.isEmpty() || text.size() > 2) {
-        return false;
-    }
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7F || !IsHexDigit(static_cast<char>(c.unicode()))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-QString Padded(const QString& text) {
-    return QString::fromStdString(PadAddressText(text.toStdString()));
 }
 
 QString StoredOr(SettingsStore& settings, SettingKey key, const QString& fallback) {
@@ -101,46 +84,26 @@ void FrmStore::open(AppContext& context) {
 }
 
 void FrmStore::store() {
-    UserMessages& messages = context_.messages;
-    if (Text1->text().isEmpty()) {
-        messages.Inform(QStringLiteral("First Address Error!"));
+    FillText texts{{FieldText(Text1), FieldText(Text2)}, FieldText(Text3)};
+    FillValues values;
+    const std::optional<FieldError> failure = CheckFillFields(context_.state.Buffer, texts, values);
+    ShowFieldText(Text1, texts.range.first);
+    ShowFieldText(Text2, texts.range.last);
+    if (failure) {
+        Refuse(context_.messages, *failure);
         return;
     }
-    if (Text2->text().isEmpty()) {
-        messages.Inform(QStringLiteral("Last Address Error!"));
-        return;
-    }
-    // A data text that is no byte is refused with the empty field's message,
-    // before anything (the address fields included) is changed.
-    if (!IsDataText(Text3->text())) {
-        messages.Inform(QStringLiteral("Data Error!"));
-        return;
-    }
-    Text1->setText(Padded(Text1->text()));
-    Text2->setText(Padded(Text2->text()));
-
-    const std::int64_t first = HexToAddress(Text1->text().toStdString());
-    const std::int64_t last = HexToAddress(Text2->text().toStdString());
-    const int value = static_cast<int>(HexValue(Text3->text().toStdString()));
-    BufferArea& image = context_.state.Buffer;
-    // Both messages lack the exclamation mark. First above last is no error:
-    // that range wraps around the end of the image.
-    if (!image.Contains(first) || !image.Contains(last)) {
-        messages.Inform(QStringLiteral("Address Error"));
-        return;
-    }
-
     {
         BusyGuard busy{Command1, Command2};
-        FillRange(image, first, last, value);
+        FillRange(context_.state.Buffer, values.first, values.last, values.data);
     }
-    messages.Inform(QStringLiteral("Block Store Complete!"));
+    context_.messages.Inform(QStringLiteral("Block Store Complete!"));
     context_.mainWindow.resetDump();
 
     SettingsStore& settings = context_.settings;
-    settings.Write(keys::storefaddr, Text1->text().toStdString());
-    settings.Write(keys::storeladdr, Text2->text().toStdString());
-    settings.Write(keys::storedata, Text3->text().toStdString());
+    settings.Write(keys::storefaddr, texts.range.first);
+    settings.Write(keys::storeladdr, texts.range.last);
+    settings.Write(keys::storedata, texts.data);
     accept();
 }
 

@@ -1,9 +1,10 @@
 #include "ui/FrmSum.h"
 
-#include "image/AddressText.h"
+#include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "sums/SumValues.h"
 #include "ui/BusyGuard.h"
+#include "ui/FieldText.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
 #include "ui/HexKeyFilterObject.h"
@@ -38,10 +39,6 @@ QLineEdit* ResultField(const char* name) {
     field->setReadOnly(true);
     field->setFocusPolicy(Qt::ClickFocus);
     return field;
-}
-
-QString Padded(const QString& text) {
-    return QString::fromStdString(PadAddressText(text.toStdString()));
 }
 } // namespace
 
@@ -108,34 +105,19 @@ void FrmSum::open(AppContext& context) {
 }
 
 void FrmSum::calculate() {
-    UserMessages& messages = context_.messages;
-    if (Text6->text().isEmpty()) {
-        messages.Inform(QStringLiteral("First Address Error!"));
-        return;
-    }
-    if (Text7->text().isEmpty()) {
-        messages.Inform(QStringLiteral("Last Address Error!"));
-        return;
-    }
-    Text6->setText(Padded(Text6->text()));
-    Text7->setText(Padded(Text7->text()));
-
     SharedState& state = context_.state;
-    state.SumFirstAddr = HexToAddress(Text6->text().toStdString());
-    state.SumLastAddr = HexToAddress(Text7->text().toStdString());
+    RangeText texts{FieldText(Text6), FieldText(Text7)};
+    AddressRange range{state.SumFirstAddr, state.SumLastAddr};
+    const std::optional<FieldError> failure = CheckSumFields(state.Buffer, texts, range);
+    ShowFieldText(Text6, texts.first);
+    ShowFieldText(Text7, texts.last);
+    state.SumFirstAddr = range.first;
+    state.SumLastAddr = range.last;
+    if (failure) {
+        Refuse(context_.messages, *failure);
+        return;
+    }
     const BufferArea& image = state.Buffer;
-    if (!image.Contains(state.SumFirstAddr)) {
-        messages.Inform(QStringLiteral("First Address Error!"));
-        return;
-    }
-    if (!image.Contains(state.SumLastAddr)) {
-        messages.Inform(QStringLiteral("Last Address Error!"));
-        return;
-    }
-    if (state.SumFirstAddr > state.SumLastAddr) {
-        messages.Inform(QStringLiteral("Address Error!"));
-        return;
-    }
 
     BusyGuard busy{Command1, Command2};
     const SumValues sums = ComputeSums(image, state.SumFirstAddr, state.SumLastAddr);

@@ -2,8 +2,10 @@
 
 #include "image/AddressText.h"
 #include "image/DumpLines.h"
+#include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "ui/BusyGuard.h"
+#include "ui/FieldText.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
@@ -34,9 +36,6 @@ const QString kDefaultFirst = QStringLiteral("00000000");
 const QString kDefaultLast = QStringLiteral("0007FFFF");
 constexpr std::int64_t kDefaultFirstAddress = 0x00000000;
 constexpr std::int64_t kDefaultLastAddress = 0x0007FFFF;
-constexpr std::int64_t kDumpStep = kDumpLineBytes;
-// "+" steps only while a full view still fits: the line after the seventh.
-constexpr std::int64_t kDumpSpan = kDumpLineBytes * kDumpLines;
 
 template <typename W> W* Named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -239,7 +238,7 @@ void FrmSumTool::startUp() {
         // work on, and every command would reach for an image that is not
         // there. The caller ends the program without storing a range.
         started_ = false;
-        context_.messages.Inform(QStringLiteral("Out of Memory"));
+        Refuse(context_.messages, FieldError::OutOfMemory);
     }
 }
 
@@ -298,12 +297,15 @@ void FrmSumTool::exitProgram() {
     close();
 }
 
-bool FrmSumTool::takeDumpAddress() {
-    if (txteditaddr->text().isEmpty()) {
+bool FrmSumTool::takeDumpAddress(DumpMove move) {
+    std::string text = ToStd(txteditaddr->text());
+    const std::optional<FieldError> failure =
+        CheckDumpAddress(context_.state.Buffer, text, context_.state.DumpAddress, move);
+    ShowFieldText(txteditaddr, text);
+    if (failure) {
+        Refuse(context_.messages, *failure);
         return false;
     }
-    txteditaddr->setText(ToQt(PadAddressText(ToStd(txteditaddr->text()))));
-    context_.state.DumpAddress = HexToAddress(ToStd(txteditaddr->text()));
     return true;
 }
 
@@ -314,12 +316,7 @@ void FrmSumTool::showDump() {
 }
 
 void FrmSumTool::dump() {
-    if (!takeDumpAddress()) {
-        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
-        return;
-    }
-    if (!context_.state.Buffer.Contains(context_.state.DumpAddress)) {
-        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+    if (!takeDumpAddress(DumpMove::Show)) {
         return;
     }
     List1->clear();
@@ -329,41 +326,21 @@ void FrmSumTool::dump() {
 }
 
 void FrmSumTool::dumpPlus() {
-    if (!takeDumpAddress()) {
-        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
-        return;
-    }
-    SharedState& state = context_.state;
-    // Steps only while the view still has a line beyond its seventh: at the
-    // end of the image the last line already shows Last.
-    if (state.DumpAddress + kDumpSpan <= state.Buffer.Last) {
-        state.DumpAddress += kDumpStep;
-    }
-    if (!state.Buffer.Contains(state.DumpAddress)) {
-        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+    if (!takeDumpAddress(DumpMove::Forward)) {
         return;
     }
     List1->clear();
     showDump();
-    txteditaddr->setText(ToQt(AddressToHex(state.DumpAddress)));
+    txteditaddr->setText(ToQt(AddressToHex(context_.state.DumpAddress)));
 }
 
 void FrmSumTool::dumpMinus() {
-    if (!takeDumpAddress()) {
-        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+    if (!takeDumpAddress(DumpMove::Back)) {
         return;
     }
-    SharedState& state = context_.state;
-    if (!state.Buffer.Contains(state.DumpAddress)) {
-        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
-        return;
-    }
-    const std::int64_t first = state.Buffer.First;
-    state.DumpAddress =
-        first + kDumpStep <= state.DumpAddress ? state.DumpAddress - kDumpStep : first;
     List1->clear();
     showDump();
-    txteditaddr->setText(ToQt(AddressToHex(state.DumpAddress)));
+    txteditaddr->setText(ToQt(AddressToHex(context_.state.DumpAddress)));
 }
 
 void FrmSumTool::bufferClear() {

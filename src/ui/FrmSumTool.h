@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/FieldChecks.h"
 #include "ui/AppContext.h"
 
 #include <QMainWindow>
@@ -56,8 +57,9 @@ class FrmSumTool : public QMainWindow {
     void dumpPlus();
     void dumpMinus();
     void showDump();
-    // Completes txteditaddr to 8 digits and converts it; false when it is empty.
-    bool takeDumpAddress();
+    // Checks txteditaddr for the button's move and sets DumpAddress; false
+    // once the message is shown.
+    bool takeDumpAddress(DumpMove move);
 
     void bufferClear();
     void exitProgram();

@@ -8,10 +8,6 @@ namespace {
 
 const QString kSumExtension = QStringLiteral("YSM");
 
-bool SameText(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 bool IsOtherFormat(const QString& extension, ObjectFormat chosen) {
     const std::optional<ObjectFormat> named = ParseObjectFormat(extension);
     return named.has_value() && *named != chosen;
@@ -25,7 +21,7 @@ SaveTarget SingleTarget(const QString& directory, const QString& name) {
 // object file keeps an entered extension that is no format name (abc.dat);
 // the question then names that file, since it is the one that is replaced.
 SaveTarget PairedTarget(const QString& directory, const QString& name, const QString& stemName) {
-    const QString shown = SameText(name, stemName) ? stemName : name;
+    const QString shown = EqualsIgnoringCase(name, stemName) ? stemName : name;
     return SaveTarget{JoinSavePath(directory, name), name,
                       shown + QStringLiteral(" File Over Write?")};
 }
@@ -45,14 +41,14 @@ QString SaveExtension(const QString& name) {
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-std::optional<SaveNames> DeriveSaveNames(SaveFileType type, ObjectFormat format,
+std::optional<SaveNames> DeriveSaveNames(FileType type, ObjectFormat format,
                                          const QString& directory, const QString& name) {
     const QString extension = SaveExtension(name);
-    const QString formatName = ObjectFormatName(format);
+    const QString formatName = ChoiceText(ObjectFormatName(format));
     SaveNames names{name, std::nullopt, std::nullopt};
 
     switch (type) {
-    case SaveFileType::ObjectOnly:
+    case FileType::ObjectOnly:
         if (IsOtherFormat(extension, format)) {
             return std::nullopt;
         }
@@ -62,14 +58,14 @@ std::optional<SaveNames> DeriveSaveNames(SaveFileType type, ObjectFormat format,
         names.object = SingleTarget(directory, names.fileName);
         return names;
 
-    case SaveFileType::SumOnly:
+    case FileType::SumOnly:
         if (extension.isEmpty()) {
             names.fileName = name + u'.' + kSumExtension;
         }
         names.sum = SingleTarget(directory, names.fileName);
         return names;
 
-    case SaveFileType::ObjectAndSum: {
+    case FileType::ObjectAndSum: {
         if (IsOtherFormat(extension, format)) {
             return std::nullopt;
         }
@@ -81,7 +77,7 @@ std::optional<SaveNames> DeriveSaveNames(SaveFileType type, ObjectFormat format,
             names.fileName = name + u'.' + formatName;
             objectName = names.fileName;
             sumName = name + u'.' + kSumExtension;
-        } else if (SameText(extension, kSumExtension)) {
+        } else if (EqualsIgnoringCase(extension, kSumExtension)) {
             stem = name.chopped(kSumExtension.size());
             objectName = stem + formatName;
             sumName = name;

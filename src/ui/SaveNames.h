@@ -19,8 +19,8 @@ QString SaveExtension(const QString& name);
 struct SaveTarget {
     QString path; // full path handed to the writer
     QString name; // its name inside the directory, for the existence test
-    // The question asked when it exists: "Over Write?", or the name followed
-    // by " File Over Write?" when a save writes two files.
+    // The question asked when it exists: the plain overwrite question, or
+    // one that names the file when a save writes two.
     QString question;
 };
 
@@ -31,8 +31,8 @@ struct SaveNames {
 };
 
 // The files a save writes for the entered name, or nothing when the name's
-// extension is one of the two formats not chosen ("Extension Error!").
-std::optional<SaveNames> DeriveSaveNames(SaveFileType type, ObjectFormat format,
+// extension is one of the two formats not chosen (FieldError::Extension).
+std::optional<SaveNames> DeriveSaveNames(FileType type, ObjectFormat format,
                                          const QString& directory, const QString& name);
 
 } // namespace quillon::ui

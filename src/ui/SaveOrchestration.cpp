@@ -2,26 +2,20 @@
 
 #include "formats/SafeFile.h"
 #include "formats/Writers.h"
-#include "image/AddressText.h"
-#include "sums/SumValues.h"
+#include "image/FieldChecks.h"
 #include "ui/SaveChoices.h"
 #include "ui/SaveNames.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
 namespace quillon::ui {
 
 namespace {
-
-// The largest count field both text formats can write.
-constexpr std::int64_t kMaxRecordLength = 0xFF;
 
 // The busy state from the start of a save until it ends; every way out puts
 // the pointer and the buttons back.
@@ -77,93 +71,44 @@ class WriterMessages : public MessageSink {
 };
 
 struct SaveRequest {
-    QString firstText; // completed
-    QString lastText;  // completed
-    QString recordLengthText;
-    QString fileName;
-    QString fileTypeText;
-    QString formatText;
-    QString sumFormatText;
-    SaveFileType type = SaveFileType::ObjectOnly;
-    ObjectFormat format = ObjectFormat::Bin;
-    SumMethod method = SumMethod::Sum8_8;
+    SaveText texts; // as checked: the addresses completed
+    SaveValues values;
 };
 
-QString Completed(const QString& addressText) {
-    return QString::fromStdString(PadAddressText(addressText.toStdString()));
+std::string ToStd(const QString& text) {
+    return text.toStdString();
 }
 
-std::int64_t AddressOf(const QString& completedText) {
-    return HexToAddress(completedText.toStdString());
-}
-
-std::int64_t RecordLengthOf(const QString& text) {
-    const std::uint64_t value = HexValue(text.toStdString());
-    return static_cast<std::int64_t>(
-        std::min<std::uint64_t>(value, std::numeric_limits<std::int64_t>::max()));
-}
-
-// The checks in their fixed order; the text of the first that fails, or
-// nothing. Completes the address fields and sets the worker values on the
-// way, so that they stay completed whatever fails later.
-std::optional<QString> Validate(SaveDialogOps& dialog, SharedState& state, SaveRequest& request) {
-    const QString first = dialog.FirstAddressText();
-    const QString last = dialog.LastAddressText();
-    if (first.isEmpty()) {
-        return QStringLiteral("FirstAddress Error!");
+// The checks in their fixed order; the first failure, or nothing. Completes
+// the address fields and sets the worker values on the way, so that they stay
+// completed and set whatever fails later.
+std::optional<FieldError> Validate(SaveDialogOps& dialog, SharedState& state,
+                                   SaveRequest& request) {
+    SaveText& texts = request.texts;
+    texts = SaveText{{ToStd(dialog.FirstAddressText()), ToStd(dialog.LastAddressText())},
+                     ToStd(dialog.RecordLengthText()),
+                     ToStd(dialog.FileNameText()),
+                     ToStd(dialog.FileTypeText()),
+                     ToStd(dialog.ObjectFormatText()),
+                     ToStd(dialog.SumFormatText())};
+    const RangeText entered = texts.range;
+    SaveValues& values = request.values;
+    values.first = state.SaveFirstAddr;
+    values.last = state.SaveLastAddr;
+    values.recordLength = state.SaveRecordLength;
+    const std::optional<FieldError> failure = CheckSaveFields(state.Buffer, texts, values);
+    // Written back only when completed: a text that is no address stays as
+    // the field holds it.
+    if (texts.range.first != entered.first) {
+        dialog.SetFirstAddressText(QString::fromStdString(texts.range.first));
     }
-    if (last.isEmpty()) {
-        return QStringLiteral("LastAddress Error!");
+    if (texts.range.last != entered.last) {
+        dialog.SetLastAddressText(QString::fromStdString(texts.range.last));
     }
-
-    request.firstText = Completed(first);
-    request.lastText = Completed(last);
-    dialog.SetFirstAddressText(request.firstText);
-    dialog.SetLastAddressText(request.lastText);
-    request.recordLengthText = dialog.RecordLengthText();
-    state.SaveFirstAddr = AddressOf(request.firstText);
-    state.SaveLastAddr = AddressOf(request.lastText);
-    state.SaveRecordLength = RecordLengthOf(request.recordLengthText);
-
-    request.fileName = dialog.FileNameText();
-    request.fileTypeText = dialog.FileTypeText();
-    request.formatText = dialog.ObjectFormatText();
-    request.sumFormatText = dialog.SumFormatText();
-    const std::optional<ObjectFormat> format = ParseObjectFormat(request.formatText);
-    const std::optional<SaveFileType> type = ParseSaveFileType(request.fileTypeText);
-    const std::optional<SumMethod> method = ParseSumMethod(request.sumFormatText.toStdString());
-
-    if (state.SaveFirstAddr > state.SaveLastAddr) {
-        return QStringLiteral("Address Error!");
-    }
-    // Only a hand-edited setting gets above FF; neither text format can
-    // write such a count, so it is refused here with the zero length.
-    const bool binary = format == ObjectFormat::Bin;
-    if (!binary && (state.SaveRecordLength == 0 || state.SaveRecordLength > kMaxRecordLength)) {
-        return QStringLiteral("RecordLength Error!");
-    }
-    if (!state.Buffer.Contains(state.SaveFirstAddr)) {
-        return QStringLiteral("FirstAddress Error!");
-    }
-    if (!state.Buffer.Contains(state.SaveLastAddr)) {
-        return QStringLiteral("LastAddress Error!");
-    }
-    if (request.fileName.isEmpty()) {
-        return QStringLiteral("Enter or Select File Name!");
-    }
-    if (!format) {
-        return QStringLiteral("Format Error!");
-    }
-    if (!type) {
-        return QStringLiteral("File Type Error!");
-    }
-    if (!method) {
-        return QStringLiteral("YSM File Format Error!");
-    }
-    request.format = *format;
-    request.type = *type;
-    request.method = *method;
-    return std::nullopt;
+    state.SaveFirstAddr = values.first;
+    state.SaveLastAddr = values.last;
+    state.SaveRecordLength = values.recordLength;
+    return failure;
 }
 
 std::string NativePath(const QString& path) {
@@ -179,7 +124,7 @@ bool OnDisk(const QString& path) {
 // list can be out of date, and no file is replaced without its question.
 bool Exists(const SaveTarget& target, const QStringList& listed) {
     for (const QString& name : listed) {
-        if (name.compare(target.name, Qt::CaseInsensitive) == 0) {
+        if (EqualsIgnoringCase(name, target.name)) {
             return true;
         }
     }
@@ -218,10 +163,10 @@ bool StillNew(SharedState& state, MessageSink& sink, const SaveTarget& target,
 void WriteObjectFile(SharedState& state, MessageSink& sink, ObjectFormat format,
                      const std::string& path) {
     switch (format) {
-    case ObjectFormat::Bin:
+    case ObjectFormat::Binary:
         WriteBinFile(state, sink, path);
         return;
-    case ObjectFormat::Hex:
+    case ObjectFormat::IntelHex:
         WriteHexFile(state, sink, path);
         return;
     case ObjectFormat::SRecord:
@@ -230,15 +175,17 @@ void WriteObjectFile(SharedState& state, MessageSink& sink, ObjectFormat format,
     }
 }
 
-void StoreFields(SaveDialogOps& dialog, SettingsStore& settings, const SaveRequest& request) {
-    settings.Write(keys::SaveFirst, request.firstText.toStdString());
-    settings.Write(keys::SaveLast, request.lastText.toStdString());
-    settings.Write(keys::RecordLength, request.recordLengthText.toStdString());
-    settings.Write(keys::FileType, request.fileTypeText.toStdString());
-    settings.Write(keys::ObjectFileFormat, request.formatText.toStdString());
-    settings.Write(keys::YSMFileFormat, request.sumFormatText.toStdString());
-    settings.Write(keys::SaveDrive, dialog.DriveName().toStdString());
-    settings.Write(keys::SaveDir, dialog.DirectoryPath().toStdString());
+// The texts as the fields hold them: the addresses completed, the choices
+// as typed.
+void StoreFields(SaveDialogOps& dialog, SettingsStore& settings, const SaveText& texts) {
+    settings.Write(keys::SaveFirst, texts.range.first);
+    settings.Write(keys::SaveLast, texts.range.last);
+    settings.Write(keys::RecordLength, texts.recordLength);
+    settings.Write(keys::FileType, texts.fileType);
+    settings.Write(keys::ObjectFileFormat, texts.format);
+    settings.Write(keys::YSMFileFormat, texts.method);
+    settings.Write(keys::SaveDrive, ToStd(dialog.DriveName()));
+    settings.Write(keys::SaveDir, ToStd(dialog.DirectoryPath()));
 }
 
 } // namespace
@@ -246,23 +193,25 @@ void StoreFields(SaveDialogOps& dialog, SettingsStore& settings, const SaveReque
 SaveOutcome RunSave(SaveDialogOps& dialog, SharedState& state, SettingsStore& settings) {
     ErrorFlagReset errorFlagReset(state);
     BusyState busy(dialog);
-    const auto refuse = [&](const QString& text) {
+    const auto refuse = [&](FieldError error) {
         busy.Off();
-        dialog.Inform(text);
+        dialog.Inform(QString::fromUtf8(FieldErrorText(error)));
         return SaveOutcome::Refused;
     };
 
     SaveRequest request;
-    if (const std::optional<QString> failure = Validate(dialog, state, request)) {
+    if (const std::optional<FieldError> failure = Validate(dialog, state, request)) {
         return refuse(*failure);
     }
+    const SaveValues& values = request.values;
+    const QString fileName = dialog.FileNameText();
 
     const std::optional<SaveNames> names =
-        DeriveSaveNames(request.type, request.format, dialog.DirectoryPath(), request.fileName);
+        DeriveSaveNames(values.type, values.format, dialog.DirectoryPath(), fileName);
     if (!names) {
-        return refuse(QStringLiteral("Extension Error!"));
+        return refuse(FieldError::Extension);
     }
-    if (names->fileName != request.fileName) {
+    if (names->fileName != fileName) {
         dialog.SetFileNameText(names->fileName);
     }
 
@@ -284,23 +233,23 @@ SaveOutcome RunSave(SaveDialogOps& dialog, SharedState& state, SettingsStore& se
     state.ErrorFlag = kErrorNone;
     WriterMessages writerMessages(dialog);
     if (names->object && StillNew(state, writerMessages, *names->object, objectPermission)) {
-        WriteObjectFile(state, writerMessages, request.format, NativePath(names->object->path));
+        WriteObjectFile(state, writerMessages, values.format, NativePath(names->object->path));
     }
     // The SUM file follows a refused record length as well, but not an object
     // file that could not be written: the same cause would only fail it again,
     // and it would replace the SUM file of the object file that is still there.
     if (names->sum && !writerMessages.fileFailed &&
         StillNew(state, writerMessages, *names->sum, sumPermission)) {
-        WriteSumFile(state, writerMessages, NativePath(names->sum->path), request.method);
+        WriteSumFile(state, writerMessages, NativePath(names->sum->path), values.method);
     }
 
     if (state.Failed()) {
         busy.Off();
         return SaveOutcome::Failed;
     }
-    dialog.Inform(SaveCompleteMessage(request.type, request.format));
+    dialog.Inform(SaveCompleteMessage(values.type, values.format));
     busy.Off();
-    StoreFields(dialog, settings, request);
+    StoreFields(dialog, settings, request.texts);
     dialog.Close();
     return SaveOutcome::Completed;
 }

@@ -1,5 +1,6 @@
 #include "formats/WriterFixture.h"
 #include "formats/Writers.h"
+#include "image/AddressText.h"
 #include "support/Golden.h"
 #include "support/RowName.h"
 
@@ -93,6 +94,26 @@ TEST_F(IntelHexWriterTest, RefusesRecordLengthOutsideOneToFF) {
         EXPECT_EQ(state.ErrorFlag, kErrorSet);
         EXPECT_EQ(test::ReadFileBytes(path), "old contents");
         EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
+    }
+}
+
+// With two-byte records every record, address records included, is 17
+// characters. From 1E22 on, the second address record comes after 61680
+// records, when 16 bytes of the 1 MiB output buffer are left: it must not be
+// written into them.
+TEST_F(IntelHexWriterTest, AddressRecordAtTheEndOfTheOutputBufferFitsInIt) {
+    SetImage(0x00000000, 0x0007FFFF);
+    SetRange(0x1E22, 0x31E21, 2);
+    const std::string text = Write();
+    constexpr std::size_t kRecord = 17;
+    ASSERT_GE(text.size(), 61681 * kRecord);
+    EXPECT_EQ(text.substr(61680 * kRecord, kRecord), ":020000022000DC\r\n");
+    const std::string last = ":02" + HexDigits(0x1E20, 4) + "00" +
+                             HexDigits(test::PatternByte(0x31E20), 2) +
+                             HexDigits(test::PatternByte(0x31E21), 2);
+    EXPECT_EQ(text.substr(text.size() - kRecord - 13, last.size()), last);
+    for (std::int64_t a = state.Buffer.First; a <= state.Buffer.Last; ++a) {
+        ASSERT_EQ(*state.Buffer.At(a), test::PatternByte(a)) << "the image is untouched";
     }
 }
 

@@ -109,7 +109,7 @@ TEST_F(LoaderFixture, AFifoInPlaceOfTheFileLoadsNothingAndDoesNotWait) {
 // hold a 100 MiB file in memory.
 std::string WriteLargeFile(const TempDir& dir, const std::string& name, const std::string& head,
                            char fill, std::int64_t count) {
-    const std::string path = dir.file(name);
+    std::string path = dir.file(name);
     std::ofstream out(path, std::ios::binary);
     out << head;
     const std::string chunk(1 << 20, fill);

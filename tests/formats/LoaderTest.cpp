@@ -57,47 +57,71 @@ TEST_F(IntelHexLoad, RecordsAfterTheEndRecordAndUnknownTypesAreRead) {
     EXPECT_EQ(WrittenRuns(), (Runs{{0x40, 0x40}}));
 }
 
-struct BadHexCase {
+// Damaged lines end to end: the message, its line and detail, and nothing
+// read after it. The codec tests hold the full tables of damaged lines.
+struct BadFileCase {
     const char* name;
-    std::string content;
+    const char* fileName;
+    std::string content; // followed by a good record at 0300
     MessageKind kind;
     std::int64_t line;
+    std::string detail;
 };
 
-class IntelHexFailure : public LoaderFixture, public ::testing::WithParamInterface<BadHexCase> {};
+class DamagedFile : public LoaderFixture, public ::testing::WithParamInterface<BadFileCase> {};
 
-TEST_P(IntelHexFailure, StopsAtTheFailingLineWithItsMessage) {
-    const BadHexCase& c = GetParam();
-    Load("prog.hex", c.content + "\r\n" + IntelHexLine(0, 0x300, "77") + "\r\n");
+TEST_P(DamagedFile, StopsAtTheFailingLineWithItsMessage) {
+    const BadFileCase& c = GetParam();
+    const bool hex = std::string_view(c.fileName).ends_with(".hex");
+    Load(c.fileName, c.content + "\r\n" +
+                         (hex ? IntelHexLine(0, 0x300, "77") : SRecordLine(1, 0x300, "77")) +
+                         "\r\n");
     const Message& m = sink.only();
     EXPECT_EQ(m.kind, c.kind);
     EXPECT_EQ(m.line, c.line);
+    EXPECT_EQ(m.detail, c.detail);
     EXPECT_EQ(m.file, state.LoadFilePath);
     EXPECT_EQ(state.ErrorFlag, -1);
     EXPECT_EQ(Hex(0x300, 1), "FF") << "lines after a failure are not read";
 }
 
 const std::string kGood = IntelHexLine(0, 0x100, "0102") + "\r\n";
+const std::string kGoodS = SRecordLine(1, 0x100, "0102") + "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IntelHexFailure,
+    Cases, DamagedFile,
     ::testing::Values(
-        BadHexCase{"trailing_space", kGood + ":0400100001020304E2 ", MessageKind::FormatError, 2},
-        BadHexCase{"count_disagrees_with_length", ":0500100001020304E2", MessageKind::FormatError,
-                   1},
-        BadHexCase{"skipped_type_still_length_tested", kGood + ":00000001FF0",
-                   MessageKind::FormatError, 2},
-        BadHexCase{"blank_line", kGood + "", MessageKind::FormatError, 2},
-        BadHexCase{"count_not_hex", ":G400100001020304E2", MessageKind::FormatError, 1},
-        BadHexCase{"address_not_hex", ":04001G0001020304E2", MessageKind::FormatError, 1},
-        BadHexCase{"data_not_hex", ":0400100001G20304E2", MessageKind::FormatError, 1},
-        BadHexCase{"single_character", ":", MessageKind::FormatError, 1},
-        BadHexCase{"short_extended_record", ":00000004FC", MessageKind::FormatError, 1},
-        BadHexCase{"data_checksum", ":0400100001020304E3", MessageKind::SumError, 1},
-        BadHexCase{"extended_checksum", ":020000040001F8", MessageKind::SumError, 1},
-        BadHexCase{"segment_checksum", kGood + kGood + ":020000021000ED", MessageKind::SumError,
-                   3}),
+        BadFileCase{"hex_trailing_space", "prog.hex", kGood + ":0400100001020304E2 ",
+                    MessageKind::FormatError, 2, "line is 20 characters, its count needs 19"},
+        BadFileCase{"hex_blank_line", "prog.hex", kGood + "", MessageKind::FormatError, 2,
+                    "blank line"},
+        BadFileCase{"hex_data_not_hex", "prog.hex", ":0400100001G20304E2", MessageKind::FormatError,
+                    1, "not a hexadecimal digit at column 12"},
+        BadFileCase{"hex_segment_checksum", "prog.hex", kGood + kGood + ":020000021000ED",
+                    MessageKind::SumError, 3, "expected EC, found ED"},
+        BadFileCase{"s4", "prog.s", kGoodS + "S4030000FC", MessageKind::FormatError, 2,
+                    "unknown record type S4"},
+        BadFileCase{"s_blank_line", "prog.s", "", MessageKind::FormatError, 1, "blank line"},
+        // the length test applies to records outside the window as well
+        BadFileCase{"s_length_outside_window", "prog.s", "S1070FF001020304EE0",
+                    MessageKind::FormatError, 1, "line is 19 characters, its count needs 18"},
+        BadFileCase{"s_checksum", "prog.s", kGoodS + "S107000001020304EF", MessageKind::SumError, 2,
+                    "expected EE, found EF"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A bad digit in the data leaves the whole record out, even where the block
+// decoders have decoded part of it already.
+TEST_F(IntelHexLoad, BadDigitInALongRecordPlacesNothingOfIt) {
+    Load("p.hex", ":18100000000102030405060708090A0B0C0D0E0F1g11121314151617C4\r\n");
+    EXPECT_EQ(sink.only().detail, "not a hexadecimal digit at column 42");
+    EXPECT_TRUE(WrittenRuns().empty());
+}
+
+TEST_F(SRecordLoad, BadDigitInALongRecordPlacesNothingOfIt) {
+    Load("p.s", "S31D000020000001020304050607g8090A0B0C0D0E0F1011121314151617AE\r\n");
+    EXPECT_EQ(sink.only().detail, "not a hexadecimal digit at column 29");
+    EXPECT_TRUE(WrittenRuns().empty());
+}
 
 TEST_F(IntelHexLoad, ChecksumFailureKeepsEarlierRecordsAndThePlacedBytes) {
     Load("prog.hex", IntelHexLine(0, 0x00, "1111") + "\r\n" + IntelHexLine(0, 0x10, "2222") +
@@ -164,41 +188,6 @@ TEST_F(SRecordLoad, SkippedRecordsAreNotCheckedAndReadingGoesOn) {
     EXPECT_EQ(Hex(0, 4), "01020304");
 }
 
-struct BadSCase {
-    const char* name;
-    std::string content;
-    MessageKind kind;
-    std::int64_t line;
-};
-
-class SRecordFailure : public LoaderFixture, public ::testing::WithParamInterface<BadSCase> {};
-
-TEST_P(SRecordFailure, StopsAtTheFailingLineWithItsMessage) {
-    const BadSCase& c = GetParam();
-    Load("prog.s", c.content + "\r\n" + SRecordLine(1, 0x300, "77") + "\r\n");
-    const Message& m = sink.only();
-    EXPECT_EQ(m.kind, c.kind);
-    EXPECT_EQ(m.line, c.line);
-    EXPECT_EQ(state.ErrorFlag, -1);
-    EXPECT_EQ(Hex(0x300, 1), "FF");
-}
-
-const std::string kGoodS = SRecordLine(1, 0x100, "0102") + "\r\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SRecordFailure,
-    ::testing::Values(
-        BadSCase{"s4", kGoodS + "S4030000FC", MessageKind::FormatError, 2},
-        BadSCase{"blank_line", "", MessageKind::FormatError, 1},
-        BadSCase{"not_a_record", kGoodS + ":00000001FF", MessageKind::FormatError, 2},
-        BadSCase{"length", "S107000001020304EE0", MessageKind::FormatError, 1},
-        BadSCase{"length_outside_window", "S1070FF001020304EE0", MessageKind::FormatError, 1},
-        BadSCase{"count_not_hex", "S1G7000001020304EE", MessageKind::FormatError, 1},
-        BadSCase{"data_not_hex", "S10700000102030GEE", MessageKind::FormatError, 1},
-        BadSCase{"too_short", "S1", MessageKind::FormatError, 1},
-        BadSCase{"checksum", kGoodS + "S107000001020304EF", MessageKind::SumError, 2}),
-    [](const auto& p) { return std::string(p.param.name); });
-
 TEST_F(SRecordLoad, WindowAndOffset) {
     // An S1 record at 0000 with offset 100 lands at 0100; the window cuts it.
     Load("prog.s", "S107000001020304EE\r\n", 0x101, 0x102, 0x100);
@@ -223,9 +212,11 @@ TEST_F(SRecordLoad, ChecksumFailureKeepsThePlacedBytes) {
 // end-of-file mark, give the same image.
 TEST_F(SRecordLoad, EveryLineEndAndTheEndOfTextMark) {
     const std::string a = SRecordLine(1, 0x10, "AA"), b = SRecordLine(1, 0x20, "BB");
-    for (const std::string& content :
-         {a + "\r\n" + b + "\r\n", a + "\n" + b + "\n", a + "\r" + b + "\r", a + "\r\n" + b,
-          a + "\n" + b + "\r\n\x1A", a + "\r\n" + b + "\r\n\x1A" + "garbage\r\n"}) {
+    const std::string contents[] = {
+        a + "\r\n" + b + "\r\n",   a + "\n" + b + "\n",
+        a + "\r" + b + "\r",       a + "\r\n" + b,
+        a + "\n" + b + "\r\n\x1A", a + "\r\n" + b + "\r\n\x1A" + "garbage\r\n"};
+    for (const std::string& content : contents) {
         ASSERT_TRUE(CreateImage(state.Buffer, 0, 0x7FFFF));
         Load("prog.s", content);
         EXPECT_TRUE(sink.empty()) << content;

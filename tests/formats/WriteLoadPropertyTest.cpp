@@ -49,7 +49,7 @@ class Generator {
     SaveCase Next() {
         SaveCase c{};
         // Sizes spread evenly over the powers of two, from one byte up.
-        const int bits = Pick(0, 18);
+        const auto bits = static_cast<int>(Pick(0, 18));
         const std::int64_t size =
             std::min<std::int64_t>(kMaxImageBytes, (std::int64_t{1} << bits) + Pick(0, bits));
         // Images that straddle the boundaries where the writers change their

@@ -77,7 +77,7 @@ bool Ran(const ProcessResult& r, const char* tool, std::string& error) {
 }
 
 // srec_cat with the chunks as binary inputs, then the output options.
-Maker SrecCat(std::vector<std::string> outputOptions, bool randomBlockSize = true,
+Maker SrecCat(const std::vector<std::string>& outputOptions, bool randomBlockSize = true,
               std::int64_t maxBlockSize = 255) {
     return [=](const std::vector<Chunk>& chunks, const std::string& out, std::mt19937& random,
                std::string& error) {

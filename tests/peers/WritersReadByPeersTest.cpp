@@ -80,7 +80,7 @@ SharedState RandomImage(const Draw& d, unsigned seed) {
     const std::int64_t first = std::max<std::int64_t>(0, d.first - 64);
     const std::int64_t last = std::min<std::int64_t>(kTop, d.last + 64);
     EXPECT_TRUE(CreateImage(state.Buffer, first, last));
-    std::mt19937 random(seed * 7919U);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed * 7919U));
     for (std::int64_t i = 0; i < state.Buffer.Size; ++i) {
         state.Buffer.Bytes[i] = static_cast<std::uint8_t>(random());
     }
@@ -107,7 +107,7 @@ class WritersReadByPeers : public ::testing::TestWithParam<Row> {
     // Writes the drawn range with write; the file's path.
     template <typename Writer> std::string WriteWith(Writer write, const char* name) {
         state = RandomImage(draw, std::get<1>(GetParam()));
-        const std::string path = dir.file(name);
+        std::string path = dir.file(name);
         RecordingSink sink;
         write(state, sink, path);
         EXPECT_TRUE(sink.empty()) << DescribeMessage(sink.messages.front());

@@ -6,7 +6,7 @@ namespace quillon::test {
 
 void RecordingSink::Show(const Message& message) {
     messages.push_back(message);
-    flagsAtShow.push_back(watched_ != nullptr ? watched_->ErrorFlag : 0);
+    flagsAtShow.push_back(watched_ != nullptr ? watched_->ErrorFlag : kErrorNone);
 }
 
 std::vector<std::string> RecordingSink::texts() const {

@@ -74,7 +74,7 @@ class Selector : public ::testing::Test {
     QStringList dirTree() {
         QStringList lines;
         std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-            lines << QString(depth * 2, QLatin1Char(' ')) + item->text(0) +
+            lines << QString(qsizetype{depth} * 2, QLatin1Char(' ')) + item->text(0) +
                          (item == dir()->currentItem() ? QStringLiteral("*") : QString());
             for (int i = 0; i < item->childCount(); ++i) {
                 walk(item->child(i), depth + 1);

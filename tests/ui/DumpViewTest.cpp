@@ -1,5 +1,6 @@
 #include "support/UiTestHelpers.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -239,6 +240,24 @@ TEST_F(DumpLinesShown, ErrorsLeaveTheButtonsAsTheyWere) {
     click("cmdeditplus");
     EXPECT_TRUE(child<QPushButton>("cmdeditplus")->isEnabled());
     EXPECT_TRUE(child<QPushButton>("cmdeditminus")->isEnabled());
+}
+
+// A pasted address that is no hex text keeps its form and is refused by every
+// button, "+" and "-" without stepping.
+TEST_F(DumpLinesShown, AddressThatIsNoHexTextIsRefused) {
+    start();
+    type("txteditaddr", "100");
+    click("cmdedit");
+    const QStringList shown = dumpLines();
+    for (const char* button : {"cmdedit", "cmdeditplus", "cmdeditminus"}) {
+        SCOPED_TRACE(button);
+        messages.clear();
+        child<QLineEdit>("txteditaddr")->setText(QStringLiteral("12G4"));
+        click(button);
+        EXPECT_EQ(messages.texts(), QStringList{"Dump Address Error!"});
+        EXPECT_EQ(text("txteditaddr"), "12G4");
+        EXPECT_EQ(dumpLines(), shown);
+    }
 }
 
 TEST_F(DumpLinesShown, ImageChangesEmptyTheView) {

@@ -68,8 +68,10 @@ class FakeSaveDialog : public ui::SaveDialogOps {
     QString DriveName() const override { return drive; }
     QStringList ListedFileNames() const override { return listed; }
 
-    void SetBusy(bool busy) override { events.push_back(busy ? "busy on" : "busy off"); }
-    void SetHourglass(bool on) override { events.push_back(on ? "hourglass on" : "hourglass off"); }
+    void SetBusy(bool busy) override { events.emplace_back(busy ? "busy on" : "busy off"); }
+    void SetHourglass(bool on) override {
+        events.emplace_back(on ? "hourglass on" : "hourglass off");
+    }
     void Inform(const QString& text) override {
         events.push_back(std::string(kMessage) + text.toStdString());
     }
@@ -91,7 +93,7 @@ class FakeSaveDialog : public ui::SaveDialogOps {
         return answer;
     }
     void Close() override {
-        events.push_back("close");
+        events.emplace_back("close");
         closed = true;
     }
 

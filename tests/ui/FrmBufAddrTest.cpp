@@ -109,6 +109,32 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"out_of_memory", "0", "FFFFFFFF", "Out of Memory", "00000000", "FFFFFFFF"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Only a paste can put anything but hex digits into the fields; such a text
+// keeps its form and is refused with its field's message.
+TEST_F(SetBufferAddress, PastedTextThatIsNoAddressIsRefusedByItsField) {
+    open();
+    const struct {
+        const char* first;
+        const char* last;
+        const char* message;
+        const char* shownFirst;
+    } rows[] = {
+        {"12G4", "7FFFF", "FirstAddress Error!", "12G4"},
+        {"123456789", "7FFFF", "FirstAddress Error!", "123456789"},
+        {"0", "7FFFF ", "LastAddress Error!", "00000000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        messages.clear();
+        field("Text1")->setText(QString::fromLatin1(row.first));
+        field("Text2")->setText(QString::fromLatin1(row.last));
+        QTest::keyClick(field("Text2"), Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), QStringList{row.message});
+        EXPECT_EQ(field("Text1")->text(), row.shownFirst);
+        expectOldImageKept();
+    }
+}
+
 TEST_F(SetBufferAddress, OutOfMemoryLeavesTheOldImageWorking) {
     open();
     enter("0", "FFFFFFFF");

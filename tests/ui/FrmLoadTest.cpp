@@ -82,7 +82,7 @@ class FileLoad : public ::testing::Test, public MainWindowFixture {
         QTest::keyClicks(field(name), QString::fromLatin1(keys));
     }
     void pick(const char* name) {
-        QListWidget* files = in<QListWidget>("File1");
+        auto* files = in<QListWidget>("File1");
         const auto found = files->findItems(QString::fromLatin1(name), Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name;
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
@@ -111,7 +111,7 @@ QStringList TabOrder(QWidget* dialog) {
     const QStringList controls{"Drive1", "Dir1",   "File1", "Text1",    "Text4",
                                "Text3",  "Check1", "Text2", "Command1", "Command2"};
     QStringList order;
-    QWidget* first = dialog->findChild<QWidget*>(QStringLiteral("Dir1"));
+    auto* first = dialog->findChild<QWidget*>(QStringLiteral("Dir1"));
     for (QWidget* w = first; w != nullptr; w = w->nextInFocusChain()) {
         if (controls.contains(w->objectName()) && !order.contains(w->objectName())) {
             order << w->objectName();

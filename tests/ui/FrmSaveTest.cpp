@@ -101,7 +101,7 @@ class FileSave : public ::testing::Test, public MainWindowFixture {
 
     QStringList fileNames() {
         QStringList names;
-        QListWidget* list = in<QListWidget>("File2");
+        auto* list = in<QListWidget>("File2");
         for (int i = 0; i < list->count(); ++i) {
             names << list->item(i)->text();
         }
@@ -112,7 +112,7 @@ class FileSave : public ::testing::Test, public MainWindowFixture {
         return item != nullptr ? item->data(0, ui::DirectoryList::kPathRole).toString() : QString();
     }
     void clickFile(const QString& name) {
-        QListWidget* list = in<QListWidget>("File2");
+        auto* list = in<QListWidget>("File2");
         const auto found = list->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -396,13 +396,13 @@ class FileSaveWrites : public FileSave, public ::testing::WithParamInterface<Sav
         ui::ScopedModalRunner runner([&](QDialog& load) {
             load.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&load));
-            QListWidget* files = Find<QListWidget>(&load, "File1");
+            auto* files = Find<QListWidget>(&load, "File1");
             const auto found = files->findItems(name, Qt::MatchExactly);
             if (found.size() == 1) {
                 QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
                                   files->visualItemRect(found.front()).center());
             }
-            QLineEdit* windowFirst = Find<QLineEdit>(&load, "Text4");
+            auto* windowFirst = Find<QLineEdit>(&load, "Text4");
             windowFirst->clear();
             QTest::keyClicks(windowFirst, first);
             QTest::mouseClick(Find<QPushButton>(&load, "Command1"), Qt::LeftButton);
@@ -417,7 +417,7 @@ TEST_P(FileSaveWrites, SavesTheRangeThatLoadsBackAndOpensOnItNextTime) {
     const SaveCase& c = GetParam();
     start();
     for (std::int64_t a = 0x100; a <= 0x2FF; ++a) {
-        state.Buffer.Bytes[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a * 7 + 3);
+        state.Buffer.Bytes[a] = static_cast<std::uint8_t>(a * 7 + 3);
     }
     open();
     // The format first: "YSM File Only" disables its list.

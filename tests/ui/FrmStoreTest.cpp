@@ -258,6 +258,34 @@ INSTANTIATE_TEST_SUITE_P(
                     {"00000000", "00080000", "5A"}}),
     test::RowName{});
 
+// A pasted or stored address that is no hex text keeps its form and is
+// refused as an address outside the image.
+TEST_F(StoreDialog, AddressThatIsNoHexTextIsRefusedAsOutsideTheImage) {
+    start();
+    prepareImage();
+    open();
+    const struct {
+        const char* first;
+        const char* last;
+        QStringList shown;
+    } rows[] = {
+        {"12G4", "7FFFF", {"12G4", "0007FFFF", "00"}},
+        {"0", "-1", {"00000000", "-1", "00"}},
+        {"0", "123456789", {"00000000", "123456789", "00"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.last);
+        messages.clear();
+        field("Text1")->setText(QString::fromLatin1(row.first));
+        field("Text2")->setText(QString::fromLatin1(row.last));
+        field("Text3")->setText(QStringLiteral("00"));
+        QTest::keyClick(field("Text3"), Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), QStringList{"Address Error"});
+        EXPECT_EQ(fields(), row.shown);
+        expectNothingChanged();
+    }
+}
+
 struct FillCase {
     const char* name;
     const char* imageFirst;

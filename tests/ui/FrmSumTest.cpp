@@ -246,6 +246,33 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Address Error!", "00002000", "00001FFF"}),
     test::RowName{});
 
+// A pasted or stored address that is no hex text keeps its form and is
+// refused where its field is checked against the image.
+TEST_F(SumDialog, AddressThatIsNoHexTextIsRefusedByItsField) {
+    start();
+    open();
+    const struct {
+        const char* first;
+        const char* last;
+        const char* message;
+        QStringList shown;
+    } rows[] = {
+        {"12G4", "7FFFF", "First Address Error!", {"12G4", "0007FFFF"}},
+        {"0", "7FFF ", "Last Address Error!", {"00000000", "7FFF "}},
+        {"123456789", "7FFFF", "First Address Error!", {"123456789", "0007FFFF"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        messages.clear();
+        field("Text6")->setText(QString::fromLatin1(row.first));
+        field("Text7")->setText(QString::fromLatin1(row.last));
+        QTest::keyClick(field("Text7"), Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), QStringList{row.message});
+        EXPECT_EQ(addresses(), row.shown);
+        EXPECT_EQ(results(), (QStringList{"", "", ""}));
+    }
+}
+
 struct WayOutCase {
     const char* name;
     WayOut way;

@@ -119,7 +119,7 @@ std::vector<DialogUnderTest> Dialogs() {
           "Offset Address Error!", "OffsetAddress Error!", "Address Error!", "Load Complete!"},
          [](QDialog&) { return false; },
          [](QDialog& d) {
-             QListWidget* files = Find<QListWidget>(&d, "File1");
+             auto* files = Find<QListWidget>(&d, "File1");
              const auto found = files->findItems(QStringLiteral("prog.hex"), Qt::MatchExactly);
              ASSERT_EQ(found.size(), 1) << "the load dialog does not show the program";
              QTest::mouseClick(files->viewport(), Qt::LeftButton, {},

@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, MenusHaveAccessKeysAndNoShortcuts) {
         {"mnutools", "mnuchecksum", "Checksum"}, {"mnuhelp", "mnuversion", "Version"},
     };
     for (const auto& [menu, name, caption] : items) {
-        QAction* action = child<QAction>(name);
+        auto* action = child<QAction>(name);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->text(), caption);
         EXPECT_TRUE(action->shortcut().isEmpty()) << name;

@@ -9,7 +9,7 @@
 namespace quillon::ui {
 namespace {
 
-using enum SaveFileType;
+using enum FileType;
 using enum ObjectFormat;
 
 const QString kDir = QStringLiteral("/data/out");
@@ -34,7 +34,7 @@ TEST(SaveNames, PathGetsOneSeparator) {
 
 struct NamesCase {
     const char* name;
-    SaveFileType type;
+    FileType type;
     ObjectFormat format;
     const char* entered;
     const char* fileName; // nullptr: "Extension Error!"
@@ -78,32 +78,33 @@ TEST_P(DeriveNames, FollowTheFileTypeRules) {
 INSTANTIATE_TEST_SUITE_P(
     SaveNames, DeriveNames,
     ::testing::Values(
-        NamesCase{"object_appends_format", ObjectOnly, Hex, "abc", "abc.HEX", "abc.HEX"},
-        NamesCase{"object_other_format", ObjectOnly, Bin, "abc.hex", nullptr},
-        NamesCase{"object_other_format_S", ObjectOnly, Hex, "abc.s", nullptr},
-        NamesCase{"object_own_format", ObjectOnly, Bin, "abc.bin", "abc.bin", "abc.bin"},
-        NamesCase{"object_any_extension", ObjectOnly, Bin, "abc.txt", "abc.txt", "abc.txt"},
-        NamesCase{"object_ysm_extension", ObjectOnly, Hex, "abc.YSM", "abc.YSM", "abc.YSM"},
+        NamesCase{"object_appends_format", ObjectOnly, IntelHex, "abc", "abc.HEX", "abc.HEX"},
+        NamesCase{"object_other_format", ObjectOnly, Binary, "abc.hex", nullptr},
+        NamesCase{"object_other_format_S", ObjectOnly, IntelHex, "abc.s", nullptr},
+        NamesCase{"object_own_format", ObjectOnly, Binary, "abc.bin", "abc.bin", "abc.bin"},
+        NamesCase{"object_any_extension", ObjectOnly, Binary, "abc.txt", "abc.txt", "abc.txt"},
+        NamesCase{"object_ysm_extension", ObjectOnly, IntelHex, "abc.YSM", "abc.YSM", "abc.YSM"},
         NamesCase{"object_two_dots", ObjectOnly, SRecord, "a.b.c", "a.b.c", "a.b.c"},
         NamesCase{"object_trailing_dot", ObjectOnly, SRecord, "abc.", "abc..S", "abc..S"},
-        NamesCase{"sum_appends_ysm", SumOnly, Hex, "abc", "abc.YSM", nullptr, "abc.YSM"},
-        NamesCase{"sum_format_extension", SumOnly, Bin, "abc.HEX", "abc.HEX", nullptr, "abc.HEX"},
-        NamesCase{"pair_appends", ObjectAndSum, Hex, "abc", "abc.HEX", "abc.HEX", "abc.YSM",
+        NamesCase{"sum_appends_ysm", SumOnly, IntelHex, "abc", "abc.YSM", nullptr, "abc.YSM"},
+        NamesCase{"sum_format_extension", SumOnly, Binary, "abc.HEX", "abc.HEX", nullptr,
+                  "abc.HEX"},
+        NamesCase{"pair_appends", ObjectAndSum, IntelHex, "abc", "abc.HEX", "abc.HEX", "abc.YSM",
                   "abc.HEX File Over Write?", "abc.YSM File Over Write?"},
-        NamesCase{"pair_bin", ObjectAndSum, Bin, "abc", "abc.BIN", "abc.BIN", "abc.YSM",
+        NamesCase{"pair_bin", ObjectAndSum, Binary, "abc", "abc.BIN", "abc.BIN", "abc.YSM",
                   "abc.BIN File Over Write?", "abc.YSM File Over Write?"},
-        NamesCase{"pair_ysm", ObjectAndSum, Hex, "abc.YSM", "abc.YSM", "abc.HEX", "abc.YSM",
+        NamesCase{"pair_ysm", ObjectAndSum, IntelHex, "abc.YSM", "abc.YSM", "abc.HEX", "abc.YSM",
                   "abc.HEX File Over Write?", "abc.YSM File Over Write?"},
         NamesCase{"pair_ysm_lower_case", ObjectAndSum, SRecord, "abc.ysm", "abc.ysm", "abc.S",
                   "abc.ysm", "abc.S File Over Write?", "abc.YSM File Over Write?"},
-        NamesCase{"pair_own_format", ObjectAndSum, Hex, "abc.hex", "abc.hex", "abc.hex", "abc.YSM",
-                  "abc.HEX File Over Write?", "abc.YSM File Over Write?"},
-        NamesCase{"pair_other_format", ObjectAndSum, Hex, "abc.S", nullptr},
+        NamesCase{"pair_own_format", ObjectAndSum, IntelHex, "abc.hex", "abc.hex", "abc.hex",
+                  "abc.YSM", "abc.HEX File Over Write?", "abc.YSM File Over Write?"},
+        NamesCase{"pair_other_format", ObjectAndSum, IntelHex, "abc.S", nullptr},
         NamesCase{"pair_other_format_hex", ObjectAndSum, SRecord, "abc.hex", nullptr},
         // The question names the object file that is written, not stem + format.
-        NamesCase{"pair_any_extension", ObjectAndSum, Hex, "abc.dat", "abc.dat", "abc.dat",
+        NamesCase{"pair_any_extension", ObjectAndSum, IntelHex, "abc.dat", "abc.dat", "abc.dat",
                   "abc.YSM", "abc.dat File Over Write?", "abc.YSM File Over Write?"},
-        NamesCase{"pair_two_dots", ObjectAndSum, Bin, "a.b.c", "a.b.c", "a.b.c", "a.YSM",
+        NamesCase{"pair_two_dots", ObjectAndSum, Binary, "a.b.c", "a.b.c", "a.b.c", "a.YSM",
                   "a.b.c File Over Write?", "a.YSM File Over Write?"}),
     test::RowName());
 

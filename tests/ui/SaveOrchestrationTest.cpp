@@ -138,6 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                     .first = "00080000",
                     .last = "00080001",
                     .recordLength = "0"},
+        // A stored or pasted address that is no hex text is refused by its
+        // own field's check, not read as the digits in front of the junk.
+        RefusalCase{.name = "first_not_hex", .message = "FirstAddress Error!", .first = "12G4"},
+        RefusalCase{.name = "last_not_hex_after_record_length",
+                    .message = "RecordLength Error!",
+                    .last = "7FFF ",
+                    .recordLength = "0"},
+        RefusalCase{.name = "last_not_hex", .message = "LastAddress Error!", .last = "7FFF "},
         RefusalCase{.name = "first_outside_before_name",
                     .message = "FirstAddress Error!",
                     .first = "00080000",

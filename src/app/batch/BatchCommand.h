@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/FieldChecks.h"
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
 
@@ -12,16 +13,11 @@
 
 namespace quillon::batch {
 
-// Field texts as they would stand in the dialogs' fields: the command line
+// The steps hold field texts as they would stand in the dialogs' fields: the command line
 // accepts exactly what the fields' key filters let through (hex digits folded
 // to upper case, at most as many characters as the field takes), so that every
 // later check is the dialog's own, with its own message. Empty texts pass the
 // parser on purpose: the dialogs have a message for an empty field.
-struct RangeText {
-    std::string first;
-    std::string last;
-};
-
 struct LoadStep {
     std::string file;
     std::optional<RangeText> window; // the whole image when absent

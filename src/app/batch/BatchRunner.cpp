@@ -1,10 +1,10 @@
 #include "app/batch/BatchRunner.h"
 
-#include "app/batch/FieldChecks.h"
 #include "formats/ObjectFileLoader.h"
 #include "formats/Writers.h"
 #include "image/AddressText.h"
 #include "image/DumpLines.h"
+#include "image/FieldChecks.h"
 #include "image/SharedState.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
@@ -26,6 +26,8 @@ namespace {
 
 constexpr std::string_view kProgram = "quillon-batch";
 constexpr std::int64_t kDefaultImageLast = 0x7FFFF;
+// A SUM file alone has no records; BIN does not look at the length.
+constexpr const char* kNoRecordLength = "";
 
 // A worker's message goes to stderr as "quillon-batch: file:line: text (detail)".
 class StderrSink : public MessageSink {
@@ -92,11 +94,12 @@ class Runner {
             return CreateImage(state_.Buffer, 0, kDefaultImageLast) ||
                    FieldFailure(FieldError::OutOfMemory);
         }
-        const Checked<AddressRange> r = CheckImageFields(*command.image);
-        if (!r.ok()) {
-            return FieldFailure(*r.error);
+        RangeText texts = *command.image;
+        AddressRange range;
+        if (const auto error = CheckImageFields(texts, range)) {
+            return FieldFailure(*error);
         }
-        if (!CreateImage(state_.Buffer, r.value.first, r.value.last)) {
+        if (!CreateImage(state_.Buffer, range.first, range.last)) {
             return FieldFailure(FieldError::OutOfMemory);
         }
         return true;
@@ -124,59 +127,80 @@ class Runner {
     }
 
     bool Do(const LoadStep& step) {
-        const Checked<LoadFields> f = CheckLoadFields(state_.Buffer, step);
-        if (!f.ok()) {
-            return FieldFailure(*f.error);
+        LoadText texts{step.file, step.window.value_or(WholeImage(state_.Buffer)), step.offset};
+        LoadValues values;
+        if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
+            return FieldFailure(*error);
         }
         state_.LoadFilePath = step.file;
-        state_.LoadOffset = f.value.offset;
+        state_.LoadOffset = values.offset;
         // The dialog hands the loader the name without its directory: only the
         // name's extension may choose the format.
         const std::string name = std::filesystem::path(step.file).filename().string();
-        LoadObjectFile(state_, sink_, f.value.windowFirst, f.value.windowLast, name);
+        LoadObjectFile(state_, sink_, values.windowFirst, values.windowLast, name);
         return WorkerSucceeded();
     }
 
     bool Do(const FillStep& step) {
-        const Checked<FillFields> f = CheckFillFields(state_.Buffer, step);
-        if (!f.ok()) {
-            return FieldFailure(*f.error);
+        FillText texts{step.range, step.data};
+        FillValues values;
+        if (const auto error = CheckFillFields(state_.Buffer, texts, values)) {
+            return FieldFailure(*error);
         }
-        FillRange(state_.Buffer, f.value.first, f.value.last, f.value.data);
+        FillRange(state_.Buffer, values.first, values.last, values.data);
         return true;
     }
 
     bool Do(const SumStep& step) {
-        const Checked<AddressRange> r = CheckSumFields(state_.Buffer, step);
-        if (!r.ok()) {
-            return FieldFailure(*r.error);
+        RangeText texts = step.range;
+        AddressRange range;
+        if (const auto error = CheckSumFields(state_.Buffer, texts, range)) {
+            return FieldFailure(*error);
         }
-        state_.SumFirstAddr = r.value.first;
-        state_.SumLastAddr = r.value.last;
-        const SumValues v = ComputeSums(state_.Buffer, r.value.first, r.value.last);
-        out_ << AddressToHex(r.value.first) << '-' << AddressToHex(r.value.last) << " 8-8SUM "
-             << SumText8(v.Sum8_8) << " 8-16SUM " << SumText16(v.Sum8_16) << " 16-16SUM "
-             << SumText16(v.Sum16_16) << '\n';
+        state_.SumFirstAddr = range.first;
+        state_.SumLastAddr = range.last;
+        const SumValues v = ComputeSums(state_.Buffer, range.first, range.last);
+        out_ << AddressToHex(range.first) << '-' << AddressToHex(range.last) << ' '
+             << SumMethodName(SumMethod::Sum8_8) << ' ' << SumText8(v.Sum8_8) << ' '
+             << SumMethodName(SumMethod::Sum8_16) << ' ' << SumText16(v.Sum8_16) << ' '
+             << SumMethodName(SumMethod::Sum16_16) << ' ' << SumText16(v.Sum16_16) << '\n';
         return true;
     }
 
-    bool Do(const SaveStep& step) {
-        const Checked<SaveFields> f = CheckSaveFields(state_.Buffer, step);
-        if (!f.ok()) {
-            return FieldFailure(*f.error);
+    // A save step is the File Save dialog with the fields the step does not
+    // name at their defaults: --save writes the object file only, --ysm the
+    // SUM file only, with the format BIN, whose record length is not checked.
+    bool CheckSave(SaveText texts, SaveValues& values) {
+        if (const auto error = CheckSaveFields(state_.Buffer, texts, values)) {
+            return FieldFailure(*error);
         }
-        state_.SaveFirstAddr = f.value.first;
-        state_.SaveLastAddr = f.value.last;
-        state_.SaveRecordLength = f.value.recordLength;
+        state_.SaveFirstAddr = values.first;
+        state_.SaveLastAddr = values.last;
+        state_.SaveRecordLength = values.recordLength;
         state_.ErrorFlag = kErrorNone;
-        switch (f.value.format) {
-        case SaveFormat::Binary:
+        return true;
+    }
+
+    RangeText SaveRange(const std::optional<RangeText>& range) const {
+        return range.value_or(WholeImage(state_.Buffer));
+    }
+
+    bool Do(const SaveStep& step) {
+        SaveValues values;
+        if (!CheckSave({SaveRange(step.range), step.recordLength, step.file,
+                        FileTypeName(FileType::ObjectOnly), step.format,
+                        SumMethodName(SumMethod::Sum8_8)},
+                       values)) {
+            return false;
+        }
+        switch (values.format) {
+        case ObjectFormat::Binary:
             WriteBinFile(state_, sink_, step.file);
             break;
-        case SaveFormat::IntelHex:
+        case ObjectFormat::IntelHex:
             WriteHexFile(state_, sink_, step.file);
             break;
-        case SaveFormat::SRecord:
+        case ObjectFormat::SRecord:
             WriteSRecordFile(state_, sink_, step.file);
             break;
         }
@@ -184,24 +208,24 @@ class Runner {
     }
 
     bool Do(const YsmStep& step) {
-        const Checked<YsmFields> f = CheckYsmFields(state_.Buffer, step);
-        if (!f.ok()) {
-            return FieldFailure(*f.error);
+        SaveValues values;
+        if (!CheckSave({SaveRange(step.range), kNoRecordLength, step.file,
+                        FileTypeName(FileType::SumOnly), ObjectFormatName(ObjectFormat::Binary),
+                        step.method},
+                       values)) {
+            return false;
         }
-        state_.SaveFirstAddr = f.value.first;
-        state_.SaveLastAddr = f.value.last;
-        state_.ErrorFlag = kErrorNone;
-        WriteSumFile(state_, sink_, step.file, f.value.method);
+        WriteSumFile(state_, sink_, step.file, values.method);
         return WorkerSucceeded();
     }
 
     bool Do(const DumpStep& step) {
-        const Checked<std::int64_t> a = CheckDumpField(state_.Buffer, step);
-        if (!a.ok()) {
-            return FieldFailure(*a.error);
+        std::string text = step.address;
+        if (const auto error =
+                CheckDumpAddress(state_.Buffer, text, state_.DumpAddress, DumpMove::Show)) {
+            return FieldFailure(*error);
         }
-        state_.DumpAddress = a.value;
-        for (const std::string& line : DumpLines(state_.Buffer, a.value)) {
+        for (const std::string& line : DumpLines(state_.Buffer, state_.DumpAddress)) {
             out_ << line << '\n';
         }
         return true;
@@ -210,33 +234,29 @@ class Runner {
     // The range is checked as --sum checks it; the store address before
     // anything is computed, so that a refused store leaves no half-done step.
     bool Do(const ChecksumStep& step) {
-        const Checked<AddressRange> r = CheckSumFields(state_.Buffer, SumStep{step.range});
-        if (!r.ok()) {
-            return FieldFailure(*r.error);
+        RangeText texts = step.range;
+        AddressRange r;
+        if (const auto error = CheckSumFields(state_.Buffer, texts, r)) {
+            return FieldFailure(*error);
         }
         const ChecksumAlgorithm& algorithm = step.algorithm;
-        if (const auto e = CheckChecksumRange(algorithm, r.value.first, r.value.last)) {
+        if (const auto e = CheckChecksumRange(algorithm, r.first, r.last)) {
             return Failure(ChecksumErrorText(*e));
         }
         const int width = ChecksumWidth(algorithm);
         std::int64_t storeAddress = 0;
         if (step.store) {
-            storeAddress = HexToAddress(PadAddressText(*step.store));
-            const std::optional<StoreError> e =
-                step.store->empty() ? StoreError::Address
-                                    : CheckChecksumStore(state_.Buffer, storeAddress, width,
-                                                         r.value.first, r.value.last);
-            if (e) {
+            std::string text = *step.store;
+            if (const auto e = CheckStoreAddressField(state_.Buffer, text, width, r.first, r.last,
+                                                      storeAddress)) {
                 return Failure(StoreErrorText(*e));
             }
         }
-        const std::uint64_t value =
-            ComputeChecksum(state_.Buffer, r.value.first, r.value.last, algorithm);
-        out_ << AddressToHex(r.value.first) << '-' << AddressToHex(r.value.last) << ' '
-             << algorithm.name << ' ' << ChecksumText(value, width) << '\n';
+        const std::uint64_t value = ComputeChecksum(state_.Buffer, r.first, r.last, algorithm);
+        out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
+             << ChecksumText(value, width) << '\n';
         if (step.store) {
-            StoreChecksum(state_, storeAddress, value, width, step.order, r.value.first,
-                          r.value.last);
+            StoreChecksum(state_, storeAddress, value, width, step.order, r.first, r.last);
         }
         return true;
     }

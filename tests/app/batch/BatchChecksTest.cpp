@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "@f.hex", "--offset", "12-34"),
                       ROW("two_signs", "OffsetAddress Error! (step 1, --load)", "--load", "@f.hex",
                           "--offset", "+-1"),
+                      // As the dialog refuses it: a sign alone is no offset.
+                      ROW("sign_alone", "OffsetAddress Error! (step 1, --load)", "--load", "@f.hex",
+                          "--offset", "-"),
                       ROW("nine_digits_without_sign", "OffsetAddress Error! (step 1, --load)",
                           "--load", "@f.hex", "--offset", "123456789"),
                       // The offset is checked before the window is compared with the image.

@@ -51,7 +51,7 @@ TEST(BatchProcess, FileSizeLimitFailsTheStep) {
     TempDir dir;
     const std::string target = dir.write("out.hex", "old\r\n");
     const ProcessResult r =
-        RunProcess({"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\" --save \"$1\" --format HEX",
+        RunProcess({"/bin/sh", "-c", R"(ulimit -f 8 && exec "$0" --save "$1" --format HEX)",
                     kProgram, target});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "quillon-batch: " + target + ": File Write Error! (File too large)\n");
@@ -67,6 +67,7 @@ TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
     std::vector<std::string> args = {kProgram, "--image",  "0-FFFFFFF", "--save",
                                      target,   "--format", "HEX"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) {
         argv.push_back(a.data());
     }

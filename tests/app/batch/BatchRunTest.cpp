@@ -116,7 +116,9 @@ TEST_F(BatchRunTest, FillAboveTheLastAddressWrapsAroundTheImage) {
     const BatchRun run = Run({"--image", "10000-1FFFF", "--fill", "18000-11000", "AA", "--dump",
                               "10FF8", "--dump", "17FF8", "--dump", "1FFF8"});
     ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
-    const auto line = [&](int i) { return run.out.substr(static_cast<std::size_t>(43 * i), 42); };
+    const auto line = [&](int i) {
+        return run.out.substr(static_cast<std::size_t>(43) * static_cast<std::size_t>(i), 42);
+    };
     const auto bytes = [](const char* hex, int n) {
         std::string out;
         for (int i = 0; i < n; ++i) {
@@ -126,7 +128,7 @@ TEST_F(BatchRunTest, FillAboveTheLastAddressWrapsAroundTheImage) {
     };
     EXPECT_EQ(line(0), "00010FF8  " + bytes("AA", 9) + bytes("FF", 7));
     EXPECT_EQ(line(7), "00017FF8  " + bytes("FF", 8) + bytes("AA", 8));
-    EXPECT_EQ(run.out.substr(43 * 14), "0001FFF8  " + bytes("AA", 8) + "\n");
+    EXPECT_EQ(run.out.substr(std::size_t{43} * 14), "0001FFF8  " + bytes("AA", 8) + "\n");
 }
 
 TEST_F(BatchRunTest, SavesWriteTheRangeInEachFormat) {

@@ -23,6 +23,7 @@ struct BatchRun {
 // for the file name inside dir.
 inline BatchRun RunBatchArgs(const TempDir& dir, const std::vector<std::string>& args) {
     std::vector<std::string> expanded;
+    expanded.reserve(args.size());
     for (const std::string& a : args) {
         expanded.push_back(a.starts_with('@') ? dir.file(a.substr(1)) : a);
     }

@@ -54,26 +54,26 @@ void MainWindowFixture::startWithRange(const char* first, const char* last) {
 }
 
 QString MainWindowFixture::text(const char* fieldName) {
-    QLineEdit* field = child<QLineEdit>(fieldName);
+    auto* field = child<QLineEdit>(fieldName);
     return field != nullptr ? field->text() : QString();
 }
 
 void MainWindowFixture::type(const char* fieldName, const QString& keys) {
-    QLineEdit* field = child<QLineEdit>(fieldName);
+    auto* field = child<QLineEdit>(fieldName);
     ASSERT_NE(field, nullptr);
     field->clear();
     QTest::keyClicks(field, keys);
 }
 
 void MainWindowFixture::click(const char* buttonName) {
-    QPushButton* button = child<QPushButton>(buttonName);
+    auto* button = child<QPushButton>(buttonName);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
 QStringList MainWindowFixture::dumpLines() {
     QStringList lines;
-    QListWidget* list = child<QListWidget>("List1");
+    auto* list = child<QListWidget>("List1");
     for (int i = 0; list != nullptr && i < list->count(); ++i) {
         lines << list->item(i)->text();
     }

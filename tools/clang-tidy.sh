@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (the checks in .clang-tidy) over every source of the
+# project in a build's compile database; exits non-zero on any finding.
+# Usage: tools/clang-tidy.sh [build dir, default build/dev] [file regex]
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build/dev}"
+filter="${2:-$root/(src|tests|bench)/}"
+
+if [ ! -f "$build/compile_commands.json" ]; then
+  cmake --preset dev -S "$root" >/dev/null
+  build="$root/build/dev"
+fi
+# Qt's generated sources (moc) must exist for the Qt files to parse.
+cmake --build "$build" --target quillon_ui_autogen >/dev/null 2>&1 || true
+
+runner="$(command -v run-clang-tidy-14 || command -v run-clang-tidy)"
+jobs="${JOBS:-$(nproc)}"
+"$runner" -p "$build" -j "$jobs" -quiet "$filter"
