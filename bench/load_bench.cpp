@@ -1,6 +1,7 @@
 #include "BenchImage.h"
 #include "BenchScratch.h"
 #include "formats/ObjectFileLoader.h"
+#include "formats/SimdLevel.h"
 #include "formats/Writers.h"
 
 #include <benchmark/benchmark.h>
@@ -83,6 +84,18 @@ void BM_Load(benchmark::State& state) {
         static_cast<double>(state.iterations() * s.Buffer.Size), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same HEX (0) and S-record (1) loads with the codecs held to the plain
+// (level 0), SSE2 (1) or AVX2 (2) variants.
+void BM_LoadAtLevel(benchmark::State& state) {
+    LimitSimdLevel(static_cast<SimdLevel>(state.range(1)));
+    BM_Load(state);
+    LimitSimdLevel(SimdLevel::Avx2);
+}
+BENCHMARK(BM_LoadAtLevel)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The limit: read() of the same file from the page cache into a 1 MiB
 // buffer, as the line reader reads it.

@@ -10,4 +10,5 @@ quillon_core_test(writers_tests
   formats/BinaryWriterTest.cpp
   formats/SumFileWriterTest.cpp
   formats/SafeFileTest.cpp
-  formats/WriteLoadRoundTripTest.cpp)
+  formats/WriteLoadRoundTripTest.cpp
+  formats/BlockedSaveTest.cpp)

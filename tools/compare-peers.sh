@@ -8,6 +8,17 @@
 # BUILD_DIR: a Release build (default build/rel, configured and built here
 # when missing, without the desktop program). MIB: the image size in MiB
 # (default 64). Needs hyperfine, srecord and binutils (tools/install-deps.sh).
+# Each ratio is printed beside its target.
+#
+# FRESH=1 removes every output before each timed run, so that each tool
+# creates its file instead of replacing the one of the run before: on ext4,
+# renaming over a file (or truncating one) starts writing the new one back
+# at once, and on a busy disk the wait for that can be most of a run.
+#
+# LARGE=1 also loads the largest image (2 GiB less one byte) from its HEX
+# file (about 6 GB) beside reading that file, and times creating the largest
+# image; it needs about 9 GB of free space in the temporary directory, is
+# skipped without it, and deletes its files when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,12 +53,21 @@ head -c "$size" /dev/urandom >image.bin
 ls -l image.bin image.hex image.s | awk '{ printf "  %-10s %12d bytes\n", $9, $5 }'
 
 # One hyperfine run per operation; the JSON files give the mean times.
+# One preparation per command, in the order every comparison names them, so
+# that each removes only its own output and the checks below still see all.
+prepare=()
+if [ "${FRESH:-0}" = 1 ]; then
+  for tool in q s o; do
+    prepare+=(--prepare "rm -f $work/out-$tool.bin $work/out-$tool.hex $work/out-$tool.s")
+  done
+fi
 compare() {
   local name=$1
   shift
   echo
   echo "== $name"
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "$name.json" "$@" | grep -E "Time|±|^Benchmark" || true
+  hyperfine -N --warmup 1 --runs "$runs" "${prepare[@]}" --export-json "$name.json" "$@" |
+    grep -E "Time|±|^Benchmark" || true
 }
 
 compare hex-to-bin \
@@ -74,10 +94,14 @@ compare bin-to-srec \
 
 # CRC-32 of the whole binary image, file read included on both sides; objcopy
 # has none. srec_cat puts it little-endian after the data, which is cut out.
+# Two commands, so none of the three output preparations applies.
 last=$(printf '%08X' $((size - 1)))
+saved_prepare=("${prepare[@]}")
+prepare=()
 compare crc32 \
   -n quillon-batch "$batch --image 0-$last --load image.bin --checksum 0-$last --algorithm CRC-32" \
   -n srec_cat "srec_cat image.bin -binary -crc32-l-e $size -crop $size $((size + 4)) -offset -$size -o crc-s.bin -binary"
+prepare=("${saved_prepare[@]}")
 crc_q=$("$batch" --image "0-$last" --load image.bin --checksum "0-$last" --algorithm CRC-32 | awk '{ print $3 }')
 crc_s=$(od -An -tx4 crc-s.bin | tr -d ' ' | tr a-f A-F)
 [ "$crc_q" = "$crc_s" ] || { echo "CRC-32 differs: quillon-batch $crc_q, srec_cat $crc_s" >&2; exit 1; }
@@ -87,15 +111,24 @@ echo
 echo "== How many times faster quillon-batch is (peer's mean time / quillon-batch's)"
 python3 - hex-to-bin srec-to-bin bin-to-hex bin-to-srec crc32 <<'EOF'
 import json, sys
-print("%-12s %10s %10s %10s %9s %9s" % ("operation", "quillon", "srec_cat", "objcopy", "srec_cat", "objcopy"))
+# Targets: times faster than (srec_cat, objcopy); None where none is set.
+targets = {"hex-to-bin": (50, 12), "srec-to-bin": (None, None),
+           "bin-to-hex": (None, 3), "bin-to-srec": (None, 3)}
+def beside(ratio, target):
+    if target is None:
+        return "%8.1fx                " % ratio
+    return "%8.1fx (>= %2dx %-7s)" % (ratio, target, "met" if ratio >= target else "NOT met")
+print("%-12s %10s %10s %10s %24s %24s" % ("operation", "quillon", "srec_cat", "objcopy",
+                                          "srec_cat", "objcopy"))
 for name in sys.argv[1:]:
     with open(name + ".json") as f:
         mean = {r["command"]: r["mean"] for r in json.load(f)["results"]}
     q = mean["quillon-batch"]
     o = mean.get("objcopy")
-    print("%-12s %9.3fs %9.3fs %10s %8.1fx %9s" % (
-        name, q, mean["srec_cat"], "%9.3fs" % o if o else "-", mean["srec_cat"] / q,
-        "%8.1fx" % (o / q) if o else "-"))
+    ts, to = targets[name]
+    print("%-12s %9.3fs %9.3fs %10s %s %s" % (
+        name, q, mean["srec_cat"], "%9.3fs" % o if o else "-", beside(mean["srec_cat"] / q, ts),
+        beside(o / q, to) if o else "-"))
 EOF
 
 # Peak resident memory of each operation, beside the image it holds. The
@@ -123,4 +156,40 @@ if /usr/bin/env time -f %M true >/dev/null 2>&1; then
   peak "save binary" "$batch" --image "$image" --save out.bin --format BIN
 else
   echo "  (GNU time is not installed: skipped)"
+fi
+
+if [ "${LARGE:-0}" = 1 ]; then
+  echo
+  echo "== The largest image (7FFFFFFF bytes) from its HEX file"
+  rm -f image.bin image.hex image.s out*.bin out*.hex out*.s
+  need_kib=$((9 * 1024 * 1024))
+  free_kib=$(df -Pk . | awk 'NR == 2 { print $4 }')
+  if [ "$free_kib" -lt "$need_kib" ]; then
+    echo "  skipped: $((free_kib / 1024)) MiB free here, about $((need_kib / 1024)) MiB needed"
+  else
+    large=00000000-7FFFFFFE
+    head -c $((0x7FFFFFFF)) /dev/urandom >large.bin
+    "$batch" --image "$large" --load large.bin --save large.hex --format HEX
+    rm -f large.bin
+    bytes=$(stat -c %s large.hex)
+    echo "  large.hex: $bytes bytes"
+    hyperfine -N --warmup 1 --runs 3 --export-json large.json \
+      -n create "$batch --image $large --dump 00000000" \
+      -n load-hex "$batch --image $large --load large.hex" \
+      -n read-file "cat large.hex" | grep -E "Time|^Benchmark" || true
+    python3 - "$bytes" <<'EOF'
+import json, sys
+size = int(sys.argv[1])
+with open("large.json") as f:
+    mean = {r["command"]: r["mean"] for r in json.load(f)["results"]}
+create, load, read = mean["create"], mean["load-hex"], mean["read-file"]
+# The load's time includes creating the image; the rate counts the whole run.
+print("  create the image alone: %.3f s (target < 0.15 s: %s)" %
+      (create, "met" if create < 0.15 else "NOT met"))
+print("  load: %.3f s, %.2f GB/s of text (target >= 8 GB/s: %s)" %
+      (load, size / load / 1e9, "met" if size / load >= 8e9 else "NOT met"))
+print("  reading the file (cat to a pipe): %.3f s, %.2f GB/s" % (read, size / read / 1e9))
+EOF
+    rm -f large.hex large.json
+  fi
 fi

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "formats/LoadContext.h"
+
+#include <cstdint>
 
 namespace quillon {
 

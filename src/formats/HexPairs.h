@@ -1,12 +1,18 @@
 #pragma once
 
+#include "formats/SimdLevel.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
+#define QUILLON_PAIRS_SSE2 1
 #include <emmintrin.h>
+#endif
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+#include <immintrin.h>
 #endif
 
 namespace quillon {
@@ -81,7 +87,7 @@ inline std::int64_t DecodePairsScalar(const char* p, int count, std::uint8_t* ou
     return sum;
 }
 
-#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
+#if defined(QUILLON_PAIRS_SSE2)
 namespace detail {
 
 // 16 characters to the 8 bytes they spell, one in each 16-bit lane; bit k of
@@ -157,8 +163,8 @@ inline int FirstBadPair(int badMask) {
 __attribute__((always_inline))
 #endif
 inline std::int64_t
-DecodePairs(const char* p, int count, std::uint8_t* out, int& errorIndex) {
-#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
+DecodePairsSse2(const char* p, int count, std::uint8_t* out, int& errorIndex) {
+#if defined(QUILLON_PAIRS_SSE2)
     int bad = 0;
     if (count >= 16) {
         std::uint32_t sum = 0;
@@ -201,6 +207,82 @@ DecodePairs(const char* p, int count, std::uint8_t* out, int& errorIndex) {
         return detail::SumOfBytes(head) + detail::SumOfBytes(detail::KeepFrom(tail, 8 - j));
     }
 #endif
+    return DecodePairsScalar(p, count, out, errorIndex);
+}
+
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+namespace detail {
+
+// 32 characters to the 16 bytes they spell, in one 256-bit register; bit k
+// of badMask for character k. The same steps as DecodeLanes.
+QUILLON_AVX2 inline __m128i Decode16Avx2(const char* p, int& badMask) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i digit = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+    const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+    const __m256i letter =
+        _mm256_sub_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i isLetter =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+    const __m256i nibble =
+        _mm256_or_si256(_mm256_and_si256(isDigit, digit),
+                        _mm256_and_si256(isLetter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
+    badMask = ~_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter));
+    // high digit * 16 + low digit in each 16-bit lane, then the lanes packed
+    // to bytes and the two halves' results brought together.
+    const __m256i pairs = _mm256_maddubs_epi16(nibble, _mm256_set1_epi16(0x0110));
+    const __m256i packed = _mm256_packus_epi16(pairs, pairs);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+}
+
+} // namespace detail
+
+// As DecodePairsSse2, with the 16-pair blocks decoded by AVX2 and stored
+// at the same offsets.
+QUILLON_AVX2 inline std::int64_t DecodePairsAvx2(const char* p, int count, std::uint8_t* out,
+                                                 int& errorIndex) {
+    if (count < 16) {
+        return DecodePairsSse2(p, count, out, errorIndex);
+    }
+    int bad = 0;
+    std::uint32_t sum = 0;
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = detail::Decode16Avx2(p + 2 * std::ptrdiff_t{i}, bad);
+        if (bad != 0) {
+            errorIndex = i + detail::FirstBadPair(bad);
+            return -1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+        sum += detail::SumOfBytes(bytes);
+    }
+    if (i < count) {
+        const int j = count - 16;
+        const __m128i bytes = detail::Decode16Avx2(p + 2 * std::ptrdiff_t{j}, bad);
+        if (bad != 0) {
+            errorIndex = j + detail::FirstBadPair(bad);
+            return -1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), bytes);
+        sum += detail::SumOfBytes(detail::KeepFrom(bytes, i - j));
+    }
+    return sum;
+}
+#endif
+
+// The decoder the readers call: the best variant this processor runs.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline std::int64_t
+DecodePairs(const char* p, int count, std::uint8_t* out, int& errorIndex) {
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+    if (UseAvx2()) {
+        return DecodePairsAvx2(p, count, out, errorIndex);
+    }
+#endif
+    if (UseSse2()) {
+        return DecodePairsSse2(p, count, out, errorIndex);
+    }
     return DecodePairsScalar(p, count, out, errorIndex);
 }
 

@@ -1,15 +1,100 @@
 #pragma once
 
+#include "formats/SimdLevel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
+#define QUILLON_LINES_SSE2 1
 #include <emmintrin.h>
+#endif
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+#include <immintrin.h>
 #endif
 
 namespace quillon {
+
+// The first CR or LF in [p, end), or end. Each variant reads nothing outside
+// [p, end); the plain one is the reference the others are tested against.
+namespace line_ends {
+
+inline const char* FindPlain(const char* p, const char* end) {
+    while (p < end && *p != '\r' && *p != '\n') {
+        ++p;
+    }
+    return p;
+}
+
+inline const char* FindSse2(const char* p, const char* end) {
+#if defined(QUILLON_LINES_SSE2)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto ends = [&](const char* q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
+    };
+    // 64 bytes at a time: a record line ends within the first block.
+    while (end - p >= 64) {
+        const std::uint64_t mask =
+            ends(p) | ends(p + 16) << 16 | ends(p + 32) << 32 | ends(p + 48) << 48;
+        if (mask != 0) {
+            return p + __builtin_ctzll(mask);
+        }
+        p += 64;
+    }
+    while (end - p >= 16) {
+        const std::uint64_t mask = ends(p);
+        if (mask != 0) {
+            return p + __builtin_ctzll(mask);
+        }
+        p += 16;
+    }
+#endif
+    return FindPlain(p, end);
+}
+
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+QUILLON_AVX2 inline const char* FindAvx2(const char* p, const char* end) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const auto ends = [&](const char* q) QUILLON_AVX2 {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)))));
+    };
+    while (end - p >= 64) {
+        const std::uint64_t mask = ends(p) | ends(p + 32) << 32;
+        if (mask != 0) {
+            return p + __builtin_ctzll(mask);
+        }
+        p += 64;
+    }
+    if (end - p >= 32) {
+        const std::uint64_t mask = ends(p);
+        if (mask != 0) {
+            return p + __builtin_ctzll(mask);
+        }
+        p += 32;
+    }
+    // Fewer than 32 bytes left.
+    return FindSse2(p, end);
+}
+#endif
+
+inline const char* Find(const char* p, const char* end) {
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+    if (UseAvx2()) {
+        return FindAvx2(p, end);
+    }
+#endif
+    return UseSse2() ? FindSse2(p, end) : FindPlain(p, end);
+}
+
+} // namespace line_ends
 
 // Splits a file into lines while reading it in bounded chunks. CR, CR LF and
 // LF each end a line; the end of the file ends the last one. A line longer
@@ -54,37 +139,8 @@ class LineReader {
     int errorNumber() const { return errno_; }
 
   private:
-    // First CR or LF in [p, end), or end.
     static const char* FindLineEnd(const char* p, const char* end) {
-#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const auto ends = [&](const char* q) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-            return static_cast<std::uint64_t>(static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
-        };
-        // 64 bytes at a time: a record line ends within the first block.
-        while (end - p >= 64) {
-            const std::uint64_t mask =
-                ends(p) | ends(p + 16) << 16 | ends(p + 32) << 32 | ends(p + 48) << 48;
-            if (mask != 0) {
-                return p + __builtin_ctzll(mask);
-            }
-            p += 64;
-        }
-        while (end - p >= 16) {
-            const std::uint64_t mask = ends(p);
-            if (mask != 0) {
-                return p + __builtin_ctzll(mask);
-            }
-            p += 16;
-        }
-#endif
-        while (p < end && *p != '\r' && *p != '\n') {
-            ++p;
-        }
-        return p;
+        return line_ends::Find(p, end);
     }
 
     Status NextSlow(std::string_view& line);

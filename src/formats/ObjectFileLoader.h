@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "image/Message.h"
 #include "image/SharedState.h"
+
+#include <cstdint>
+#include <string_view>
 
 namespace quillon {
 

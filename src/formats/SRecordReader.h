@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string_view>
-
 #include "formats/LineReader.h"
 #include "formats/LoadContext.h"
+
+#include <string_view>
 
 namespace quillon {
 

@@ -1,9 +1,10 @@
 #include "formats/HexEncode.h"
-#include "formats/RecordSpans.h"
+#include "formats/RecordBlocks.h"
 #include "formats/SRecordCodec.h"
 #include "formats/SafeFile.h"
 #include "formats/Writers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -47,16 +48,47 @@ bool RecordTooLong(std::int64_t first, std::int64_t last, std::int64_t recordLen
     return records > 1 && RecordCount(lastStart - recordLength, recordLength) > kMaxCount;
 }
 
-void PutDataRecord(SafeFile& out, std::int64_t address, const std::uint8_t* bytes,
-                   std::size_t count) {
-    char* const start = out.Reserve(kRecordOverhead + 2 * count);
-    char* p = srec::EncodeRecord(start, AddressBytes(address), static_cast<std::uint32_t>(address),
-                                 bytes, count);
-    p = PutLineEnd(p);
-    out.Advance(static_cast<std::size_t>(p - start));
+char* PutDataRecord(char* out, std::int64_t address, const std::uint8_t* bytes, std::size_t count) {
+    return PutLineEnd(srec::EncodeRecord(out, AddressBytes(address),
+                                         static_cast<std::uint32_t>(address), bytes, count));
 }
 
+// Records [r0, r1) of the range: all full but the last, which ends with it.
+char* PutSRecords(const SharedState& state, std::int64_t r0, std::int64_t r1, char* out) {
+    const std::int64_t first = state.SaveFirstAddr;
+    const std::int64_t length = state.SaveRecordLength;
+    for (std::int64_t r = r0; r < r1; ++r) {
+        const std::int64_t address = first + r * length;
+        const std::int64_t count = std::min(length, state.SaveLastAddr - address + 1);
+        out =
+            PutDataRecord(out, address, state.Buffer.At(address), static_cast<std::size_t>(count));
+    }
+    return out;
+}
+
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+QUILLON_AVX2_CLONE char* PutSRecordsAvx2(const SharedState& state, std::int64_t r0, std::int64_t r1,
+                                         char* out) {
+    return PutSRecords(state, r0, r1, out);
+}
+#endif
+
 } // namespace
+
+RecordText SRecordText(const SharedState& state) {
+    RecordText text;
+    text.records = (state.SaveLastAddr - state.SaveFirstAddr) / state.SaveRecordLength + 1;
+    text.maxRecordBytes = kRecordOverhead + 2 * static_cast<std::size_t>(state.SaveRecordLength);
+    text.format = [&state](std::int64_t r0, std::int64_t r1, char* out) {
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+        if (UseAvx2()) {
+            return PutSRecordsAvx2(state, r0, r1, out);
+        }
+#endif
+        return PutSRecords(state, r0, r1, out);
+    };
+    return text;
+}
 
 void WriteSRecordFile(SharedState& state, MessageSink& sink, const std::string& filePath) {
     state.ErrorFlag = kErrorNone;
@@ -72,11 +104,7 @@ void WriteSRecordFile(SharedState& state, MessageSink& sink, const std::string& 
     if (!OpenOrReport(out, state, sink, filePath)) {
         return;
     }
-    ForEachRecordSpan(
-        first, last, recordLength, [&] { return out.ok(); },
-        [&](std::int64_t address, std::int64_t count) {
-            PutDataRecord(out, address, state.Buffer.At(address), static_cast<std::size_t>(count));
-        });
+    WriteRecordText(out, SRecordText(state));
     // The end record carries address 0 whatever types came before it.
     out.Write(kEndRecord);
     CommitOrReport(out, state, sink, filePath);

@@ -120,12 +120,16 @@ void SafeFile::Write(const void* data, std::size_t n) {
     const auto* bytes = static_cast<const char*>(data);
     if (n >= kBufferSize / 2) {
         // Large blocks (a binary image) go straight from the caller's memory.
-        Flush();
-        WriteOut(bytes, n);
+        WriteThrough(bytes, n);
         return;
     }
     std::memcpy(Reserve(n), bytes, n);
     Advance(n);
+}
+
+void SafeFile::WriteThrough(const void* data, std::size_t n) {
+    Flush();
+    WriteOut(static_cast<const char*>(data), n);
 }
 
 void SafeFile::Flush() {

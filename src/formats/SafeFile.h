@@ -47,6 +47,8 @@ class SafeFile {
 
     void Write(const void* data, std::size_t n);
     void Write(std::string_view text) { Write(text.data(), text.size()); }
+    // Writes what is buffered, then data straight from the caller's memory.
+    void WriteThrough(const void* data, std::size_t n);
 
     // Writes out the buffer, closes the file and renames it over the target.
     bool Commit();

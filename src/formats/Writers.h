@@ -1,10 +1,11 @@
 #pragma once
 
-#include <string>
-
+#include "formats/RecordBlocks.h"
 #include "image/Message.h"
 #include "image/SharedState.h"
 #include "sums/SumValues.h"
+
+#include <string>
 
 namespace quillon {
 
@@ -26,5 +27,11 @@ void WriteSRecordFile(SharedState& state, MessageSink& sink, const std::string& 
 // The three-line SUM file holding the range's value by method.
 void WriteSumFile(SharedState& state, MessageSink& sink, const std::string& filePath,
                   SumMethod method);
+
+// The records of a HEX or S-record save of state's range (as the writers
+// above write them, without the end record), to be formatted without a file.
+// Valid while state lives and its save values stay.
+RecordText HexRecordText(const SharedState& state);
+RecordText SRecordText(const SharedState& state);
 
 } // namespace quillon

@@ -1,17 +1,39 @@
 #include "image/BufferArea.h"
 
-#include <sys/mman.h>
+#include "image/ThreadPool.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 #include <utility>
 
 namespace quillon {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-}
+// Below this, one thread fills faster than several can be started.
+constexpr std::size_t kParallelFill = std::size_t{32} << 20;
+constexpr std::size_t kFillPart = std::size_t{16} << 20; // a multiple of kHugePage
 
-ImageBytes::~ImageBytes() { release(); }
+// Sets n fresh bytes to FF. The first touch of fresh memory costs the
+// kernel a page fault and a cleared page for every page; spread over the
+// threads, the faults of a 2 GiB image are taken in parallel.
+void FillBlank(std::uint8_t* p, std::size_t n) {
+    if (n < kParallelFill) {
+        std::memset(p, kBlankByte, n);
+        return;
+    }
+    const std::size_t parts = (n + kFillPart - 1) / kFillPart;
+    ThreadPool::Shared().ForEach(parts, [p, n](std::size_t i) {
+        const std::size_t from = i * kFillPart;
+        std::memset(p + from, kBlankByte, std::min(kFillPart, n - from));
+    });
+}
+} // namespace
+
+ImageBytes::~ImageBytes() {
+    release();
+}
 
 ImageBytes::ImageBytes(ImageBytes&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
@@ -56,7 +78,7 @@ ImageBytes ImageBytes::Allocate(std::int64_t size) {
     bytes.data_ = static_cast<std::uint8_t*>(p);
     bytes.size_ = size;
     bytes.mapped_ = mapped;
-    std::memset(bytes.data_, kBlankByte, static_cast<std::size_t>(size));
+    FillBlank(bytes.data_, static_cast<std::size_t>(size));
     return bytes;
 }
 

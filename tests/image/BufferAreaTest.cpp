@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "image/BufferArea.h"
 
 #include <algorithm>
-
-#include "image/BufferArea.h"
+#include <gtest/gtest.h>
 
 namespace quillon {
 namespace {
@@ -32,7 +31,8 @@ TEST(CreateImage, FailureLeavesTheOldImageWhole) {
     ASSERT_TRUE(CreateImage(a, 0x10000, 0x1FFFF));
     a.Bytes[5] = 0x42;
     for (auto [first, last] : {std::pair<std::int64_t, std::int64_t>{0, 0xFFFFFFFF},
-                               {0x1000, 0x0FFE}, {0, 0x7FFFFFFF}}) {
+                               {0x1000, 0x0FFE},
+                               {0, 0x7FFFFFFF}}) {
         EXPECT_FALSE(CreateImage(a, first, last));
         EXPECT_EQ(a.First, 0x10000);
         EXPECT_EQ(a.Last, 0x1FFFF);
@@ -49,6 +49,17 @@ TEST(CreateImage, LargestImageIsCreatedWhole) {
     EXPECT_EQ(a.Size, 0x7FFFFFFF);
     EXPECT_EQ(a.Bytes[0], 0xFF);
     EXPECT_EQ(a.Bytes[a.Size - 1], 0xFF);
+}
+
+// Large images are filled by several threads in parts; sizes that are not a
+// multiple of a part leave a short last one.
+TEST(CreateImage, ImagesFilledInPartsAreAllFF) {
+    for (const std::int64_t size : {std::int64_t{32} << 20, (std::int64_t{48} << 20) + 12345}) {
+        BufferArea a;
+        ASSERT_TRUE(CreateImage(a, 0x1000, 0x1000 + size - 1));
+        EXPECT_EQ(a.Size, size);
+        EXPECT_TRUE(AllBlank(a)) << size;
+    }
 }
 
 TEST(BlankImage, KeepsTheRange) {
