@@ -113,7 +113,7 @@ python3 - hex-to-bin srec-to-bin bin-to-hex bin-to-srec crc32 <<'EOF'
 import json, sys
 # Targets: times faster than (srec_cat, objcopy); None where none is set.
 targets = {"hex-to-bin": (50, 12), "srec-to-bin": (None, None),
-           "bin-to-hex": (None, 3), "bin-to-srec": (None, 3)}
+           "bin-to-hex": (None, 3), "bin-to-srec": (None, 3), "crc32": (None, None)}
 def beside(ratio, target):
     if target is None:
         return "%8.1fx                " % ratio
