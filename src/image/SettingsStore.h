@@ -12,7 +12,7 @@ struct SettingKey {
     std::string_view key;
 };
 
-// Every key the program reads or writes; there are no others.
+// Every key the dialogs read or write; the View windows have theirs below.
 namespace keys {
 // Named as the store names them.
 // NOLINTBEGIN(readability-identifier-naming)
@@ -35,7 +35,28 @@ inline constexpr SettingKey SaveDir{"FilePath", "SaveDir"};
 inline constexpr SettingKey FileType{"Format", "FileType"};
 inline constexpr SettingKey ObjectFileFormat{"Format", "ObjectFileFormat"};
 inline constexpr SettingKey YSMFileFormat{"Format", "YSMFileFormat"};
-// The Checksum dialog.
+// NOLINTEND(readability-identifier-naming)
+
+inline constexpr SettingKey kAll[] = {
+    BufFirst,  BufLast,  LoadFirst,  LoadLast,         SaveFirst,     SaveLast,  RecordLength,
+    SUMfaddr,  SUMladdr, storefaddr, storeladdr,       storedata,     LoadDrive, LoadDir,
+    SaveDrive, SaveDir,  FileType,   ObjectFileFormat, YSMFileFormat,
+};
+
+// The View windows' keys, apart from the dialogs' ones above: where each
+// window was, and the last fields of Fill Gaps.
+// NOLINTBEGIN(readability-identifier-naming)
+inline constexpr SettingKey MapGeometry{"View", "MapGeometry"};
+inline constexpr SettingKey HexGeometry{"View", "HexGeometry"};
+inline constexpr SettingKey gapfaddr{"View", "gapfaddr"};
+inline constexpr SettingKey gapladdr{"View", "gapladdr"};
+inline constexpr SettingKey gapdata{"View", "gapdata"};
+// NOLINTEND(readability-identifier-naming)
+
+inline constexpr SettingKey kView[] = {MapGeometry, HexGeometry, gapfaddr, gapladdr, gapdata};
+
+// The Checksum dialog's fields, under a section of their own.
+// NOLINTBEGIN(readability-identifier-naming)
 inline constexpr SettingKey ChecksumFirst{"Checksum", "First"};
 inline constexpr SettingKey ChecksumLast{"Checksum", "Last"};
 inline constexpr SettingKey ChecksumName{"Checksum", "Algorithm"};
@@ -50,14 +71,10 @@ inline constexpr SettingKey ChecksumStoreAddress{"Checksum", "StoreAddress"};
 inline constexpr SettingKey ChecksumEndian{"Checksum", "Endian"};
 // NOLINTEND(readability-identifier-naming)
 
-inline constexpr SettingKey kAll[] = {
-    BufFirst,       BufLast,        LoadFirst,        LoadLast,          SaveFirst,
-    SaveLast,       RecordLength,   SUMfaddr,         SUMladdr,          storefaddr,
-    storeladdr,     storedata,      LoadDrive,        LoadDir,           SaveDrive,
-    SaveDir,        FileType,       ObjectFileFormat, YSMFileFormat,     ChecksumFirst,
-    ChecksumLast,   ChecksumName,   ChecksumWidth,    ChecksumPoly,      ChecksumInit,
-    ChecksumRefIn,  ChecksumRefOut, ChecksumXorOut,   ChecksumStoreInto, ChecksumStoreAddress,
-    ChecksumEndian,
+inline constexpr SettingKey kChecksum[] = {
+    ChecksumFirst,  ChecksumLast,      ChecksumName,         ChecksumWidth,
+    ChecksumPoly,   ChecksumInit,      ChecksumRefIn,        ChecksumRefOut,
+    ChecksumXorOut, ChecksumStoreInto, ChecksumStoreAddress, ChecksumEndian,
 };
 } // namespace keys
 

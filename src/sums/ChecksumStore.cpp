@@ -3,15 +3,18 @@
 #include "image/AddressText.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace quillon {
 
 namespace {
 
-// The one place where stored bytes are to be recorded as written, once the
-// shared state keeps a record of written ranges; until then there is
-// nothing more to do.
-void MarkStoredBytesWritten(SharedState& /*state*/, std::int64_t /*first*/, std::int64_t /*last*/) {
+// The source the memory map names for stored bytes.
+constexpr std::string_view kStoreOperation = "checksum";
+
+// Stored bytes count as written, as loaded and filled ones do.
+void MarkStoredBytesWritten(SharedState& state, std::int64_t first, std::int64_t last) {
+    state.Written.MarkWritten(first, last, kStoreOperation);
 }
 
 } // namespace

@@ -172,9 +172,16 @@ TEST_P(Store, InsideTheImageOutsideItsRange) {
     const auto e = StoreChecksum(state, row.address, 0x1122334455667788, row.width,
                                  ByteOrder::BigEndian, 0x1010, 0x101F);
     EXPECT_EQ(!e, row.accepted);
-    if (!row.accepted) {
+    const std::vector<WrittenRange>& written = state.Written.Ranges();
+    if (row.accepted) {
+        // The stored bytes count as written, and nothing else.
+        ASSERT_EQ(written.size(), 1U);
+        EXPECT_EQ(written[0].first, row.address);
+        EXPECT_EQ(written[0].last, row.address + StoredBytes(row.width) - 1);
+    } else {
         EXPECT_EQ(e, StoreError::Address);
         EXPECT_EQ(std::vector<std::uint8_t>(area.At(0x1000), area.At(0x10FF) + 1), before);
+        EXPECT_TRUE(written.empty());
     }
 }
 

@@ -164,6 +164,9 @@ class HostileSettings : public testing::TestWithParam<JunkCase>, public MainWind
         for (SettingKey k : keys::kAll) {
             store.Write(k, GetParam().Value(k));
         }
+        for (SettingKey k : keys::kChecksum) {
+            store.Write(k, GetParam().Value(k));
+        }
         // A directory that cannot be had leaves the save dialog in the
         // current one: make that a directory of the test's own.
         workDir.write("prog.hex", kProgram);

@@ -104,11 +104,12 @@ TEST_F(MainWindowTest, MenusHaveAccessKeysAndNoShortcuts) {
         EXPECT_TRUE(action->shortcut().isEmpty()) << name;
         EXPECT_TRUE(child<QMenu>(menu)->actions().contains(action)) << name;
     }
-    // Tools stands right before Help, after Set Up (and any menu between).
+    // Tools stands right before Help, after Set Up and View.
     const QList<QAction*> bar = window->menuBar()->actions();
     const auto at = [&](const char* name) { return bar.indexOf(child<QMenu>(name)->menuAction()); };
     EXPECT_EQ(at("mnutools") + 1, at("mnuhelp"));
-    EXPECT_LT(at("mnusetup"), at("mnutools"));
+    EXPECT_EQ(at("mnuview") + 1, at("mnutools"));
+    EXPECT_LT(at("mnusetup"), at("mnuview"));
 }
 
 // --- start-up ---------------------------------------------------------------

@@ -29,6 +29,12 @@ struct FillStep {
     std::string data;
 };
 
+// Block Store's fields, for the unwritten bytes of the range only.
+struct FillGapsStep : FillStep {};
+
+// The written ranges, merged where they touch.
+struct MapStep {};
+
 struct SumStep {
     RangeText range;
 };
@@ -59,7 +65,8 @@ struct ChecksumStep {
     ByteOrder order = ByteOrder::LittleEndian;
 };
 
-using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, ChecksumStep>;
+using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep,
+                          MapStep, ChecksumStep>;
 
 struct Command {
     enum class Action { Run, Help, Version };

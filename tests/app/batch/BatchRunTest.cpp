@@ -81,6 +81,15 @@ TEST_F(BatchRunTest, ChecksumPrintsTheValueAndStoresIt) {
                            "\n");
 }
 
+// A stored value counts as written: the map shows it beside the load.
+TEST_F(BatchRunTest, StoredChecksumShowsInTheMap) {
+    const BatchRun run = Run({"--load", "@prog.hex", "--checksum", "1000-1003", "--algorithm",
+                              "CRC-16/XMODEM", "--store", "2000", "--endian", "BE", "--map"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out, "00001000-00001003 CRC-16/XMODEM B42C\n"
+                       "00001000-00001003\n00002000-00002001\n");
+}
+
 TEST_F(BatchRunTest, DumpPrintsTheDumpViewLines) {
     const BatchRun run = Run({"--load", "@prog.hex", "--dump", "FF8", "--dump", "7FFF8"});
     ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
