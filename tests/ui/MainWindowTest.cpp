@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
@@ -86,15 +87,17 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesCaptionsAndInitialState) {
 
 TEST_F(MainWindowTest, MenusHaveAccessKeysAndNoShortcuts) {
     start();
-    const std::pair<const char*, const char*> menus[] = {
-        {"mnufile", "File(&F)"}, {"mnusetup", "Set Up(&S)"}, {"mnuhelp", "Help(&H)"}};
+    const std::pair<const char*, const char*> menus[] = {{"mnufile", "File(&F)"},
+                                                         {"mnusetup", "Set Up(&S)"},
+                                                         {"mnutools", "Tools(&T)"},
+                                                         {"mnuhelp", "Help(&H)"}};
     for (const auto& [name, title] : menus) {
         EXPECT_EQ(child<QMenu>(name)->title(), title) << name;
     }
     const std::tuple<const char*, const char*, const char*> items[] = {
-        {"mnufile", "mnuload", "Load"},       {"mnufile", "mnusave", "Save"},
-        {"mnufile", "mnuexit", "Exit"},       {"mnusetup", "mnubufaddr", "Buffer Address"},
-        {"mnuhelp", "mnuversion", "Version"},
+        {"mnufile", "mnuload", "Load"},          {"mnufile", "mnusave", "Save"},
+        {"mnufile", "mnuexit", "Exit"},          {"mnusetup", "mnubufaddr", "Buffer Address"},
+        {"mnutools", "mnuchecksum", "Checksum"}, {"mnuhelp", "mnuversion", "Version"},
     };
     for (const auto& [menu, name, caption] : items) {
         auto* action = child<QAction>(name);
@@ -103,6 +106,12 @@ TEST_F(MainWindowTest, MenusHaveAccessKeysAndNoShortcuts) {
         EXPECT_TRUE(action->shortcut().isEmpty()) << name;
         EXPECT_TRUE(child<QMenu>(menu)->actions().contains(action)) << name;
     }
+    // Tools stands right before Help, after Set Up and View.
+    const QList<QAction*> bar = window->menuBar()->actions();
+    const auto at = [&](const char* name) { return bar.indexOf(child<QMenu>(name)->menuAction()); };
+    EXPECT_EQ(at("mnutools") + 1, at("mnuhelp"));
+    EXPECT_EQ(at("mnuview") + 1, at("mnutools"));
+    EXPECT_LT(at("mnusetup"), at("mnuview"));
 }
 
 // --- start-up ---------------------------------------------------------------
@@ -347,6 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandOpensDialog,
                                            OpenCase{"cmdblstore", false, "frmstore", "Block Store"},
                                            OpenCase{"mnubufaddr", true, "frmbufaddr",
                                                     "Set Buffer Address"},
+                                           OpenCase{"mnuchecksum", true, "frmchecksum", "Checksum"},
                                            OpenCase{"mnuversion", true, "frmversion", "Version"}),
                          [](const auto& row) { return std::string(row.param.control); });
 
