@@ -12,11 +12,18 @@ namespace {
 constexpr unsigned kMaxThreads = 16;
 }
 
-ThreadPool::ThreadPool(unsigned threads) {
+ThreadPool::ThreadPool(unsigned threads) : started_(threads) {
     workers_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) {
-        workers_.emplace_back([this] { Work(); });
+        workers_.emplace_back([this] {
+            started_.count_down();
+            Work();
+        });
     }
+    // A thread that is still starting may hold a lock of the allocator; a
+    // process that forks then (the fault tests do) would find it held for
+    // ever in the child. Once every worker waits for work, none holds one.
+    started_.wait();
 }
 
 ThreadPool::~ThreadPool() {
