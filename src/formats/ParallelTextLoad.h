@@ -1,0 +1,32 @@
+#pragma once
+
+#include "formats/LoadContext.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quillon {
+
+// When and how a large HEX or S-record file is decoded over the threads of
+// the shared pool. The defaults come from measurement; tests lower them so
+// that small files take the parallel path with many batches and chunks.
+struct ParallelTextTuning {
+    std::int64_t threshold = std::int64_t{4} << 20; // files from this size on
+    std::size_t batch = std::size_t{16} << 20;      // text held at once
+    std::size_t minChunk = std::size_t{256} << 10;  // smallest part one thread decodes
+};
+
+ParallelTextTuning& ParallelTextSettings();
+
+// Whether a text file of size bytes is read by ReadTextInParallel.
+bool UseParallelText(std::int64_t size);
+
+// Reads a whole Intel HEX (hex) or S-record file from fd, which stands at its
+// start, with exactly the results of ReadIntelHex / ReadSRecords over a
+// LineReader: the same bytes placed through the placement in the same order,
+// the same message at the same line, nothing after it. The text is read in
+// batches cut at line ends; each batch's lines are decoded in parallel into
+// lists of records, which this thread then places in file order.
+void ReadTextInParallel(LoadContext& context, int fd, bool hex);
+
+} // namespace quillon
