@@ -1,12 +1,14 @@
 #include "BenchImage.h"
 #include "BenchScratch.h"
 #include "formats/ObjectFileLoader.h"
+#include "formats/ParallelTextLoad.h"
 #include "formats/SimdLevel.h"
 #include "formats/Writers.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -85,12 +87,32 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The HEX (0) and S-record (1) loads read serially (0) or decoded over the
+// thread pool (1), beside BM_PlainRead of the same files in the same run.
+void BM_LoadSerialOrParallel(benchmark::State& state) {
+    const ParallelTextTuning saved = ParallelTextSettings();
+    if (state.range(1) == 0) {
+        ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
+    }
+    BM_Load(state);
+    state.SetLabel(std::string(kFiles[state.range(0)].name) +
+                   (state.range(1) == 0 ? " serial" : " parallel"));
+    ParallelTextSettings() = saved;
+}
+BENCHMARK(BM_LoadSerialOrParallel)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The same HEX (0) and S-record (1) loads with the codecs held to the plain
-// (level 0), SSE2 (1) or AVX2 (2) variants.
+// (level 0), SSE2 (1) or AVX2 (2) variants, read serially: one thread.
 void BM_LoadAtLevel(benchmark::State& state) {
+    const ParallelTextTuning saved = ParallelTextSettings();
+    ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
     LimitSimdLevel(static_cast<SimdLevel>(state.range(1)));
     BM_Load(state);
     LimitSimdLevel(SimdLevel::Avx2);
+    ParallelTextSettings() = saved;
 }
 BENCHMARK(BM_LoadAtLevel)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -218,57 +219,155 @@ const char* LastCut(const char* begin, const char* end) {
     return nullptr;
 }
 
-// Places one chunk's records in order as the serial reader would: returns
-// false where the serial reader would have stopped.
+// What placing a chunk's records from a given base would do, worked out
+// without placing: where it stops, what it would write, the base after it.
+struct ChunkPlan {
+    std::int64_t base = 0;  // in force at the chunk's start
+    std::size_t stop = 0;   // the record where the reader stops, or records.size()
+    std::int64_t low = 0;   // the lowest and highest address written, low > high
+    std::int64_t high = -1; // when nothing is
+};
+
+// Places chunks' records as the serial reader would, with its messages.
 class Placer {
   public:
-    Placer(LoadContext& c, bool hex) : c_(c), flagFirst_(!hex) {}
+    Placer(LoadContext& c, bool hex) : c_(c), placement_(c.placement), flagFirst_(!hex) {}
 
-    std::int64_t base = 0;
+    std::int64_t base = 0; // after the chunks placed so far
 
-    bool Place(const Chunk& chunk, std::int64_t linesBefore) {
+    // The stop, the addresses and the base after the chunk. Touches nothing.
+    void Plan(const Chunk& chunk, ChunkPlan& plan) const {
+        std::int64_t b = plan.base;
+        plan.stop = chunk.records.size();
+        for (std::size_t i = 0; i < chunk.records.size(); ++i) {
+            const Record& r = chunk.records[i];
+            if (r.step == Step::Base) {
+                b = r.address;
+                if (r.expected != r.checksum) {
+                    plan.stop = i;
+                    break;
+                }
+                continue;
+            }
+            if (r.step == Step::EndOfText || r.step == Step::HeadDefect) {
+                plan.stop = i;
+                break;
+            }
+            const Landing l = placement_.Locate(b + std::int64_t{r.address}, r.count);
+            if (l.outside) {
+                continue;
+            }
+            if (r.step == Step::Data && l.count > 0) {
+                plan.low = std::min(plan.high < plan.low ? l.start : plan.low, l.start);
+                plan.high = std::max(plan.high, l.start + l.count - 1);
+            }
+            if (r.step == Step::DataDefect || r.expected != r.checksum) {
+                plan.stop = i;
+                break;
+            }
+        }
+    }
+
+    // Places the chunk's records up to its stop (a failing record's bytes
+    // included); report: also show the stop's message and set ErrorFlag, as
+    // the reader does at that record. Returns false at a stop. Without
+    // report it touches only the image, so disjoint chunks may be placed at
+    // once.
+    bool Place(const Chunk& chunk, std::int64_t chunkBase, std::int64_t linesBefore, bool report) {
+        std::int64_t b = chunkBase;
         for (const Record& r : chunk.records) {
-            c_.line = linesBefore + r.line;
+            const std::int64_t line = linesBefore + r.line;
             switch (r.step) {
             case Step::EndOfText:
-                return false;
+                return report ? Stop(line) : false;
             case Step::HeadDefect:
-                c_.FormatError(chunk.defects[r.data], flagFirst_);
-                return false;
+                return report ? Fail(line, chunk.defects[r.data]) : false;
             case Step::Base:
-                base = r.address;
+                b = r.address;
                 if (r.expected != r.checksum) {
-                    c_.SumError(r.expected, r.checksum, flagFirst_);
-                    return false;
+                    return report ? Fail(line, r) : false;
                 }
                 break;
             case Step::Data:
             case Step::DataDefect: {
-                const Landing landing =
-                    c_.placement.Locate(base + std::int64_t{r.address}, r.count);
+                const Landing landing = placement_.Locate(b + std::int64_t{r.address}, r.count);
                 if (landing.outside) {
                     break;
                 }
                 if (r.step == Step::DataDefect) {
-                    c_.FormatError(chunk.defects[r.data], flagFirst_);
-                    return false;
+                    return report ? Fail(line, chunk.defects[r.data]) : false;
                 }
-                c_.placement.Put(landing, chunk.data.data() + r.data, c_.line);
+                placement_.Put(landing, chunk.data.data() + r.data, line);
                 if (r.expected != r.checksum) {
-                    c_.SumError(r.expected, r.checksum, flagFirst_);
-                    return false;
+                    return report ? Fail(line, r) : false;
                 }
                 break;
             }
             }
         }
+        if (report) {
+            base = b;
+        }
         return true;
     }
 
+    // The message of a stop whose bytes are already placed.
+    void Report(const Chunk& chunk, std::size_t stop, std::int64_t linesBefore) {
+        const Record& r = chunk.records[stop];
+        const std::int64_t line = linesBefore + r.line;
+        switch (r.step) {
+        case Step::EndOfText:
+            Stop(line);
+            return;
+        case Step::HeadDefect:
+        case Step::DataDefect:
+            Fail(line, chunk.defects[r.data]);
+            return;
+        case Step::Base:
+        case Step::Data:
+            Fail(line, r);
+            return;
+        }
+    }
+
   private:
+    bool Stop(std::int64_t line) {
+        c_.line = line;
+        return false;
+    }
+    bool Fail(std::int64_t line, const LineDefect& d) {
+        c_.line = line;
+        c_.FormatError(d, flagFirst_);
+        return false;
+    }
+    bool Fail(std::int64_t line, const Record& r) {
+        c_.line = line;
+        c_.SumError(r.expected, r.checksum, flagFirst_);
+        return false;
+    }
+
     LoadContext& c_;
+    RecordPlacement& placement_;
     bool flagFirst_;
 };
+
+// Whether no two chunks write the same byte: then the order in which they are
+// placed cannot matter.
+bool Disjoint(std::vector<ChunkPlan> plans) {
+    std::sort(plans.begin(), plans.end(),
+              [](const ChunkPlan& x, const ChunkPlan& y) { return x.low < y.low; });
+    std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    for (const ChunkPlan& p : plans) {
+        if (p.low > p.high) {
+            continue;
+        }
+        if (p.low <= high) {
+            return false;
+        }
+        high = p.high;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -291,6 +390,7 @@ void ReadTextInParallel(LoadContext& c, int fd, bool hex) {
     std::int64_t lines = 0; // lines before text[0]
     bool eof = false;
     std::vector<Chunk> chunks(std::size_t{4} * (pool.size() + 1));
+    std::vector<ChunkPlan> plans(chunks.size());
     Placer placer(c, hex);
 
     // Reads the rest of the file as the serial reader, from text[0] on.
@@ -357,11 +457,51 @@ void ReadTextInParallel(LoadContext& c, int fd, bool hex) {
                 DecodeSRecords(chunk);
             }
         });
+
+        // Each chunk's base at its start comes from the last 02/04 record
+        // before it; where the load stops follows from the plans in order.
+        std::size_t last = used; // the chunk holding the stop, or used
+        std::int64_t baseAfter = placer.base;
         for (std::size_t i = 0; i < used; ++i) {
-            if (!placer.Place(chunks[i], lines)) {
+            plans[i] = ChunkPlan{};
+            plans[i].base = baseAfter;
+            for (auto r = chunks[i].records.rbegin(); r != chunks[i].records.rend(); ++r) {
+                if (r->step == Step::Base) {
+                    baseAfter = r->address;
+                    break;
+                }
+            }
+        }
+        pool.ForEach(used, [&](std::size_t i) { placer.Plan(chunks[i], plans[i]); });
+        for (std::size_t i = 0; i < used; ++i) {
+            if (plans[i].stop < chunks[i].records.size()) {
+                last = i;
+                break;
+            }
+        }
+        const std::size_t placed = last == used ? used : last + 1;
+        std::vector<std::int64_t> linesAt(placed);
+        for (std::size_t i = 0; i < placed; ++i) {
+            linesAt[i] = lines;
+            lines += chunks[i].lines;
+        }
+        if (!c.placement.Tracking() &&
+            Disjoint(std::vector<ChunkPlan>(plans.begin(),
+                                            plans.begin() + static_cast<std::ptrdiff_t>(placed)))) {
+            pool.ForEach(placed, [&](std::size_t i) {
+                placer.Place(chunks[i], plans[i].base, linesAt[i], false);
+            });
+            if (last < used) {
+                placer.Report(chunks[last], plans[last].stop, linesAt[last]);
                 return;
             }
-            lines += chunks[i].lines;
+            placer.base = baseAfter;
+        } else {
+            for (std::size_t i = 0; i < placed; ++i) {
+                if (!placer.Place(chunks[i], plans[i].base, linesAt[i], true)) {
+                    return;
+                }
+            }
         }
 
         const auto taken = static_cast<std::size_t>(batchEnd - begin);

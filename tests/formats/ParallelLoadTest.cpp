@@ -95,8 +95,12 @@ class RandomText {
   public:
     explicit RandomText(std::uint32_t seed) : rng_(seed) {}
 
-    std::string Make(bool hex, bool damaged) {
-        const int lines = Pick(20, 600);
+    // ordered: each data record above the one before, as most files are, so
+    // that chunks write apart from one another.
+    std::string Make(bool hex, bool damaged, bool ordered) {
+        ordered_ = ordered;
+        next_ = 0;
+        const int lines = ordered ? Pick(20, 250) : Pick(20, 600);
         const int bad = damaged ? Pick(0, lines - 1) : -1;
         std::string text;
         for (int i = 0; i < lines; ++i) {
@@ -124,10 +128,16 @@ class RandomText {
         return d;
     }
     // Few distinct places, so that records overlap often.
-    unsigned Address(unsigned span) { return static_cast<unsigned>(Pick(0, 63)) * (span / 64); }
+    unsigned Address(unsigned span) {
+        if (ordered_) {
+            next_ += 256;
+            return next_;
+        }
+        return static_cast<unsigned>(Pick(0, 63)) * (span / 64);
+    }
 
     std::string HexLine() {
-        switch (Pick(0, 19)) {
+        switch (ordered_ ? Pick(2, 19) : Pick(0, 19)) {
         case 0:
             return IntelHexLine(4, 0, HexDigits(static_cast<unsigned>(Pick(0, 9)), 4));
         case 1:
@@ -150,7 +160,9 @@ class RandomText {
         default: {
             const int kind = Pick(1, 3);
             const unsigned span = kind == 1 ? 0x10000U : 0xA0000U;
-            return SRecordLine(kind, Address(span) + static_cast<unsigned>(Pick(0, 255)), Data());
+            return SRecordLine(
+                kind, Address(span) + (ordered_ ? 0U : static_cast<unsigned>(Pick(0, 255))),
+                Data());
         }
         }
     }
@@ -205,16 +217,19 @@ class RandomText {
     }
 
     std::mt19937 rng_;
+    bool ordered_ = false;
+    unsigned next_ = 0;
 };
 
 TEST(ParallelLoad, RandomFilesLoadAsSerially) {
     TempDir dir;
     RandomText random(15);
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 160; ++i) {
         const bool hex = i % 2 == 0;
         const bool damaged = i % 3 != 0;
+        const bool ordered = i % 4 < 2;
         const std::string name = "random" + std::to_string(i) + (hex ? ".hex" : ".s");
-        const std::string path = dir.write(name, random.Make(hex, damaged));
+        const std::string path = dir.write(name, random.Make(hex, damaged, ordered));
         const std::int64_t first = random.Pick(0, 3) == 0 ? random.Pick(0, 0x40000) : 0;
         const std::int64_t last = random.Pick(0, 3) == 0 ? random.Pick(0x40000, 0x7FFFF) : 0x7FFFF;
         const std::int64_t offset = random.Pick(0, 2) == 0 ? random.Pick(-0x20000, 0x20000) : 0;
