@@ -137,7 +137,7 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         return;
     case ObjectFormat::IntelHex: {
         if (UseParallelText(info.st_size)) {
-            ReadTextInParallel(context, fd.get(), true);
+            ReadTextInParallel(context, fd.get(), info.st_size, true);
             return;
         }
         LineReader lines(fd.get());
@@ -146,7 +146,7 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
     }
     case ObjectFormat::SRecord: {
         if (UseParallelText(info.st_size)) {
-            ReadTextInParallel(context, fd.get(), false);
+            ReadTextInParallel(context, fd.get(), info.st_size, false);
             return;
         }
         LineReader lines(fd.get());

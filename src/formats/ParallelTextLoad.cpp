@@ -46,9 +46,12 @@ struct Record {
 constexpr std::size_t kShortestLine = 11;
 
 struct Chunk {
+    std::vector<char> text; // the chunk's slice of the file and a little more
     const char* begin = nullptr;
     const char* end = nullptr;
-    std::uint32_t lines = 0; // lines in the chunk, when it was read to its end
+    std::int64_t endOffset = 0; // where in the file end lies
+    bool readSerially = false;  // the slice cannot be cut or read as planned
+    std::uint32_t lines = 0;    // lines in the chunk, when it was read to its end
     std::vector<Record> records;
     std::vector<LineDefect> defects;
     std::vector<std::uint8_t> data;
@@ -185,38 +188,68 @@ void DecodeSRecords(Chunk& chunk) {
 
 // Where the text may be cut so that both sides read as the whole would: after
 // an LF, or after a CR that is not followed by an LF. Returns the first such
-// place at or after from within [begin, end), or end when there is none; end
-// itself must be such a place.
-const char* NextCut(const char* from, const char* end) {
-    for (const char* p = from; p < end;) {
-        const char* hit = line_ends::Find(p, end);
-        if (hit == end) {
-            return end;
-        }
-        if (*hit == '\n') {
-            return hit + 1;
-        }
-        if (hit + 1 < end) {
-            return hit[1] == '\n' ? hit + 2 : hit + 1;
-        }
-        return end;
+// place after a line end at or after from, or nullptr when [from, end) does
+// not show one; end is the file's end when fileEnd. It depends on the bytes from from on only, so
+// two threads holding the same bytes agree on it.
+const char* NextCut(const char* from, const char* end, bool fileEnd) {
+    const char* hit = line_ends::Find(from, end);
+    if (hit == end) {
+        return fileEnd ? end : nullptr;
     }
-    return end;
+    if (*hit == '\n') {
+        return hit + 1;
+    }
+    if (hit + 1 < end) {
+        return hit[1] == '\n' ? hit + 2 : hit + 1;
+    }
+    return fileEnd ? end : nullptr;
 }
 
-// The last place in [begin, end) after which the text may be cut without
-// knowing what follows end, or nullptr.
-const char* LastCut(const char* begin, const char* end) {
-    for (const char* p = end; p > begin;) {
-        --p;
-        if (*p == '\n') {
-            return p + 1;
+// Beyond its slice a chunk reads this much to find the line end that closes
+// it; a line longer than that sends the rest of the file to the serial reader.
+constexpr std::size_t kCutReach = 4 * LineReader::kLineCap;
+
+bool ReadAt(int fd, char* to, std::size_t n, std::int64_t at) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got =
+            pread(fd, to + done, n - done, static_cast<off_t>(at) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        if (*p == '\r' && p + 1 < end) {
-            return p + 1; // what follows is no LF, or the LF would have been found
+        if (got <= 0) {
+            return false; // a failure or a file that shrank: the serial reader tells which
         }
+        done += static_cast<std::size_t>(got);
     }
-    return nullptr;
+    return true;
+}
+
+// Reads chunk's slice of the file: the lines that start in [from, from +
+// length), the first of the batch starting at from itself.
+void ReadSlice(Chunk& chunk, int fd, std::int64_t from, std::size_t length, std::int64_t size,
+               bool first) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(length + kCutReach), size - from));
+    if (chunk.text.size() < want) {
+        chunk.text.resize(want);
+    }
+    chunk.readSerially = !ReadAt(fd, chunk.text.data(), want, from);
+    const char* const base = chunk.text.data();
+    const char* const end = base + want;
+    const bool fileEnd = from + static_cast<std::int64_t>(want) == size;
+    chunk.begin = first ? base : NextCut(base, end, fileEnd);
+    if (from + static_cast<std::int64_t>(length) >= size) {
+        chunk.end = end;
+    } else {
+        chunk.end = NextCut(base + length, end, fileEnd);
+    }
+    if (chunk.begin == nullptr || chunk.end == nullptr || chunk.readSerially) {
+        chunk.readSerially = true;
+        chunk.begin = chunk.end = base;
+        return;
+    }
+    chunk.endOffset = from + (chunk.end - base);
 }
 
 // What placing a chunk's records from a given base would do, worked out
@@ -380,76 +413,24 @@ bool UseParallelText(std::int64_t size) {
     return size >= ParallelTextSettings().threshold && ThreadPool::AvailableProcessors() > 1;
 }
 
-void ReadTextInParallel(LoadContext& c, int fd, bool hex) {
+void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     const ParallelTextTuning tuning = ParallelTextSettings();
     ThreadPool& pool = ThreadPool::Shared();
-    const std::size_t capacity = std::max<std::size_t>(tuning.batch, 2 * LineReader::kLineCap);
-    const std::unique_ptr<char[]> text(new char[capacity]);
-    std::size_t have = 0;   // bytes in text
-    off_t consumed = 0;     // file bytes before text[0]
-    std::int64_t lines = 0; // lines before text[0]
-    bool eof = false;
-    std::vector<Chunk> chunks(std::size_t{4} * (pool.size() + 1));
+    const std::size_t slice = std::max<std::size_t>(tuning.chunk, 1);
+    std::vector<Chunk> chunks(std::max<std::size_t>(tuning.batch / slice, 1));
     std::vector<ChunkPlan> plans(chunks.size());
     Placer placer(c, hex);
+    std::int64_t consumed = 0; // file bytes before the batch, a line start
+    std::int64_t lines = 0;    // lines before it
 
-    // Reads the rest of the file as the serial reader, from text[0] on.
-    const auto serialRest = [&] {
-        if (lseek(fd, consumed, SEEK_SET) < 0) {
-            c.line = lines;
-            c.Fail(MessageKind::ReadError, std::strerror(errno));
-            return;
-        }
-        LineReader rest(fd, lines);
-        if (hex) {
-            ReadIntelHex(c, rest, placer.base);
-        } else {
-            ReadSRecords(c, rest);
-        }
-    };
-
-    for (;;) {
-        while (!eof && have < capacity) {
-            const ssize_t got = read(fd, text.get() + have, capacity - have);
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                c.line = lines;
-                c.Fail(MessageKind::ReadError, std::strerror(errno));
-                return;
-            }
-            if (got == 0) {
-                eof = true;
-            }
-            have += static_cast<std::size_t>(got);
-        }
-        if (have == 0) {
-            return;
-        }
-        const char* const begin = text.get();
-        const char* batchEnd = eof ? begin + have : LastCut(begin, begin + have);
-        if (batchEnd == nullptr) {
-            serialRest(); // one line longer than a batch: rare enough to read serially
-            return;
-        }
-
-        // Chunks of about equal length, each cut at a line end.
-        const auto length = static_cast<std::size_t>(batchEnd - begin);
-        const std::size_t parts = std::clamp<std::size_t>(
-            length / std::max<std::size_t>(tuning.minChunk, 1), 1, chunks.size());
-        std::size_t used = 0;
-        for (const char* from = begin; from < batchEnd; ++used) {
-            const char* to =
-                used + 1 == parts
-                    ? batchEnd
-                    : NextCut(std::max(from, begin + length * (used + 1) / parts), batchEnd);
-            chunks[used].begin = from;
-            chunks[used].end = to;
-            from = to;
-        }
+    while (consumed < size) {
+        const auto left = static_cast<std::uint64_t>(size - consumed);
+        const std::size_t used = static_cast<std::size_t>(
+            std::min<std::uint64_t>(chunks.size(), (left + slice - 1) / slice));
         pool.ForEach(used, [&](std::size_t i) {
             Chunk& chunk = chunks[i];
+            ReadSlice(chunk, fd, consumed + static_cast<std::int64_t>(i * slice), slice, size,
+                      i == 0);
             chunk.Prepare();
             if (hex) {
                 DecodeIntelHex(chunk);
@@ -457,6 +438,23 @@ void ReadTextInParallel(LoadContext& c, int fd, bool hex) {
                 DecodeSRecords(chunk);
             }
         });
+        if (std::any_of(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(used),
+                        [](const Chunk& k) { return k.readSerially; })) {
+            // A line longer than the reach, or a read that failed: the serial
+            // reader takes the rest of the file from the batch's start.
+            if (lseek(fd, static_cast<off_t>(consumed), SEEK_SET) < 0) {
+                c.line = lines;
+                c.Fail(MessageKind::ReadError, std::strerror(errno));
+                return;
+            }
+            LineReader rest(fd, lines);
+            if (hex) {
+                ReadIntelHex(c, rest, placer.base);
+            } else {
+                ReadSRecords(c, rest);
+            }
+            return;
+        }
 
         // Each chunk's base at its start comes from the last 02/04 record
         // before it; where the load stops follows from the plans in order.
@@ -504,10 +502,7 @@ void ReadTextInParallel(LoadContext& c, int fd, bool hex) {
             }
         }
 
-        const auto taken = static_cast<std::size_t>(batchEnd - begin);
-        std::memmove(text.get(), text.get() + taken, have - taken);
-        have -= taken;
-        consumed += static_cast<off_t>(taken);
+        consumed = chunks[used - 1].endOffset;
     }
 }
 

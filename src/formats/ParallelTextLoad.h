@@ -13,7 +13,7 @@ namespace quillon {
 struct ParallelTextTuning {
     std::int64_t threshold = std::int64_t{4} << 20; // files from this size on
     std::size_t batch = std::size_t{16} << 20;      // text held at once
-    std::size_t minChunk = std::size_t{256} << 10;  // smallest part one thread decodes
+    std::size_t chunk = std::size_t{256} << 10;     // text one thread reads and decodes
 };
 
 ParallelTextTuning& ParallelTextSettings();
@@ -21,12 +21,12 @@ ParallelTextTuning& ParallelTextSettings();
 // Whether a text file of size bytes is read by ReadTextInParallel.
 bool UseParallelText(std::int64_t size);
 
-// Reads a whole Intel HEX (hex) or S-record file from fd, which stands at its
-// start, with exactly the results of ReadIntelHex / ReadSRecords over a
-// LineReader: the same bytes placed through the placement in the same order,
-// the same message at the same line, nothing after it. The text is read in
-// batches cut at line ends; each batch's lines are decoded in parallel into
-// lists of records, which this thread then places in file order.
-void ReadTextInParallel(LoadContext& context, int fd, bool hex);
+// Reads a whole Intel HEX (hex) or S-record file of size bytes from fd,
+// which stands at its start, with exactly the results of ReadIntelHex / ReadSRecords over a
+// LineReader: the same bytes in the image, the same message at the same line,
+// nothing after it. The text is taken in batches of chunks cut at line ends;
+// the pool reads and decodes each chunk into a list of records, which are
+// then placed as the serial reader would, in file order where order matters.
+void ReadTextInParallel(LoadContext& context, int fd, std::int64_t size, bool hex);
 
 } // namespace quillon

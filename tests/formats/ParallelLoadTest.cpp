@@ -60,12 +60,15 @@ void ExpectSameAsSerial(const std::string& path, const std::string& name, const 
     ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
     Outcome serial;
     LoadOnce(serial, path, name, w, imageFirst, imageLast);
-    for (const std::size_t batch : {std::size_t{2048}, std::size_t{5000}, std::size_t{1} << 16}) {
-        SCOPED_TRACE(name + " batch " + std::to_string(batch) + " window " +
-                     HexDigits(static_cast<std::uint64_t>(w.first), 8) + "-" +
+    // Chunks shorter than a line (some hold no line start at all), about a
+    // line or two, and many lines.
+    const std::pair<std::size_t, std::size_t> tunings[] = {{2048, 97}, {700, 17}, {1 << 16, 1000}};
+    for (const auto& [batch, chunk] : tunings) {
+        SCOPED_TRACE(name + " batch " + std::to_string(batch) + "/" + std::to_string(chunk) +
+                     " window " + HexDigits(static_cast<std::uint64_t>(w.first), 8) + "-" +
                      HexDigits(static_cast<std::uint64_t>(w.last), 8) + " offset " +
                      std::to_string(w.offset));
-        ParallelTextSettings() = {0, batch, 64};
+        ParallelTextSettings() = {0, batch, chunk};
         Outcome parallel;
         LoadOnce(parallel, path, name, w, imageFirst, imageLast);
         ASSERT_EQ(parallel.sink.messages.size(), serial.sink.messages.size());
