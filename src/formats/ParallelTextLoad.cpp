@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -45,7 +46,8 @@ struct Record {
 // more than this many. Reserving it keeps the vectors from moving or doubling.
 constexpr std::size_t kShortestLine = 11;
 
-struct Chunk {
+// Each on its own cache lines: neighbouring chunks are worked on at once.
+struct alignas(64) Chunk {
     std::vector<char> text; // the chunk's slice of the file and a little more
     const char* begin = nullptr;
     const char* end = nullptr;
@@ -254,7 +256,7 @@ void ReadSlice(Chunk& chunk, int fd, std::int64_t from, std::size_t length, std:
 
 // What placing a chunk's records from a given base would do, worked out
 // without placing: where it stops, what it would write, the base after it.
-struct ChunkPlan {
+struct alignas(64) ChunkPlan {
     std::int64_t base = 0;  // in force at the chunk's start
     std::size_t stop = 0;   // the record where the reader stops, or records.size()
     std::int64_t low = 0;   // the lowest and highest address written, low > high
@@ -271,19 +273,21 @@ class Placer {
     // The stop, the addresses and the base after the chunk. Touches nothing.
     void Plan(const Chunk& chunk, ChunkPlan& plan) const {
         std::int64_t b = plan.base;
-        plan.stop = chunk.records.size();
+        std::int64_t low = std::numeric_limits<std::int64_t>::max();
+        std::int64_t high = -1;
+        std::size_t stop = chunk.records.size();
         for (std::size_t i = 0; i < chunk.records.size(); ++i) {
             const Record& r = chunk.records[i];
             if (r.step == Step::Base) {
                 b = r.address;
                 if (r.expected != r.checksum) {
-                    plan.stop = i;
+                    stop = i;
                     break;
                 }
                 continue;
             }
             if (r.step == Step::EndOfText || r.step == Step::HeadDefect) {
-                plan.stop = i;
+                stop = i;
                 break;
             }
             const Landing l = placement_.Locate(b + std::int64_t{r.address}, r.count);
@@ -291,14 +295,17 @@ class Placer {
                 continue;
             }
             if (r.step == Step::Data && l.count > 0) {
-                plan.low = std::min(plan.high < plan.low ? l.start : plan.low, l.start);
-                plan.high = std::max(plan.high, l.start + l.count - 1);
+                low = std::min(low, l.start);
+                high = std::max(high, l.start + l.count - 1);
             }
             if (r.step == Step::DataDefect || r.expected != r.checksum) {
-                plan.stop = i;
+                stop = i;
                 break;
             }
         }
+        plan.stop = stop;
+        plan.low = high < 0 ? 0 : low;
+        plan.high = high;
     }
 
     // Places the chunk's records up to its stop (a failing record's bytes
@@ -417,7 +424,14 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     const ParallelTextTuning tuning = ParallelTextSettings();
     ThreadPool& pool = ThreadPool::Shared();
     const std::size_t slice = std::max<std::size_t>(tuning.chunk, 1);
-    std::vector<Chunk> chunks(std::max<std::size_t>(tuning.batch / slice, 1));
+    // The chunks' buffers are kept from one load to the next: memory the
+    // process touches for the first time costs more than decoding into it.
+    static std::mutex keptMutex;
+    static std::vector<Chunk> kept;
+    std::unique_lock keptLock(keptMutex, std::try_to_lock);
+    std::vector<Chunk> own;
+    std::vector<Chunk>& chunks = keptLock.owns_lock() ? kept : own;
+    chunks.resize(std::max<std::size_t>(tuning.batch / slice, 1));
     std::vector<ChunkPlan> plans(chunks.size());
     Placer placer(c, hex);
     std::int64_t consumed = 0; // file bytes before the batch, a line start

@@ -12,8 +12,8 @@ namespace quillon {
 // that small files take the parallel path with many batches and chunks.
 struct ParallelTextTuning {
     std::int64_t threshold = std::int64_t{4} << 20; // files from this size on
-    std::size_t batch = std::size_t{16} << 20;      // text held at once
-    std::size_t chunk = std::size_t{256} << 10;     // text one thread reads and decodes
+    std::size_t batch = std::size_t{8} << 20;       // text held at once
+    std::size_t chunk = std::size_t{128} << 10;     // text one thread reads and decodes
 };
 
 ParallelTextTuning& ParallelTextSettings();
