@@ -5,13 +5,17 @@
 #include "formats/SimdLevel.h"
 #include "formats/Writers.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace quillon::bench {
 namespace {
@@ -162,6 +166,58 @@ void BM_PlainReadIntoImage(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * area.Size);
 }
 BENCHMARK(BM_PlainReadIntoImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What noting the written ranges costs a load: the 64 MiB HEX file loaded
+// with the noting off and on, one after the other (in turns which goes
+// first) within each iteration, so that both see the same machine. The
+// cost is the median over the pairs of the on/off ratio of the thread's CPU
+// time, which a machine shared with other work disturbs least.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+void BM_LoadHexTrackingCost(benchmark::State& state) {
+    const std::string& path = FilePath(0);
+    SharedState s;
+    if (!s.NewImage(kLoadFirst, kLoadFirst + kImageSize - 1)) {
+        std::abort();
+    }
+    s.LoadFilePath = path;
+    FailSink sink;
+    std::vector<double> ratios;
+    double off = 0;
+    double on = 0;
+    bool tracked = true;
+    for (auto _ : state) {
+        double pair[2] = {0, 0};
+        const auto wall = std::chrono::steady_clock::now();
+        for (int k = 0; k < 2; ++k) {
+            const bool tracking = (k + ratios.size()) % 2 == 1;
+            s.Written.Reset();
+            s.Written.SetTracking(tracking);
+            const double t0 = ThreadSeconds();
+            LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, kFiles[0].name);
+            pair[tracking ? 1 : 0] = ThreadSeconds() - t0;
+            tracked = tracked && (s.Written.Ranges().size() == (tracking ? 1u : 0u));
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
+        off += pair[0];
+        on += pair[1];
+        ratios.push_back(pair[1] / pair[0]);
+    }
+    if (sink.failed || s.Failed() || !tracked) {
+        state.SkipWithError("load failed or ranges not tracked");
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["off_cpu_ms"] = 1000 * off / n;
+    state.counters["on_cpu_ms"] = 1000 * on / n;
+    state.counters["cost_%"] = 100 * (ratios[ratios.size() / 2] - 1);
+}
+BENCHMARK(BM_LoadHexTrackingCost)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
 
 } // namespace
 } // namespace quillon::bench

@@ -137,6 +137,9 @@ void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view f
 
     h.file.Set(file);
     state.ErrorFlag = kErrorNone;
+    // Each input loads into an image of its own, as far as the written
+    // ranges go: nothing of an earlier input is written.
+    state.Written.Reset();
     state.LoadOffset = (choice & 0x40) ? state.Buffer.First + offset : offset;
     CountingSink sink(state);
     LoadObjectFile(state, sink, state.Buffer.First + w.first, state.Buffer.First + w.last,
@@ -147,6 +150,25 @@ void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view f
         std::memcmp(bytes + w.last + 1, before + w.last + 1, kImageSize - w.last - 1) != 0) {
         Violation("a byte outside the window changed");
     }
+    // Every byte the load changed is marked written, and nothing outside
+    // the window; the ranges stay sorted and apart.
+    const std::vector<WrittenRange>& ranges = state.Written.Ranges();
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const std::int64_t first = ranges[i].first - state.Buffer.First;
+        const std::int64_t last = ranges[i].last - state.Buffer.First;
+        if (first < w.first || last > w.last || first > last ||
+            (i > 0 && ranges[i].first <= ranges[i - 1].last)) {
+            Violation("a written range lies outside the window or out of order");
+        }
+    }
+    state.Written.ForEachGap(state.Buffer.First + w.first, state.Buffer.First + w.last,
+                             [&](std::int64_t first, std::int64_t last) {
+                                 const std::int64_t at = first - state.Buffer.First;
+                                 if (std::memcmp(bytes + at, before + at,
+                                                 static_cast<std::size_t>(last - first + 1)) != 0) {
+                                     Violation("a byte the load changed is not marked written");
+                                 }
+                             });
     if (sink.count > 1) {
         Violation("more than one message");
     }

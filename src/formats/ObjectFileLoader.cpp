@@ -87,7 +87,8 @@ std::string_view FileExtension(std::string_view fileName) {
 
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName) {
-    RecordPlacement placement(state.Buffer, windowFirst, windowLast, state.LoadOffset);
+    RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
+                              windowLast, state.LoadOffset);
     LoadContext context{state, sink, placement, state.LoadFilePath};
 
     const auto fail = [&](int error) {

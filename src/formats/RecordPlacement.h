@@ -1,11 +1,16 @@
 #pragma once
 
 #include "image/BufferArea.h"
+#include "image/WrittenRanges.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -46,7 +51,8 @@ inline void PlaceBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n
 // The one place where the bytes of every format (Intel HEX, S-record,
 // binary) meet the image: it shifts file addresses by the load offset, cuts
 // them to the window and keeps the window inside the image. Readers decode;
-// this decides where bytes go and writes them.
+// this decides where bytes go and writes them, and notes them in the image's
+// written ranges as the file's, with any overlap of bytes written before.
 class RecordPlacement {
   public:
     // The window is the caller's to keep inside the image; it is held to the
@@ -55,6 +61,16 @@ class RecordPlacement {
                     std::int64_t offset)
         : image_(image), first_(std::max(windowFirst, image.First)),
           last_(std::min(windowLast, image.Last)), offset_(offset) {}
+    // The same, noting what it writes in written as written by file.
+    RecordPlacement(BufferArea& image, WrittenRanges& written, std::string file,
+                    std::int64_t windowFirst, std::int64_t windowLast, std::int64_t offset)
+        : RecordPlacement(image, windowFirst, windowLast, offset) {
+        written_ = written.Tracking() ? &written : nullptr;
+        file_ = std::move(file);
+    }
+    ~RecordPlacement() { FlushRun(); }
+    RecordPlacement(const RecordPlacement&) = delete;
+    RecordPlacement& operator=(const RecordPlacement&) = delete;
 
     bool WindowEmpty() const { return first_ > last_; }
     // Whether writing notes anything beside the bytes: then the order of all
@@ -92,25 +108,152 @@ class RecordPlacement {
     // is the line the bytes came from, 0 for a binary file; it is what a
     // record of written ranges needs beside the addresses.
     template <typename Fill>
-    auto Write(std::int64_t start, std::size_t n, [[maybe_unused]] std::int64_t line, Fill&& fill) {
-        return fill(image_.At(start), n);
+    auto Write(std::int64_t start, std::size_t n, std::int64_t line, Fill&& fill) {
+        if (written_ == nullptr || n == 0) {
+            return fill(image_.At(start), n);
+        }
+        const std::int64_t end = start + static_cast<std::int64_t>(n) - 1;
+        // Records that follow on one another over addresses nothing had
+        // written only extend the run: this keeps the noting off the hot path.
+        if (start == runEnd_ + 1 && end < runLimit_) {
+            const auto got = fill(image_.At(start), n);
+            if (got > 0) {
+                runEnd_ = start + static_cast<std::int64_t>(got) - 1;
+                runLastLine_ = line;
+            }
+            return got;
+        }
+        const std::int64_t next = BreakRun(start);
+        if (next > end) {
+            const auto got = fill(image_.At(start), n);
+            if (got > 0) {
+                StartRun(start, start + static_cast<std::int64_t>(got) - 1, line, next);
+            }
+            return got;
+        }
+        // Over bytes written before: the new ones are read aside, compared
+        // with the old ones, then placed. A caller that asked for more than
+        // the buffer holds gets fewer and comes back for the rest.
+        const std::size_t m = std::min(n, kAside);
+        const auto got = fill(Aside(), m);
+        if (got > 0) {
+            const auto placed = static_cast<std::size_t>(got);
+            const std::int64_t last = start + static_cast<std::int64_t>(placed) - 1;
+            const WrittenRange* earlier = OneEarlierRange(start, last);
+            if (earlier != nullptr) {
+                // Wholly within one range of another source (a file loaded
+                // over the one before it): compared here, and the records
+                // that follow run on over it (see PutOutsideRun).
+                written_->CompareOver(image_.At(start), aside_.get(), start,
+                                      static_cast<std::int64_t>(placed), Source(), RangeLine(line),
+                                      *earlier);
+                StartOverRun(start, last, line, *earlier);
+            } else {
+                written_->NoteLoad(image_, start, aside_.get(), placed, Source(), RangeLine(line));
+            }
+            std::memcpy(image_.At(start), aside_.get(), placed);
+        }
+        return got;
     }
 
     // A record's decoded data, data[0] being the byte for the record's
     // address.
     void Put(const Landing& l, const std::uint8_t* data, std::int64_t line) {
-        Write(l.start, static_cast<std::size_t>(l.count), line,
-              [&](std::uint8_t* dst, std::size_t n) {
-                  PlaceBytes(dst, data + l.skip, n);
-                  return n;
-              });
+        // Kept small enough to be inlined into the readers' line loops: the
+        // two common cases here, the rest out of line.
+        const auto n = static_cast<std::size_t>(l.count);
+        if (written_ == nullptr) {
+            PlaceBytes(image_.At(l.start), data + l.skip, n);
+            return;
+        }
+        if (l.start == runEnd_ + 1 && l.start + l.count <= runLimit_) [[likely]] {
+            PlaceBytes(image_.At(l.start), data + l.skip, n);
+            runEnd_ = l.start + l.count - 1;
+            runLastLine_ = line;
+            return;
+        }
+        PutOutsideRun(l, data, line);
     }
 
   private:
+    static constexpr std::size_t kAside = std::size_t{1} << 16;
+
+    // Out of line and cold, so that the line loops keep their registers.
+    [[gnu::cold, gnu::noinline]] void PutOutsideRun(const Landing& l, const std::uint8_t* data,
+                                                    std::int64_t line);
+
+    // Puts the run into the written ranges; returns the first written
+    // address at or after start.
+    std::int64_t BreakRun(std::int64_t start) {
+        FlushRun();
+        return written_->NextWrittenFrom(start);
+    }
+    void StartRun(std::int64_t first, std::int64_t last, std::int64_t line, std::int64_t limit) {
+        runFirst_ = first;
+        runEnd_ = last;
+        runLimit_ = limit;
+        runFirstLine_ = runLastLine_ = line;
+    }
+    // The range of another source that holds all of first..last, if one does.
+    const WrittenRange* OneEarlierRange(std::int64_t first, std::int64_t last) const {
+        const std::vector<WrittenRange>& ranges = written_->Ranges();
+        const std::size_t i = written_->FirstEndingAtOrAfter(first);
+        if (i < ranges.size() && ranges[i].first <= first && last <= ranges[i].last &&
+            ranges[i].source != source_) {
+            return &ranges[i];
+        }
+        return nullptr;
+    }
+    // A run over one earlier range: not taken by Put's inline case (its
+    // limit lets nothing in), so that every record is compared first.
+    void StartOverRun(std::int64_t first, std::int64_t last, std::int64_t line,
+                      const WrittenRange& earlier) {
+        StartRun(first, last, line, std::numeric_limits<std::int64_t>::min());
+        over_ = earlier;
+        overActive_ = true;
+    }
+    void FlushRun() {
+        if (written_ != nullptr && runEnd_ >= runFirst_) {
+            written_->AddRun(runFirst_, runEnd_, Source(), RangeLine(runFirstLine_),
+                             RangeLine(runLastLine_));
+        }
+        runFirst_ = 0;
+        runEnd_ = -2;
+        overActive_ = false;
+    }
+    SourceId Source() {
+        if (source_ == kNoSource) {
+            source_ = written_->AddSource(SourceKind::File, file_);
+        }
+        return source_;
+    }
+    std::uint8_t* Aside() {
+        if (!aside_) {
+            aside_ = std::make_unique<std::uint8_t[]>(kAside);
+        }
+        return aside_.get();
+    }
+
     BufferArea& image_;
     std::int64_t first_;
     std::int64_t last_;
     std::int64_t offset_;
+
+    WrittenRanges* written_ = nullptr;
+    std::string file_;
+    SourceId source_ = kNoSource;
+    // The run of bytes placed last, not yet in the written ranges; records
+    // extend it while they stay below runLimit_, the next written address.
+    std::int64_t runFirst_ = 0;
+    std::int64_t runEnd_ = -2;
+    std::int64_t runLimit_ = 0;
+    std::int64_t runFirstLine_ = 0;
+    std::int64_t runLastLine_ = 0;
+    std::unique_ptr<std::uint8_t[]> aside_;
+    // For a run over an earlier range: that range as it was when the run
+    // began (the set itself learns of the run when it is flushed).
+    bool overActive_ = false;
+    WrittenRange over_{};
 };
 
 } // namespace quillon

@@ -12,7 +12,7 @@ struct SettingKey {
     std::string_view key;
 };
 
-// Every key the program reads or writes; there are no others.
+// Every key the dialogs read or write; the View windows have theirs below.
 namespace keys {
 // Named as the store names them.
 // NOLINTBEGIN(readability-identifier-naming)
@@ -38,10 +38,22 @@ inline constexpr SettingKey YSMFileFormat{"Format", "YSMFileFormat"};
 // NOLINTEND(readability-identifier-naming)
 
 inline constexpr SettingKey kAll[] = {
-    BufFirst,  BufLast,   LoadFirst,  LoadLast,  SaveFirst, SaveLast,     RecordLength,
-    SUMfaddr,  SUMladdr,  storefaddr, storeladdr, storedata, LoadDrive,   LoadDir,
-    SaveDrive, SaveDir,   FileType,   ObjectFileFormat, YSMFileFormat,
+    BufFirst,  BufLast,  LoadFirst,  LoadLast,         SaveFirst,     SaveLast,  RecordLength,
+    SUMfaddr,  SUMladdr, storefaddr, storeladdr,       storedata,     LoadDrive, LoadDir,
+    SaveDrive, SaveDir,  FileType,   ObjectFileFormat, YSMFileFormat,
 };
+
+// The View windows' keys, apart from the dialogs' ones above: where each
+// window was, and the last fields of Fill Gaps.
+// NOLINTBEGIN(readability-identifier-naming)
+inline constexpr SettingKey MapGeometry{"View", "MapGeometry"};
+inline constexpr SettingKey HexGeometry{"View", "HexGeometry"};
+inline constexpr SettingKey gapfaddr{"View", "gapfaddr"};
+inline constexpr SettingKey gapladdr{"View", "gapladdr"};
+inline constexpr SettingKey gapdata{"View", "gapdata"};
+// NOLINTEND(readability-identifier-naming)
+
+inline constexpr SettingKey kView[] = {MapGeometry, HexGeometry, gapfaddr, gapladdr, gapdata};
 } // namespace keys
 
 // A per-user store of texts by (application, section, key). Values are kept

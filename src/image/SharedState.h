@@ -1,9 +1,10 @@
 #pragma once
 
+#include "image/BufferArea.h"
+#include "image/WrittenRanges.h"
+
 #include <cstdint>
 #include <string>
-
-#include "image/BufferArea.h"
 
 namespace quillon {
 
@@ -16,6 +17,8 @@ inline constexpr std::int16_t kErrorSet = -1;
 // the main window (or the batch run).
 struct SharedState {
     BufferArea Buffer;
+    // What of Buffer was written since it was created or cleared.
+    WrittenRanges Written;
 
     std::int64_t LoadOffset = 0;
     std::string LoadFilePath;
@@ -30,6 +33,20 @@ struct SharedState {
     std::int64_t DumpAddress = 0;
 
     bool Failed() const { return ErrorFlag != kErrorNone; }
+
+    // CreateImage, and nothing written yet when it succeeded.
+    bool NewImage(std::int64_t first, std::int64_t last) {
+        if (!CreateImage(Buffer, first, last)) {
+            return false;
+        }
+        Written.Reset();
+        return true;
+    }
+    // Every byte FF and nothing written; the range stays.
+    void ClearImage() {
+        BlankImage(Buffer);
+        Written.Reset();
+    }
 };
 
 } // namespace quillon

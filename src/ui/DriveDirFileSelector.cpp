@@ -218,6 +218,17 @@ void DriveDirFileSelector::directoryActivated(QTreeWidgetItem* item) {
     showDirectory(IsReadableDirectory(path) ? path : directoryPath_);
 }
 
+bool DriveDirFileSelector::pickFile(const QString& name) {
+    const QList<QListWidgetItem*> found =
+        files_->findItems(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (found.isEmpty()) {
+        return false;
+    }
+    files_->setCurrentItem(found.front());
+    files_->scrollToItem(found.front());
+    return true;
+}
+
 void DriveDirFileSelector::fileSelectionChanged() {
     const QString name = pickedFile();
     if (!name.isEmpty()) {

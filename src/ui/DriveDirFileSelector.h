@@ -93,6 +93,9 @@ class DriveDirFileSelector : public QObject {
     // list. Silently false, changing nothing, when it is not a readable
     // directory.
     bool selectDirectory(const QString& path);
+    // Picks the file of that name in the file list, as a click would; false
+    // when the list has none.
+    bool pickFile(const QString& name);
 
   signals:
     // The directory list moved (or was read again): the file list is new and

@@ -82,7 +82,7 @@ void FrmBufAddr::confirm() {
     bool created = false;
     {
         BusyGuard busy{Command1, Cmdok};
-        created = CreateImage(context_.state.Buffer, first, last);
+        created = context_.state.NewImage(first, last);
         if (created) {
             FrmSumTool& window = context_.mainWindow;
             // ClearBuffer minus its fill: the new image is FF already, and a

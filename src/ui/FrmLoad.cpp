@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,6 +124,17 @@ FrmLoad::FrmLoad(AppContext& context, QWidget* parent) : ModalDialog(parent), co
 void FrmLoad::open(AppContext& context) {
     FrmLoad dialog(context, &context.mainWindow);
     RunModal(dialog);
+}
+
+void FrmLoad::openFor(AppContext& context, const QString& path) {
+    FrmLoad dialog(context, &context.mainWindow);
+    dialog.pickPath(path);
+    RunModal(dialog);
+}
+
+bool FrmLoad::pickPath(const QString& path) {
+    const QFileInfo file(path);
+    return selector_->selectDirectory(file.absolutePath()) && selector_->pickFile(file.fileName());
 }
 
 void FrmLoad::restoreFromStore() {

@@ -25,6 +25,13 @@ class FrmLoad : public ModalDialog {
 
     // Creates the dialog afresh over the main window and runs it modally.
     static void open(AppContext& context);
+    // The same with path's drive, directory and file picked, as a drop of
+    // that file onto the main window opens it. Nothing loads until "Load".
+    static void openFor(AppContext& context, const QString& path);
+
+    // Picks path's drive, directory and file; false when the file cannot be
+    // picked (the lists then show as much of the way there as they could).
+    bool pickPath(const QString& path);
 
   private:
     void restoreFromStore();

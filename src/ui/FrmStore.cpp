@@ -2,7 +2,7 @@
 
 #include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
-#include "sums/FillRange.h"
+#include "sums/FillGaps.h"
 #include "ui/BusyGuard.h"
 #include "ui/FieldText.h"
 #include "ui/FrmSumTool.h"
@@ -95,7 +95,7 @@ void FrmStore::store() {
     }
     {
         BusyGuard busy{Command1, Command2};
-        FillRange(context_.state.Buffer, values.first, values.last, values.data);
+        StoreBlock(context_.state, values.first, values.last, values.data);
     }
     context_.messages.Inform(QStringLiteral("Block Store Complete!"));
     context_.mainWindow.resetDump();

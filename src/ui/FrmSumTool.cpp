@@ -8,7 +8,9 @@
 #include "ui/FieldText.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
+#include "ui/FrmHexView.h"
 #include "ui/FrmLoad.h"
+#include "ui/FrmMap.h"
 #include "ui/FrmSave.h"
 #include "ui/FrmStore.h"
 #include "ui/FrmSum.h"
@@ -17,6 +19,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,7 +30,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -64,6 +71,17 @@ QString ToQt(const std::string& text) {
 std::string ToStd(const QString& text) {
     return text.toStdString();
 }
+
+// The one regular file a drop carries; empty for several files, a
+// directory, or anything that is no local file.
+QString DroppedFile(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return {};
+    }
+    const QString path = urls.front().toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
 } // namespace
 
 FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages& messages,
@@ -71,6 +89,7 @@ FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages
     : QMainWindow(parent), context_{state, settings, messages, *this} {
     setObjectName(QStringLiteral("frmsumtool"));
     setWindowTitle(QStringLiteral("Quillon"));
+    setAcceptDrops(true);
     buildWidgets();
     buildMenus();
     connectCommands();
@@ -184,6 +203,11 @@ void FrmSumTool::buildMenus() {
     mnusetup->setObjectName(QStringLiteral("mnusetup"));
     mnubufaddr = Named(mnusetup->addAction(QStringLiteral("Buffer Address")), "mnubufaddr");
 
+    mnuview = menuBar()->addMenu(QStringLiteral("View(&V)"));
+    mnuview->setObjectName(QStringLiteral("mnuview"));
+    mnumap = Named(mnuview->addAction(QStringLiteral("Memory Map")), "mnumap");
+    mnuhexview = Named(mnuview->addAction(QStringLiteral("Hex View")), "mnuhexview");
+
     mnuhelp = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
     mnuversion = Named(mnuhelp->addAction(QStringLiteral("Version")), "mnuversion");
@@ -201,6 +225,8 @@ void FrmSumTool::connectCommands() {
     connect(mnubufaddr, &QAction::triggered, this, [this] { FrmBufAddr::open(context_); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);
+    connect(mnumap, &QAction::triggered, this, &FrmSumTool::openMemoryMap);
+    connect(mnuhexview, &QAction::triggered, this, &FrmSumTool::openHexView);
     connect(cmdbufclear, &QPushButton::clicked, this, &FrmSumTool::bufferClear);
     connect(cmdedit, &QPushButton::clicked, this, &FrmSumTool::dump);
     connect(cmdeditplus, &QPushButton::clicked, this, &FrmSumTool::dumpPlus);
@@ -219,7 +245,7 @@ void FrmSumTool::startUp() {
     const std::int64_t first = HexToAddress(ToStd(txtbuffaddr->text()));
     const std::int64_t last = HexToAddress(ToStd(txtbufladdr->text()));
     state.ErrorFlag = kErrorNone;
-    if (CreateImage(state.Buffer, first, last)) {
+    if (state.NewImage(first, last)) {
         txteditaddr->setText(txtbuffaddr->text());
         return;
     }
@@ -227,7 +253,7 @@ void FrmSumTool::startUp() {
     // silently; the dump address stays empty.
     txtbuffaddr->setText(kDefaultFirst);
     txtbufladdr->setText(kDefaultLast);
-    if (!CreateImage(state.Buffer, kDefaultFirstAddress, kDefaultLastAddress)) {
+    if (!state.NewImage(kDefaultFirstAddress, kDefaultLastAddress)) {
         // Not even the default image: there is nothing the program could
         // work on, and every command would reach for an image that is not
         // there. The caller ends the program without storing a range.
@@ -263,11 +289,66 @@ void FrmSumTool::resetDump() {
     List1->clear();
     cmdeditplus->setEnabled(false);
     cmdeditminus->setEnabled(false);
+    emit imageChanged();
+}
+
+void FrmSumTool::showAddress(std::int64_t address) {
+    txteditaddr->setText(ToQt(AddressToHex(address)));
+    dump();
+    if (hexView_ != nullptr && hexView_->isVisible()) {
+        hexView_->showAddress(address);
+    }
+}
+
+// Both windows are children of this one, so that they go with it; they stay
+// alive when closed and come back where they were.
+void FrmSumTool::openMemoryMap() {
+    if (map_ == nullptr) {
+        map_ = new FrmMap(context_, this);
+        connect(this, &FrmSumTool::imageChanged, map_, &FrmMap::refresh);
+        connect(map_, &FrmMap::addressChosen, this, &FrmSumTool::showAddress);
+    }
+    map_->show();
+    map_->raise();
+    map_->activateWindow();
+}
+
+void FrmSumTool::openHexView() {
+    if (hexView_ == nullptr) {
+        hexView_ = new FrmHexView(context_, this);
+        connect(this, &FrmSumTool::imageChanged, hexView_, &FrmHexView::refresh);
+    }
+    hexView_->show();
+    hexView_->raise();
+    hexView_->activateWindow();
+}
+
+void FrmSumTool::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void FrmSumTool::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(*event->mimeData());
+    event->acceptProposedAction();
+    // The dialog runs after the drop has ended, so that the program the file
+    // came from is not kept waiting for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            if (path.isEmpty()) {
+                context_.messages.Inform(QStringLiteral("Drop One File!"));
+                return;
+            }
+            FrmLoad::openFor(context_, path);
+        },
+        Qt::QueuedConnection);
 }
 
 void FrmSumTool::clearBuffer() {
     setCurrentFile(QString());
-    BlankImage(context_.state.Buffer);
+    context_.state.ClearImage();
     resetDump();
 }
 
@@ -280,6 +361,12 @@ void FrmSumTool::closeEvent(QCloseEvent* event) {
     // File -> Exit has stored the range already.
     if (!exiting_) {
         storeRange();
+    }
+    // The View windows go with this one (and store where they were).
+    for (QWidget* view : {static_cast<QWidget*>(map_), static_cast<QWidget*>(hexView_)}) {
+        if (view != nullptr && view->isVisible()) {
+            view->close();
+        }
     }
     event->accept();
 }

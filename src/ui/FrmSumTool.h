@@ -4,6 +4,7 @@
 #include "ui/AppContext.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QFrame;
@@ -15,6 +16,9 @@ class QMenu;
 class QPushButton;
 
 namespace quillon::ui {
+
+class FrmHexView;
+class FrmMap;
 
 // The main window: image range, current file, dump view, and every command.
 // Creating it is the program's start-up; closing it (or File -> Exit) ends
@@ -42,9 +46,22 @@ class FrmSumTool : public QMainWindow {
     void resetDump();
     // Current file emptied, every byte FF, dump reset.
     void clearBuffer();
+    // Dumps from address, as typing it and pressing "Dump" does, and shows
+    // it in the Hex View when that is open.
+    void showAddress(std::int64_t address);
+    // Opens (or brings up) the View windows.
+    void openMemoryMap();
+    void openHexView();
+
+  signals:
+    // The image may have changed (a load, a fill, Buffer Clear, a new
+    // range); sent once the operation is over.
+    void imageChanged();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void buildWidgets();
@@ -67,6 +84,8 @@ class FrmSumTool : public QMainWindow {
     AppContext context_;
     bool exiting_ = false;
     bool started_ = true;
+    QPointer<FrmMap> map_;
+    QPointer<FrmHexView> hexView_;
 
     QGroupBox* Frame1 = nullptr;
     QPushButton* cmdload = nullptr;
@@ -99,6 +118,9 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuexit = nullptr;
     QMenu* mnusetup = nullptr;
     QAction* mnubufaddr = nullptr;
+    QMenu* mnuview = nullptr;
+    QAction* mnumap = nullptr;
+    QAction* mnuhexview = nullptr;
     QMenu* mnuhelp = nullptr;
     QAction* mnuversion = nullptr;
 };

@@ -22,29 +22,36 @@ constexpr std::string_view kUsage =
     "  --save FILE --format BIN|HEX|S [--range FIRST-LAST] [--record-length HEX]\n"
     "  --ysm FILE --method 8-8SUM|8-16SUM|16-16SUM [--range FIRST-LAST]\n"
     "  --dump ADDRESS\n"
+    "  --map\n"
+    "  --fill-gaps FIRST-LAST BYTE\n"
     "Addresses are 1 to 8 hex digits; OFFSET is an optional sign and up to 8 hex\n"
     "digits; BYTE and the record length are 1 or 2 hex digits. The window and the\n"
     "ranges default to the whole image, the record length to 10. Output files are\n"
-    "replaced without a question.\n"
+    "replaced without a question. --map prints the ranges written so far (by\n"
+    "loads and fills), one FIRST-LAST a line; --fill-gaps sets the bytes of the\n"
+    "range that nothing has written yet. A load that writes over bytes written\n"
+    "before with other values warns on stderr.\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
     "step runs), 2 for a usage error.\n";
 
-enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump };
+enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map };
 
 struct StepName {
     std::string_view option;
     StepKind kind;
 };
 
-constexpr std::array<StepName, 6> kSteps = {{
+constexpr std::array<StepName, 8> kSteps = {{
     {"--load", StepKind::Load},
     {"--fill", StepKind::Fill},
     {"--sum", StepKind::Sum},
     {"--save", StepKind::Save},
     {"--ysm", StepKind::Ysm},
     {"--dump", StepKind::Dump},
+    {"--fill-gaps", StepKind::FillGaps},
+    {"--map", StepKind::Map},
 }};
 
 constexpr std::array<std::string_view, 6> kStepOptions = {
@@ -223,13 +230,21 @@ class Parser {
             return ParseLoad(step);
         case StepKind::Fill: {
             FillStep fill;
-            if (!Range(step, fill.range) ||
-                !Hex(step, "BYTE, 1 or 2 hex digits", kByteChars, fill.data)) {
+            if (!ParseFill(step, fill)) {
                 return std::nullopt;
             }
-            StepOptions(step, [](std::string_view) { return false; });
             return fill;
         }
+        case StepKind::FillGaps: {
+            FillGapsStep fill;
+            if (!ParseFill(step, fill)) {
+                return std::nullopt;
+            }
+            return fill;
+        }
+        case StepKind::Map:
+            StepOptions(step, [](std::string_view) { return false; });
+            return MapStep{};
         case StepKind::Sum: {
             SumStep sum;
             if (!Range(step, sum.range)) {
@@ -252,6 +267,15 @@ class Parser {
         }
         }
         return std::nullopt;
+    }
+
+    bool ParseFill(std::string_view step, FillStep& fill) {
+        if (!Range(step, fill.range) ||
+            !Hex(step, "BYTE, 1 or 2 hex digits", kByteChars, fill.data)) {
+            return false;
+        }
+        StepOptions(step, [](std::string_view) { return false; });
+        return ok();
     }
 
     std::optional<Step> ParseLoad(std::string_view step) {

@@ -27,6 +27,12 @@ struct FillStep {
     std::string data;
 };
 
+// Block Store's fields, for the unwritten bytes of the range only.
+struct FillGapsStep : FillStep {};
+
+// The written ranges, merged where they touch.
+struct MapStep {};
+
 struct SumStep {
     RangeText range;
 };
@@ -48,7 +54,8 @@ struct DumpStep {
     std::string address;
 };
 
-using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep>;
+using Step =
+    std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep, MapStep>;
 
 struct Command {
     enum class Action { Run, Help, Version };

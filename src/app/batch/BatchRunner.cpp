@@ -6,13 +6,14 @@
 #include "image/DumpLines.h"
 #include "image/FieldChecks.h"
 #include "image/SharedState.h"
-#include "sums/FillRange.h"
+#include "sums/FillGaps.h"
 #include "sums/SumValues.h"
 
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "unknown"
@@ -26,6 +27,35 @@ constexpr std::string_view kProgram = "quillon-batch";
 constexpr std::int64_t kDefaultImageLast = 0x7FFFF;
 // A SUM file alone has no records; BIN does not look at the length.
 constexpr const char* kNoRecordLength = "";
+// A load over another can overlap at every record: the first few say enough.
+constexpr std::size_t kMaxOverlapWarnings = 20;
+
+// FILE:LINE for a load (FILE alone without lines), "fill" for a fill.
+std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t line) {
+    const WriteSource& source = written.Source(id);
+    switch (source.kind) {
+    case SourceKind::Fill:
+        return "fill";
+    case SourceKind::File:
+        return line == 0 ? source.name : source.name + ':' + std::to_string(line);
+    case SourceKind::Operation:
+        return source.name;
+    }
+    return source.name;
+}
+
+// The written ranges with those that touch joined, whatever wrote them.
+template <typename OnRange> void ForEachMergedRange(const WrittenRanges& written, OnRange&& on) {
+    const std::vector<WrittenRange>& ranges = written.Ranges();
+    for (std::size_t i = 0; i < ranges.size();) {
+        const std::int64_t first = ranges[i].first;
+        std::int64_t last = ranges[i].last;
+        for (++i; i < ranges.size() && ranges[i].first == last + 1; ++i) {
+            last = ranges[i].last;
+        }
+        on(first, last);
+    }
+}
 
 // A worker's message goes to stderr as "quillon-batch: file:line: text (detail)".
 class StderrSink : public MessageSink {
@@ -50,6 +80,10 @@ const char* StepOption(const Step& step) {
             using T = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<T, LoadStep>) {
                 return "--load";
+            } else if constexpr (std::is_same_v<T, FillGapsStep>) {
+                return "--fill-gaps";
+            } else if constexpr (std::is_same_v<T, MapStep>) {
+                return "--map";
             } else if constexpr (std::is_same_v<T, FillStep>) {
                 return "--fill";
             } else if constexpr (std::is_same_v<T, SumStep>) {
@@ -87,15 +121,14 @@ class Runner {
     bool CreateTheImage(const Command& command) {
         stepOption_ = "--image";
         if (!command.image) {
-            return CreateImage(state_.Buffer, 0, kDefaultImageLast) ||
-                   FieldFailure(FieldError::OutOfMemory);
+            return state_.NewImage(0, kDefaultImageLast) || FieldFailure(FieldError::OutOfMemory);
         }
         RangeText texts = *command.image;
         AddressRange range;
         if (const auto error = CheckImageFields(texts, range)) {
             return FieldFailure(*error);
         }
-        if (!CreateImage(state_.Buffer, range.first, range.last)) {
+        if (!state_.NewImage(range.first, range.last)) {
             return FieldFailure(FieldError::OutOfMemory);
         }
         return true;
@@ -131,8 +164,35 @@ class Runner {
         // The dialog hands the loader the name without its directory: only the
         // name's extension may choose the format.
         const std::string name = std::filesystem::path(step.file).filename().string();
+        const WrittenRanges& written = state_.Written;
+        const std::size_t keptBefore = written.Overlaps().size();
+        const std::uint64_t countBefore = written.OverlapCount();
         LoadObjectFile(state_, sink_, values.windowFirst, values.windowLast, name);
+        WarnOverlaps(keptBefore, written.OverlapCount() - countBefore);
         return WorkerSucceeded();
+    }
+
+    // The overlaps a load has just recorded, from the kept ones at index
+    // from on; count is how many it recorded in all.
+    void WarnOverlaps(std::size_t from, std::uint64_t count) {
+        if (count == 0) {
+            return;
+        }
+        out_.flush();
+        const WrittenRanges& written = state_.Written;
+        const std::vector<Overlap>& overlaps = written.Overlaps();
+        std::uint64_t shown = 0;
+        for (std::size_t i = from; i < overlaps.size() && shown < kMaxOverlapWarnings;
+             ++i, ++shown) {
+            const Overlap& o = overlaps[i];
+            err_ << kProgram << ": warning: " << SourceText(written, o.source, o.line) << ": "
+                 << AddressToHex(o.first) << '-' << AddressToHex(o.last) << " written before by "
+                 << SourceText(written, o.earlier, o.earlierFirstLine) << '\n';
+        }
+        if (count > shown) {
+            err_ << kProgram << ": warning: " << count - shown << " more overlap"
+                 << (count - shown == 1 ? "" : "s") << " not shown\n";
+        }
     }
 
     bool Do(const FillStep& step) {
@@ -141,7 +201,24 @@ class Runner {
         if (const auto error = CheckFillFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error);
         }
-        FillRange(state_.Buffer, values.first, values.last, values.data);
+        StoreBlock(state_, values.first, values.last, values.data);
+        return true;
+    }
+
+    bool Do(const FillGapsStep& step) {
+        FillText texts{step.range, step.data};
+        FillValues values;
+        if (const auto error = CheckFillFields(state_.Buffer, texts, values)) {
+            return FieldFailure(*error);
+        }
+        FillGaps(state_, values.first, values.last, values.data);
+        return true;
+    }
+
+    bool Do(const MapStep&) {
+        ForEachMergedRange(state_.Written, [&](std::int64_t first, std::int64_t last) {
+            out_ << AddressToHex(first) << '-' << AddressToHex(last) << '\n';
+        });
         return true;
     }
 

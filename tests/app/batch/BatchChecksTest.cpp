@@ -95,6 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
             "00")),
     RowName{});
 
+// Block Store's checks and messages.
+INSTANTIATE_TEST_SUITE_P(
+    FillGaps, BatchFieldCheck,
+    ::testing::Values(
+        ROW("first_empty", "First Address Error! (step 1, --fill-gaps)", "--fill-gaps", "-FF",
+            "00"),
+        ROW("last_empty", "Last Address Error! (step 1, --fill-gaps)", "--fill-gaps", "0-", "00"),
+        ROW("data_empty", "Data Error! (step 1, --fill-gaps)", "--fill-gaps", "0-FF", ""),
+        ROW("first_outside", "Address Error (step 1, --fill-gaps)", "--fill-gaps", "80000-0", "00"),
+        ROW("last_outside", "Address Error (step 1, --fill-gaps)", "--fill-gaps", "0-80000", "00")),
+    RowName{});
+
 INSTANTIATE_TEST_SUITE_P(
     Sum, BatchFieldCheck,
     ::testing::Values(

@@ -115,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"byte_of_three_digits",
                   {"--fill", "0-FF", "100"},
                   "--fill: '100' is not BYTE, 1 or 2 hex digits"},
+        UsageCase{"map_with_a_value", {"--map", "0-FF"}, "unknown argument '0-FF'"},
+        UsageCase{"fill_gaps_without_byte",
+                  {"--fill-gaps", "0-FF"},
+                  "--fill-gaps needs BYTE, 1 or 2 hex digits"},
         UsageCase{"range_without_dash", {"--sum", "0FF"}, "--sum: '0FF'" + kNotRange},
         UsageCase{"range_with_two_dashes", {"--sum", "0-1-2"}, "--sum: '0-1-2'" + kNotRange},
         UsageCase{

@@ -1,0 +1,195 @@
+#include "image/WrittenRanges.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace quillon {
+
+namespace {
+
+// Lines of two ranges of one source joined; 0 stands for none.
+void JoinLines(WrittenRange& into, const WrittenRange& other) {
+    if (other.firstLine != 0 && (into.firstLine == 0 || other.firstLine < into.firstLine)) {
+        into.firstLine = other.firstLine;
+    }
+    into.lastLine = std::max(into.lastLine, other.lastLine);
+}
+
+} // namespace
+
+void WrittenRanges::Reset() {
+    ranges_.clear();
+    ranges_.shrink_to_fit();
+    overlaps_.clear();
+    overlaps_.shrink_to_fit();
+    droppedOverlaps_ = 0;
+    sources_.clear();
+}
+
+SourceId WrittenRanges::AddSource(SourceKind kind, std::string name) {
+    sources_.push_back(WriteSource{kind, std::move(name)});
+    return static_cast<SourceId>(sources_.size() - 1);
+}
+
+void WrittenRanges::MarkWritten(std::int64_t first, std::int64_t last, SourceId source) {
+    Write(WrittenRange{first, last, source, 0, 0}, nullptr, nullptr);
+}
+
+void WrittenRanges::AddRun(std::int64_t first, std::int64_t last, SourceId source,
+                           std::uint32_t firstLine, std::uint32_t lastLine) {
+    if (ranges_.empty() || first > ranges_.back().last + 1) {
+        ranges_.push_back(WrittenRange{first, last, source, firstLine, lastLine});
+        return;
+    }
+    Write(WrittenRange{first, last, source, firstLine, lastLine}, nullptr, nullptr);
+}
+
+std::int64_t WrittenRanges::NextWrittenFrom(std::int64_t address) const {
+    const std::size_t i = FirstEndingAtOrAfter(address);
+    if (i == ranges_.size()) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return std::max(ranges_[i].first, address);
+}
+
+void WrittenRanges::MarkWritten(std::int64_t first, std::int64_t last, std::string_view operation) {
+    SourceId id = kNoSource;
+    for (SourceId i = 0; i < sources_.size(); ++i) {
+        if (sources_[i].kind == SourceKind::Operation && sources_[i].name == operation) {
+            id = i;
+            break;
+        }
+    }
+    if (id == kNoSource) {
+        id = AddSource(SourceKind::Operation, std::string(operation));
+    }
+    MarkWritten(first, last, id);
+}
+
+void WrittenRanges::NoteLoadSlow(const BufferArea& image, std::int64_t start, std::int64_t end,
+                                 const std::uint8_t* bytes, SourceId source, std::uint32_t line) {
+    Write(WrittenRange{start, end, source, line, line}, &image, bytes);
+}
+
+// Puts first..last in place for source. With image and bytes (a load) the
+// parts written before are compared with the new bytes first.
+void WrittenRanges::Write(const WrittenRange& range, const BufferArea* image,
+                          const std::uint8_t* bytes) {
+    const std::int64_t first = range.first;
+    const std::int64_t last = range.last;
+    const SourceId source = range.source;
+    const std::uint32_t line = range.firstLine;
+    const std::size_t from = FirstEndingAtOrAfter(first - 1);
+    std::size_t to = from;
+    WrittenRange merged = range;
+    // Around the new range at most one piece of another source stays on
+    // each side: the ranges are apart from one another.
+    std::array<WrittenRange, 2> before{};
+    std::array<WrittenRange, 2> after{};
+    std::size_t nBefore = 0;
+    std::size_t nAfter = 0;
+    for (; to < ranges_.size() && ranges_[to].first <= last + 1; ++to) {
+        const WrittenRange r = ranges_[to];
+        const std::int64_t a = std::max(r.first, first);
+        const std::int64_t b = std::min(r.last, last);
+        if (a <= b && image != nullptr) {
+            CompareOver(image->At(a), bytes + (a - first), a, b - a + 1, source, line, r);
+        }
+        if (r.source == source) {
+            merged.first = std::min(merged.first, r.first);
+            merged.last = std::max(merged.last, r.last);
+            JoinLines(merged, r);
+            continue;
+        }
+        if (r.first < first) {
+            WrittenRange piece = r;
+            piece.last = std::min(r.last, first - 1);
+            before[nBefore++] = piece;
+        }
+        if (r.last > last) {
+            WrittenRange piece = r;
+            piece.first = std::max(r.first, last + 1);
+            after[nAfter++] = piece;
+        }
+    }
+    std::array<WrittenRange, 5> pieces{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < nBefore; ++i) {
+        pieces[n++] = before[i];
+    }
+    pieces[n++] = merged;
+    for (std::size_t i = 0; i < nAfter; ++i) {
+        pieces[n++] = after[i];
+    }
+    // Replace ranges [from, to) by the pieces, moving the tail at most once.
+    const std::size_t old = to - from;
+    if (n > old) {
+        ranges_.insert(ranges_.begin() + static_cast<std::ptrdiff_t>(to), n - old, WrittenRange{});
+    } else if (n < old) {
+        ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(from + n),
+                      ranges_.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    std::copy(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(n),
+              ranges_.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+void WrittenRanges::CompareOver(const std::uint8_t* old, const std::uint8_t* now, std::int64_t at,
+                                std::int64_t n, SourceId source, std::uint32_t line,
+                                const WrittenRange& earlier) {
+    if (std::memcmp(old, now, static_cast<std::size_t>(n)) == 0) {
+        return;
+    }
+    std::int64_t lo = 0;
+    while (old[lo] == now[lo]) {
+        ++lo;
+    }
+    std::int64_t hi = n - 1;
+    while (old[hi] == now[hi]) {
+        --hi;
+    }
+    AddOverlap(Overlap{at + lo, at + hi, source, line, earlier.source, earlier.firstLine,
+                       earlier.lastLine});
+}
+
+void WrittenRanges::AddOverlap(const Overlap& o) {
+    if (!overlaps_.empty()) {
+        Overlap& p = overlaps_.back();
+        if (p.source == o.source && p.earlier == o.earlier && o.first == p.last + 1) {
+            p.last = o.last;
+            p.earlierFirstLine = std::min(p.earlierFirstLine, o.earlierFirstLine);
+            p.earlierLastLine = std::max(p.earlierLastLine, o.earlierLastLine);
+            return;
+        }
+    }
+    if (overlaps_.size() < kMaxOverlaps) {
+        overlaps_.push_back(o);
+    } else {
+        ++droppedOverlaps_;
+    }
+}
+
+std::int64_t WrittenRanges::BytesWritten() const {
+    std::int64_t total = 0;
+    for (const WrittenRange& r : ranges_) {
+        total += r.last - r.first + 1;
+    }
+    return total;
+}
+
+std::size_t WrittenRanges::FirstEndingAtOrAfter(std::int64_t address) const {
+    const auto it = std::partition_point(ranges_.begin(), ranges_.end(),
+                                         [&](const WrittenRange& r) { return r.last < address; });
+    return static_cast<std::size_t>(it - ranges_.begin());
+}
+
+bool WrittenRanges::IsWritten(std::int64_t address) const {
+    return AnyWritten(address, address);
+}
+
+bool WrittenRanges::AnyWritten(std::int64_t first, std::int64_t last) const {
+    const std::size_t i = FirstEndingAtOrAfter(first);
+    return i < ranges_.size() && ranges_[i].first <= last;
+}
+
+} // namespace quillon

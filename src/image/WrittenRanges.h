@@ -1,0 +1,169 @@
+#pragma once
+
+#include "image/BufferArea.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+// Which operation wrote a range: an index into the sources of one image.
+using SourceId = std::uint32_t;
+inline constexpr SourceId kNoSource = std::numeric_limits<SourceId>::max();
+
+enum class SourceKind {
+    File,      // a load; the name is the file as the load was given it
+    Fill,      // Block Store or a fill of gaps
+    Operation, // anything else that writes the image, by its name
+};
+
+struct WriteSource {
+    SourceKind kind = SourceKind::File;
+    std::string name;
+};
+
+// Bytes first..last, all written last by one source. Lines are those of the
+// file that wrote the range (0 when the source has none: a binary file, a
+// fill). Kept small: the set costs memory by ranges, never by bytes.
+struct WrittenRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    SourceId source = kNoSource;
+    std::uint32_t firstLine = 0;
+    std::uint32_t lastLine = 0;
+};
+static_assert(sizeof(WrittenRange) <= 32);
+
+// A load wrote first..last (the first to the last differing byte of one
+// record against one earlier range) over bytes written before with other
+// values. Overlaps that follow on one another (the same two sources, the
+// addresses running on) are kept as one, with the line of the first.
+struct Overlap {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    SourceId source = kNoSource;
+    std::uint32_t line = 0;
+    SourceId earlier = kNoSource;
+    std::uint32_t earlierFirstLine = 0;
+    std::uint32_t earlierLastLine = 0;
+};
+
+// What of the image was written since it was created or cleared, and by
+// which operation. Ranges are kept in ascending order, apart from one
+// another; ranges of one source that touch are one range.
+class WrittenRanges {
+  public:
+    // Kept overlaps; any beyond are only counted.
+    static constexpr std::size_t kMaxOverlaps = 100000;
+
+    // Nothing written: a new image, a new range, Buffer Clear.
+    void Reset();
+
+    SourceId AddSource(SourceKind kind, std::string name);
+    const WriteSource& Source(SourceId id) const { return sources_[id]; }
+    // The next source added gets this id.
+    SourceId NextSource() const { return static_cast<SourceId>(sources_.size()); }
+
+    // Marks first..last (first <= last) written by source, over whatever
+    // was written there before; no overlap is recorded.
+    void MarkWritten(std::int64_t first, std::int64_t last, SourceId source);
+    // The same by an operation known by its name (one source per name), for
+    // anything that writes the image apart from loads and fills.
+    void MarkWritten(std::int64_t first, std::int64_t last, std::string_view operation);
+
+    // A load is about to place the n (> 0) bytes at start..start+n-1 of
+    // image, from line of its file. Records an overlap where a byte written
+    // before differs from the new one, and marks the bytes written. Records
+    // in ascending order extend the last range in constant time.
+    void NoteLoad(const BufferArea& image, std::int64_t start, const std::uint8_t* bytes,
+                  std::size_t n, SourceId source, std::uint32_t line) {
+        const std::int64_t end = start + static_cast<std::int64_t>(n) - 1;
+        if (ranges_.empty() || start > ranges_.back().last) {
+            if (!ranges_.empty()) {
+                WrittenRange& back = ranges_.back();
+                if (back.source == source && start == back.last + 1) {
+                    back.last = end;
+                    back.lastLine = line;
+                    return;
+                }
+            }
+            ranges_.push_back(WrittenRange{start, end, source, line, line});
+            return;
+        }
+        NoteLoadSlow(image, start, end, bytes, source, line);
+    }
+
+    // Marks first..last written by source, from lines firstLine..lastLine of
+    // its file, without comparing bytes: for a run a load has placed over
+    // addresses nothing had written (see NextWrittenFrom).
+    void AddRun(std::int64_t first, std::int64_t last, SourceId source, std::uint32_t firstLine,
+                std::uint32_t lastLine);
+    // n bytes now are about to replace old, at addresses at.., all of them
+    // within earlier: records an overlap from the first to the last byte
+    // that differs, if any does. The ranges are not changed.
+    void CompareOver(const std::uint8_t* old, const std::uint8_t* now, std::int64_t at,
+                     std::int64_t n, SourceId source, std::uint32_t line,
+                     const WrittenRange& earlier);
+    // The first written address at or after address; INT64_MAX when none.
+    std::int64_t NextWrittenFrom(std::int64_t address) const;
+
+    const std::vector<WrittenRange>& Ranges() const { return ranges_; }
+    const std::vector<Overlap>& Overlaps() const { return overlaps_; }
+    // Every overlap, the ones not kept included.
+    std::uint64_t OverlapCount() const { return overlaps_.size() + droppedOverlaps_; }
+
+    std::int64_t BytesWritten() const;
+    bool IsWritten(std::int64_t address) const;
+    bool AnyWritten(std::int64_t first, std::int64_t last) const;
+    // The index of the first range that ends at or after address.
+    std::size_t FirstEndingAtOrAfter(std::int64_t address) const;
+
+    // Calls onGap(gapFirst, gapLast) for each run of unwritten addresses of
+    // first..last (first <= last), in ascending order.
+    template <typename OnGap>
+    void ForEachGap(std::int64_t first, std::int64_t last, OnGap&& onGap) const {
+        std::int64_t next = first;
+        for (std::size_t i = FirstEndingAtOrAfter(first); i < ranges_.size(); ++i) {
+            const WrittenRange& r = ranges_[i];
+            if (r.first > last) {
+                break;
+            }
+            if (r.first > next) {
+                onGap(next, r.first - 1);
+            }
+            next = r.last + 1;
+        }
+        if (next <= last) {
+            onGap(next, last);
+        }
+    }
+
+    // Loads note what they place only while this is on (it is, always, but
+    // for measuring what the noting costs).
+    bool Tracking() const { return tracking_; }
+    void SetTracking(bool on) { tracking_ = on; }
+
+  private:
+    void Write(const WrittenRange& range, const BufferArea* image, const std::uint8_t* bytes);
+    void NoteLoadSlow(const BufferArea& image, std::int64_t start, std::int64_t end,
+                      const std::uint8_t* bytes, SourceId source, std::uint32_t line);
+    void AddOverlap(const Overlap& overlap);
+
+    std::vector<WrittenRange> ranges_;
+    std::vector<Overlap> overlaps_;
+    std::uint64_t droppedOverlaps_ = 0;
+    std::vector<WriteSource> sources_;
+    bool tracking_ = true;
+};
+
+// A file's line number as a range keeps it.
+inline std::uint32_t RangeLine(std::int64_t line) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(line < 0 ? 0 : (line > kMax ? kMax : line));
+}
+
+} // namespace quillon

@@ -1,0 +1,113 @@
+#include "ui/FrmHexView.h"
+
+#include "image/AddressText.h"
+#include "image/HexKeyFilter.h"
+#include "ui/FixedFont.h"
+#include "ui/HexKeyFilterObject.h"
+#include "ui/HexViewArea.h"
+#include "ui/WindowGeometry.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace quillon::ui {
+
+namespace {
+template <typename W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+} // namespace
+
+FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), context_(context) {
+    setObjectName(QStringLiteral("frmhexview"));
+    setWindowTitle(QStringLiteral("Hex View"));
+
+    lblgoto = Named(new QLabel(QStringLiteral("Address")), "lblgoto");
+    txtgoto = Named(new QLineEdit, "txtgoto");
+    txtgoto->setFont(FixedFont());
+    txtgoto->setFixedWidth(
+        QFontMetrics(FixedFont()).horizontalAdvance(QString(10, QLatin1Char('0'))));
+    HexKeyFilterObject::Install(txtgoto, &HexKeyFilter8);
+    cmdgoto = Named(new QPushButton(QStringLiteral("Go To")), "cmdgoto");
+    cmdcopy = Named(new QPushButton(QStringLiteral("Copy")), "cmdcopy");
+    pichex = Named(new HexViewArea(context_.state), "pichex");
+
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(lblgoto);
+    row->addWidget(txtgoto);
+    row->addWidget(cmdgoto);
+    row->addStretch();
+    row->addWidget(cmdcopy);
+    layout->addLayout(row);
+    layout->addWidget(pichex, 1);
+    resize(pichex->minimumWidth() + 24, 480);
+
+    connect(cmdgoto, &QPushButton::clicked, this, &FrmHexView::goTo);
+    connect(txtgoto, &QLineEdit::returnPressed, this, &FrmHexView::goTo);
+    connect(cmdcopy, &QPushButton::clicked, this, &FrmHexView::copy);
+    connect(pichex, &HexViewArea::copyRefused, this,
+            [this] { context_.messages.Inform(QStringLiteral("Selection Too Large to Copy!")); });
+
+    RestoreGeometry(*this, context_.settings, keys::HexGeometry);
+}
+
+void FrmHexView::refresh() {
+    if (isVisible()) {
+        pichex->refresh();
+    }
+}
+
+void FrmHexView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    pichex->refresh();
+}
+
+void FrmHexView::showAddress(std::int64_t address) {
+    txtgoto->setText(QString::fromStdString(AddressToHex(address)));
+    pichex->showAddress(address);
+}
+
+// As the dump view takes its address: completed to 8 digits first, and the
+// dump view's message for an empty field or an address outside the image.
+void FrmHexView::goTo() {
+    if (txtgoto->text().isEmpty()) {
+        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+        return;
+    }
+    txtgoto->setText(QString::fromStdString(PadAddressText(txtgoto->text().toStdString())));
+    const std::int64_t address = HexToAddress(txtgoto->text().toStdString());
+    if (!context_.state.Buffer.Contains(address)) {
+        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+        return;
+    }
+    pichex->showAddress(address);
+    pichex->setFocus();
+}
+
+void FrmHexView::copy() {
+    pichex->copySelection();
+}
+
+void FrmHexView::closeEvent(QCloseEvent* event) {
+    StoreGeometry(*this, context_.settings, keys::HexGeometry);
+    event->accept();
+}
+
+void FrmHexView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/AppContext.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillon::ui {
+
+class HexViewArea;
+
+// The Hex View window: the whole image, read-only, with a Go To field and
+// copying of a selection. Not modal; it follows the image through refresh().
+class FrmHexView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit FrmHexView(AppContext& context, QWidget* parent = nullptr);
+
+    void refresh();
+    // Scrolls to address (inside the image) and selects its byte.
+    void showAddress(std::int64_t address);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void goTo();
+    void copy();
+
+    AppContext& context_;
+
+    QLabel* lblgoto = nullptr;
+    QLineEdit* txtgoto = nullptr;
+    QPushButton* cmdgoto = nullptr;
+    QPushButton* cmdcopy = nullptr;
+    HexViewArea* pichex = nullptr;
+};
+
+} // namespace quillon::ui

@@ -1,0 +1,131 @@
+#include "ui/FrmMap.h"
+
+#include "ui/FixedFont.h"
+#include "ui/FrmFillGaps.h"
+#include "ui/MapBar.h"
+#include "ui/WindowGeometry.h"
+#include "ui/WrittenRangesModels.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace quillon::ui {
+
+namespace {
+
+template <typename W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QTableView* Table(const char* name, QAbstractItemModel* model) {
+    auto* table = Named(new QTableView, name);
+    table->setModel(model);
+    table->setFont(FixedFont());
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return table;
+}
+
+} // namespace
+
+FrmMap::FrmMap(AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), context_(context) {
+    setObjectName(QStringLiteral("frmmap"));
+    setWindowTitle(QStringLiteral("Memory Map"));
+
+    const WrittenRanges& written = context_.state.Written;
+    ranges_ = new RangesModel(written, this);
+    overlaps_ = new OverlapsModel(written, this);
+    picmap = Named(new MapBar(context_.state), "picmap");
+    lblranges = Named(new QLabel(QStringLiteral("Written Ranges")), "lblranges");
+    tblranges = Table("tblranges", ranges_);
+    lbloverlaps = Named(new QLabel(QStringLiteral("Overlaps")), "lbloverlaps");
+    tbloverlaps = Table("tbloverlaps", overlaps_);
+    lblsummary = Named(new QLabel, "lblsummary");
+    cmdfillgaps = Named(new QPushButton(QStringLiteral("Fill Gaps")), "cmdfillgaps");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(picmap);
+    layout->addWidget(lblranges);
+    layout->addWidget(tblranges, 2);
+    layout->addWidget(lbloverlaps);
+    layout->addWidget(tbloverlaps, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblsummary, 1);
+    bottom->addWidget(cmdfillgaps);
+    layout->addLayout(bottom);
+    resize(800, 560);
+
+    connect(picmap, &MapBar::rangeClicked, this, &FrmMap::addressChosen);
+    connect(tblranges, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        emit addressChosen(
+            context_.state.Written.Ranges()[static_cast<std::size_t>(index.row())].first);
+    });
+    connect(tbloverlaps, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        emit addressChosen(
+            context_.state.Written.Overlaps()[static_cast<std::size_t>(index.row())].first);
+    });
+    connect(cmdfillgaps, &QPushButton::clicked, this,
+            [this] { FrmFillGaps::open(context_, this); });
+
+    RestoreGeometry(*this, context_.settings, keys::MapGeometry);
+}
+
+void FrmMap::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+QString FrmMap::summaryText() const {
+    const SharedState& state = context_.state;
+    const WrittenRanges& written = state.Written;
+    const std::int64_t bytes = written.BytesWritten();
+    const double share = state.Buffer.Size > 0 ? 100.0 * static_cast<double>(bytes) /
+                                                     static_cast<double>(state.Buffer.Size)
+                                               : 0.0;
+    const auto count = [](std::uint64_t n, const char* one, const char* many) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
+    return count(written.Ranges().size(), "range", "ranges") + QStringLiteral(", ") +
+           count(static_cast<std::uint64_t>(bytes), "byte", "bytes") +
+           QStringLiteral(" written (%1% of the image), ").arg(share, 0, 'f', 2) +
+           count(written.OverlapCount(), "overlap", "overlaps");
+}
+
+void FrmMap::refresh() {
+    // A closed window is read again when it opens.
+    if (!isVisible()) {
+        return;
+    }
+    ranges_->reset();
+    overlaps_->reset();
+    lblsummary->setText(summaryText());
+    picmap->update();
+}
+
+void FrmMap::closeEvent(QCloseEvent* event) {
+    StoreGeometry(*this, context_.settings, keys::MapGeometry);
+    event->accept();
+}
+
+void FrmMap::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/AppContext.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace quillon::ui {
+
+class MapBar;
+class OverlapsModel;
+class RangesModel;
+
+// The Memory Map window: the whole image as a bar with its written ranges
+// and overlaps, the two as tables, one summary line, and Fill Gaps. Not
+// modal; it follows the image through refresh().
+class FrmMap : public QWidget {
+    Q_OBJECT
+  public:
+    explicit FrmMap(AppContext& context, QWidget* parent = nullptr);
+
+    // Reads the image's written ranges again.
+    void refresh();
+    QString summaryText() const;
+
+  signals:
+    // The user picked a range, on the bar or in a table.
+    void addressChosen(std::int64_t address);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    AppContext& context_;
+    RangesModel* ranges_ = nullptr;
+    OverlapsModel* overlaps_ = nullptr;
+
+    MapBar* picmap = nullptr;
+    QLabel* lblranges = nullptr;
+    QTableView* tblranges = nullptr;
+    QLabel* lbloverlaps = nullptr;
+    QTableView* tbloverlaps = nullptr;
+    QLabel* lblsummary = nullptr;
+    QPushButton* cmdfillgaps = nullptr;
+};
+
+} // namespace quillon::ui

@@ -1,0 +1,103 @@
+// What --map prints, what --fill-gaps sets, and the warnings of a load that
+// writes over bytes written before.
+#include "app/batch/BatchRunner.h"
+#include "app/batch/BatchTestSupport.h"
+#include "support/LoaderFixture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace quillon::test {
+namespace {
+
+class BatchMapTest : public ::testing::Test {
+  protected:
+    BatchRun Run(const std::vector<std::string>& args) { return RunBatchArgs(dir, args); }
+    TempDir dir;
+};
+
+TEST_F(BatchMapTest, MapPrintsWrittenRangesMergedWhereTheyTouch) {
+    // Two records apart, then a fill that touches the second and wraps.
+    dir.write("a.hex", IntelHexLine(0, 0x1000, "0102") + "\n" + IntelHexLine(0, 0x2000, "03") +
+                           "\n:00000001FF\n");
+    const BatchRun run = Run({"--map", "--load", "@a.hex", "--map", "--fill", "2001-2003", "00",
+                              "--fill", "7FFFF-0", "00", "--map"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out, // nothing before the load
+              "00001000-00001001\n00002000-00002000\n"
+              "00000000-00000000\n00001000-00001001\n00002000-00002003\n0007FFFF-0007FFFF\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(BatchMapTest, FillGapsSetsOnlyUnwrittenBytesAndWraps) {
+    dir.write("a.hex", IntelHexLine(0, 0x0002, "1122") + "\n" + IntelHexLine(0, 0xFFFE, "33") +
+                           "\n:00000001FF\n");
+    const BatchRun run = Run({"--image", "0-FFFF", "--load", "@a.hex", "--fill-gaps", "FFFC-5", "0",
+                              "--map", "--dump", "FFF8", "--dump", "0"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out.substr(0, 36 + 27 + 43), "00000000-00000005\n0000FFFC-0000FFFF\n"
+                                               "0000FFF8  FFFFFFFF00003300\n"
+                                               "00000000  000011220000FFFFFFFFFFFFFFFFFFFF\n");
+}
+
+TEST_F(BatchMapTest, OverlapWarningsNameBothSourcesAndLeaveTheStatus) {
+    dir.write("a.hex", IntelHexLine(0, 0x100, "01020304") + "\n:00000001FF\n");
+    // Line 1 writes the same bytes again (no overlap), line 2 other ones;
+    // line 3 writes over a fill.
+    dir.write("b.hex", IntelHexLine(0, 0x100, "0102") + "\n" + IntelHexLine(0, 0x102, "0904") +
+                           "\n" + IntelHexLine(0, 0x200, "07") + "\n:00000001FF\n");
+    const BatchRun run = Run({"--load", "@a.hex", "--fill", "200-2FF", "0", "--load", "@b.hex"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    const std::string a = dir.file("a.hex");
+    const std::string b = dir.file("b.hex");
+    EXPECT_EQ(run.err, "quillon-batch: warning: " + b + ":2: 00000102-00000102 written before by " +
+                           a + ":1\n" + "quillon-batch: warning: " + b +
+                           ":3: 00000200-00000200 written before by fill\n");
+}
+
+TEST_F(BatchMapTest, AtMostTwentyWarningsThenTheNumberLeftOut) {
+    // 25 records, each over an earlier one of its own file at every other
+    // address: 25 overlaps that do not follow on one another.
+    std::string text;
+    for (unsigned i = 0; i < 25; ++i) {
+        text += IntelHexLine(0, 0x1000 + 4 * i, "00") + "\n";
+    }
+    for (unsigned i = 0; i < 25; ++i) {
+        text += IntelHexLine(0, 0x1000 + 4 * i, "01") + "\n";
+    }
+    dir.write("c.hex", text + ":00000001FF\n");
+    const BatchRun run = Run({"--load", "@c.hex", "--map"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    std::vector<std::string> lines;
+    for (std::size_t p = 0; p < run.err.size();) {
+        const std::size_t e = run.err.find('\n', p);
+        lines.push_back(run.err.substr(p, e - p));
+        p = e + 1;
+    }
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "quillon-batch: warning: " + dir.file("c.hex") +
+                            ":26: 00001000-00001000 written before by " + dir.file("c.hex") + ":1");
+    EXPECT_EQ(lines[20], "quillon-batch: warning: 5 more overlaps not shown");
+}
+
+TEST(BatchMapCorpus, TwoBootloaderBuildsCollide) {
+    const std::filesystem::path corpus = std::filesystem::path(QUILLON_SHARED_DIR) / "corpus";
+    const std::string older = (corpus / "stk500boot_v2_mega2560.hex").string();
+    const std::string newer = (corpus / "Mega2560-prod-firmware-2011-06-29.hex").string();
+    if (!std::filesystem::exists(older) || !std::filesystem::exists(newer)) {
+        GTEST_SKIP() << "corpus not found";
+    }
+    TempDir dir;
+    const BatchRun run = RunBatchArgs(dir, {"--load", older, "--load", newer, "--map"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    // srec_info: 3E000-3FD1D and 3E000-3FFD9.
+    EXPECT_EQ(run.out, "0003E000-0003FFD9\n");
+    EXPECT_EQ(run.firstErrLine(), "quillon-batch: warning: " + newer +
+                                      ":2: 0003E002-0003E00F written before by " + older + ":2");
+    EXPECT_NE(run.err.find(" more overlaps not shown\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace quillon::test

@@ -1,0 +1,320 @@
+// The View menu's windows through their real widgets: the Memory Map's bar,
+// tables and Fill Gaps, the Hex View's Go To and copying, and a file dropped
+// on the main window.
+#include "sums/FillGaps.h"
+#include "support/LoaderFixture.h"
+#include "support/TempDir.h"
+#include "support/UiTestHelpers.h"
+#include "ui/FrmHexView.h"
+#include "ui/FrmMap.h"
+#include "ui/HexViewArea.h"
+#include "ui/MapBar.h"
+#include "ui/ModalDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace quillon::uitest {
+namespace {
+
+using test::IntelHexLine;
+
+class ViewWindows : public ::testing::Test, public MainWindowFixture {
+  protected:
+    void SetUp() override {
+        ClearStoredSettings();
+        start();
+    }
+
+    // A load of hex text through the loader, reported as the dialog does.
+    void LoadText(const char* name, const std::string& text) {
+        state.LoadFilePath = dir.write(name, text);
+        state.LoadOffset = 0;
+        LoadObjectFile(state, messages, state.Buffer.First, state.Buffer.Last, name);
+        window->resetDump();
+    }
+
+    ui::FrmMap* openMap() {
+        child<QAction>("mnumap")->trigger();
+        auto* map = child<ui::FrmMap>("frmmap");
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(map));
+        return map;
+    }
+    ui::FrmHexView* openHex() {
+        child<QAction>("mnuhexview")->trigger();
+        auto* hex = child<ui::FrmHexView>("frmhexview");
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(hex));
+        return hex;
+    }
+    // The bar at a known width: 0x10000 bytes over 256 columns.
+    ui::MapBar* bar(ui::FrmMap* map) {
+        auto* b = Find<ui::MapBar>(map, "picmap");
+        b->setFixedWidth(256);
+        QApplication::processEvents();
+        return b;
+    }
+    // Written ranges fill the bar's height, overlaps its lower half.
+    static QColor colourAt(QWidget* w, int x, bool lower = false) {
+        return w->grab().toImage().pixelColor(x, lower ? w->height() - 2 : 1);
+    }
+    static QString cell(QTableView* t, int row, int column) {
+        return t->model()->index(row, column).data().toString();
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(ViewWindows, ViewMenuSitsBetweenSetUpAndHelp) {
+    QStringList titles;
+    for (QAction* a : window->menuBar()->actions()) {
+        titles << a->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"File(&F)", "Set Up(&S)", "View(&V)", "Help(&H)"}));
+    auto* view = child<QMenu>("mnuview");
+    ASSERT_EQ(view->actions().size(), 2);
+    EXPECT_EQ(view->actions()[0], child<QAction>("mnumap"));
+    EXPECT_EQ(view->actions()[0]->text(), "Memory Map");
+    EXPECT_EQ(view->actions()[1]->text(), "Hex View");
+
+    ui::FrmMap* map = openMap();
+    ui::FrmHexView* hex = openHex();
+    EXPECT_EQ(map->windowTitle(), "Memory Map");
+    EXPECT_EQ(hex->windowTitle(), "Hex View");
+    EXPECT_FALSE(map->isModal());
+    EXPECT_TRUE(hex->isVisible());
+    // They go with the main window.
+    window->close();
+    EXPECT_FALSE(map->isVisible());
+    EXPECT_FALSE(hex->isVisible());
+}
+
+TEST_F(ViewWindows, BarColoursRangesAndOverlapsWhereTheyLie) {
+    ASSERT_TRUE(setRangeThroughDialog("0", "FFFF"));
+    // One byte at 8000 (column 128), 00-FF from a second file over the first
+    // at 1000-10FF (columns 16; the bytes differ: an overlap).
+    LoadText("a.hex", IntelHexLine(0, 0x8000, "01") + "\n" + IntelHexLine(0, 0x1000, "00") + "\n");
+    LoadText("b.hex", IntelHexLine(0, 0x1000, "11") + "\n" + IntelHexLine(0, 0xF000, "11") + "\n");
+    ui::FrmMap* map = openMap();
+    ui::MapBar* b = bar(map);
+    EXPECT_EQ(colourAt(b, 128), ui::MapBar::kWritten);
+    EXPECT_EQ(colourAt(b, 127), ui::MapBar::kBlank);
+    EXPECT_EQ(colourAt(b, 129), ui::MapBar::kBlank);
+    EXPECT_EQ(colourAt(b, 16), ui::MapBar::kWritten);
+    EXPECT_EQ(colourAt(b, 16, true), ui::MapBar::kOverlap);
+    EXPECT_EQ(colourAt(b, 128, true), ui::MapBar::kWritten);
+    EXPECT_EQ(colourAt(b, 240), ui::MapBar::kWritten);
+    EXPECT_EQ(b->toolTipAt(128).left(17), "00008000-00008000");
+    EXPECT_TRUE(b->toolTipAt(128).contains("a.hex line 1"));
+    EXPECT_TRUE(b->toolTipAt(16).contains("Overlap"));
+    EXPECT_EQ(b->toolTipAt(200), "");
+
+    auto* ranges = Find<QTableView>(map, "tblranges");
+    ASSERT_EQ(ranges->model()->rowCount(), 3);
+    EXPECT_EQ(cell(ranges, 0, 0), "00001000");
+    EXPECT_EQ(cell(ranges, 0, 4), "b.hex line 1");
+    EXPECT_EQ(cell(ranges, 1, 0), "00008000");
+    EXPECT_EQ(cell(ranges, 2, 2), "00000001");
+    EXPECT_EQ(cell(ranges, 2, 3), "1");
+    auto* overlaps = Find<QTableView>(map, "tbloverlaps");
+    ASSERT_EQ(overlaps->model()->rowCount(), 1);
+    EXPECT_EQ(cell(overlaps, 0, 2), "b.hex line 1");
+    EXPECT_EQ(cell(overlaps, 0, 3), "a.hex line 2");
+    EXPECT_EQ(Find<QLabel>(map, "lblsummary")->text(),
+              "3 ranges, 3 bytes written (0.00% of the image), 1 overlap");
+}
+
+TEST_F(ViewWindows, ClickingARangeDumpsItHereAndInTheHexView) {
+    ASSERT_TRUE(setRangeThroughDialog("0", "FFFF"));
+    StoreBlock(state, 0x8000, 0x8000, 0x42);
+    window->resetDump();
+    ui::FrmHexView* hex = openHex();
+    ui::FrmMap* map = openMap();
+    QTest::mouseClick(bar(map), Qt::LeftButton, {}, QPoint(128, 10));
+    EXPECT_EQ(text("txteditaddr"), "00008000");
+    ASSERT_FALSE(dumpLines().isEmpty());
+    EXPECT_TRUE(dumpLines().front().startsWith("00008000  42"));
+    auto* area = Find<ui::HexViewArea>(hex, "pichex");
+    EXPECT_EQ(area->topAddress(), 0x8000);
+    EXPECT_EQ(area->selectionFirst(), 0x8000);
+    // A gap does nothing.
+    QTest::mouseClick(bar(map), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(text("txteditaddr"), "00008000");
+}
+
+TEST_F(ViewWindows, WindowsFollowTheImage) {
+    ui::FrmMap* map = openMap();
+    auto* ranges = Find<QTableView>(map, "tblranges");
+    LoadText("a.hex", IntelHexLine(0, 0x100, "01") + "\n");
+    EXPECT_EQ(ranges->model()->rowCount(), 1);
+    messages.queueAnswer(ui::Answer::Yes);
+    click("cmdbufclear");
+    EXPECT_EQ(ranges->model()->rowCount(), 0);
+    EXPECT_EQ(Find<QLabel>(map, "lblsummary")->text(),
+              "0 ranges, 0 bytes written (0.00% of the image), 0 overlaps");
+    ui::FrmHexView* hex = openHex();
+    ASSERT_TRUE(setRangeThroughDialog("10000", "1FFFF"));
+    auto* area = Find<ui::HexViewArea>(hex, "pichex");
+    EXPECT_EQ(area->topAddress(), 0x10000);
+    EXPECT_EQ(area->verticalScrollBar()->maximum() + area->verticalScrollBar()->pageStep(),
+              0x10000 / 16);
+}
+
+TEST_F(ViewWindows, FillGapsChecksAsBlockStoreAndFillsOnlyGaps) {
+    StoreBlock(state, 0x10, 0x1F, 0x55);
+    window->resetDump();
+    ui::FrmMap* map = openMap();
+    QStringList shown;
+    std::vector<std::array<const char*, 3>> entries = {{"0", "3F", ""}, {"8", "3F", "a"}};
+    ui::ScopedModalRunner runner([&](QDialog& dialog) {
+        shown << dialog.objectName() + " " + dialog.windowTitle() + " " +
+                     Find<QLineEdit>(&dialog, "Text1")->text() + " " +
+                     Find<QLineEdit>(&dialog, "Text3")->text();
+        for (const auto& e : entries) {
+            Find<QLineEdit>(&dialog, "Text1")->setText(QString::fromLatin1(e[0]));
+            Find<QLineEdit>(&dialog, "Text2")->setText(QString::fromLatin1(e[1]));
+            Find<QLineEdit>(&dialog, "Text3")->setText(QString::fromLatin1(e[2]));
+            QTest::mouseClick(Find<QPushButton>(&dialog, "Command2"), Qt::LeftButton);
+        }
+        return dialog.result();
+    });
+    QTest::mouseClick(Find<QPushButton>(map, "cmdfillgaps"), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringList{"frmfillgaps Fill Gaps 00000000 00"});
+    EXPECT_EQ(messages.texts(), (QStringList{"Data Error!", "Fill Gaps Complete!"}));
+    EXPECT_EQ(state.Buffer.Bytes[0x07], 0xFF);
+    EXPECT_EQ(state.Buffer.Bytes[0x08], 0x0A);
+    EXPECT_EQ(state.Buffer.Bytes[0x10], 0x55);
+    EXPECT_EQ(state.Buffer.Bytes[0x3F], 0x0A);
+    EXPECT_EQ(state.Buffer.Bytes[0x40], 0xFF);
+    EXPECT_EQ(Find<QTableView>(map, "tblranges")->model()->rowCount(), 3);
+    const std::vector<std::string>& w = settings.writes;
+    EXPECT_NE(std::find(w.begin(), w.end(), "View/gapfaddr=00000008"), w.end());
+    EXPECT_NE(std::find(w.begin(), w.end(), "View/gapdata=a"), w.end());
+}
+
+TEST_F(ViewWindows, HexViewGoesToAnAddressAndCopiesASelection) {
+    StoreBlock(state, 0x100, 0x100, 0x41);
+    window->resetDump();
+    ui::FrmHexView* hex = openHex();
+    auto* area = Find<ui::HexViewArea>(hex, "pichex");
+    auto* field = Find<QLineEdit>(hex, "txtgoto");
+    QTest::keyClicks(field, "1g0");
+    EXPECT_EQ(field->text(), "10") << "HexKeyFilter8 takes hex digits only";
+    QTest::keyClick(field, '0');
+    QTest::mouseClick(Find<QPushButton>(hex, "cmdgoto"), Qt::LeftButton);
+    EXPECT_EQ(field->text(), "00000100");
+    EXPECT_EQ(area->topAddress(), 0x100);
+    EXPECT_LT(area->paintedRows(), 100) << "only the rows in sight";
+
+    for (const char* bad : {"", "80000"}) {
+        field->setText(QString::fromLatin1(bad));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    EXPECT_EQ(messages.texts(), (QStringList{"Dump Address Error!", "Dump Address Error!"}));
+    EXPECT_EQ(area->topAddress(), 0x100);
+
+    area->select(0xFF, 0x110);
+    EXPECT_EQ(area->selectionHex(), "FF 41 FF FF FF FF FF FF FF FF FF FF FF FF FF FF\nFF FF");
+    QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), area->selectionHex());
+}
+
+TEST_F(ViewWindows, HexViewDimsUnwrittenBytes) {
+    StoreBlock(state, 0x21, 0x21, 0x00);
+    window->resetDump();
+    auto* area = Find<ui::HexViewArea>(openHex(), "pichex");
+    const QImage shot = area->viewport()->grab().toImage();
+    // The darkest pixel of a byte's digits: text colour when written.
+    const auto darkest = [&](std::int64_t address) {
+        const QRect r = area->byteRect(address);
+        int least = 255;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                least = std::min(least, qGray(shot.pixel(x, y)));
+            }
+        }
+        return least;
+    };
+    const int text = qGray(area->palette().color(QPalette::Text).rgb());
+    const int dimmed = qGray(ui::HexViewArea::kDimmed.rgb());
+    EXPECT_LE(darkest(0x21), text + 40);
+    EXPECT_GE(darkest(0x20), dimmed - 40);
+    EXPECT_GE(darkest(0x22), dimmed - 40);
+}
+
+TEST_F(ViewWindows, WindowsRememberWhereTheyWere) {
+    ui::FrmMap* map = openMap();
+    map->resize(700, 500);
+    map->close();
+    const std::vector<std::string>& w = settings.writes;
+    ASSERT_TRUE(std::any_of(w.begin(), w.end(), [](const std::string& s) {
+        return s.starts_with("View/MapGeometry=");
+    }));
+    // A later run brings it back at that size.
+    window.reset();
+    start();
+    EXPECT_EQ(openMap()->size(), QSize(700, 500));
+
+    // A stored text that is no geometry leaves the window at its own size.
+    settings.Write(keys::HexGeometry, "not a geometry \xC3");
+    EXPECT_EQ(openHex()->windowTitle(), "Hex View");
+}
+
+class FileDrop : public ViewWindows {
+  protected:
+    void drop(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.get(), &enter);
+        QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.get(), &event);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(FileDrop, OneFileOpensFileLoadWithItPicked) {
+    const QString path = QString::fromStdString(dir.write("prog.hex", ":00000001FF\n"));
+    QStringList seen;
+    ui::ScopedModalRunner runner([&](QDialog& opened) {
+        auto* dirList = Find<QTreeWidget>(&opened, "Dir1");
+        seen << opened.objectName() << Find<QLineEdit>(&opened, "Text1")->text()
+             << Find<QListWidget>(&opened, "File1")->currentItem()->text()
+             << dirList->currentItem()->data(0, Qt::UserRole).toString();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    drop({QUrl::fromLocalFile(path)});
+    EXPECT_EQ(seen, (QStringList{"frmload", "prog.hex", "prog.hex",
+                                 QString::fromStdString(dir.path().string())}));
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(state.Written.Ranges().empty()) << "nothing loads until Load";
+}
+
+TEST_F(FileDrop, SeveralFilesOrADirectoryOpenNothing) {
+    const QUrl a = QUrl::fromLocalFile(QString::fromStdString(dir.write("a.hex", "")));
+    const QUrl b = QUrl::fromLocalFile(QString::fromStdString(dir.write("b.hex", "")));
+    int opened = 0;
+    ui::ScopedModalRunner runner([&](QDialog&) {
+        ++opened;
+        return static_cast<int>(QDialog::Rejected);
+    });
+    drop({a, b});
+    drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))});
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(messages.texts(), (QStringList{"Drop One File!", "Drop One File!"}));
+}
+
+} // namespace
+} // namespace quillon::uitest

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Starts the desktop program under a virtual X server, loads two builds of
+# one bootloader from ../shared/corpus over each other through File Load,
+# and saves pictures of the Memory Map and the Hex View.
+#   tools/screenshot-views.sh [output-directory]     (default docs/)
+# Needs what tools/screenshot.sh needs. The user's own settings are not touched.
+set -euo pipefail
+
+outdir=$(realpath -m "${1:-$(dirname "$0")/../docs}")
+cd "$(dirname "$0")/.."
+bin=${QUILLON_BIN:-build/dev/src/app/quillon}
+corpus=$(realpath -m ../shared/corpus)
+if [ ! -x "$bin" ]; then
+  echo "no program at $bin: build it first" >&2
+  exit 1
+fi
+if [ ! -d "$corpus" ]; then
+  echo "no corpus at $corpus" >&2
+  exit 1
+fi
+
+if [ -z "${QUILLON_IN_XVFB:-}" ]; then
+  exec env QUILLON_IN_XVFB=1 xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$outdir"
+fi
+
+config=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$config"' EXIT
+# File Load opens on the corpus directory.
+mkdir -p "$config/Norvik"
+printf '[FilePath]\nLoadDrive=%s\nLoadDir=%s\n' "$(findmnt -T "$corpus" -n -o TARGET)" "$corpus" \
+  >"$config/Norvik/Norvik.conf"
+XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb "$bin" &
+pid=$!
+
+win=$(xdotool search --sync --onlyvisible --name '^Quillon$' | head -n 1)
+# There is no window manager: focus windows directly.
+xdotool windowfocus --sync "$win"
+sleep 0.5
+
+# File Load has the focus at start; in the dialog, Tab reaches the file list,
+# typing picks a file by its first letters, Enter loads, Enter closes
+# "Load Complete!".
+load() {
+  xdotool key --window "$win" space
+  local dialog
+  dialog=$(xdotool search --sync --onlyvisible --name '^File Load$' | head -n 1)
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.3
+  xdotool key --delay 50 Tab
+  xdotool type --delay 50 "$1"
+  sleep 0.3
+  xdotool key Return
+  sleep 0.5
+  xdotool key Return
+  sleep 0.3
+  xdotool windowfocus --sync "$win"
+}
+load stk5
+load Mega
+
+# View -> Memory Map, then View -> Hex View.
+xdotool key --window "$win" alt+v Return
+map=$(xdotool search --sync --onlyvisible --name '^Memory Map$' | head -n 1)
+xdotool windowmove --sync "$map" 0 0
+sleep 0.8
+mkdir -p "$outdir"
+import -window "$map" "$outdir/memory-map.png"
+echo "saved $outdir/memory-map.png"
+
+xdotool windowfocus --sync "$win"
+xdotool key --window "$win" alt+v Down Return
+hex=$(xdotool search --sync --onlyvisible --name '^Hex View$' | head -n 1)
+xdotool windowmove --sync "$hex" 420 0
+xdotool windowfocus --sync "$hex"
+sleep 0.3
+xdotool type --delay 50 3E0E0
+sleep 0.3
+# "Go To" stands to the right of the field.
+xdotool mousemove --window "$hex" 207 21 click 1
+sleep 0.8
+import -window "$hex" "$outdir/hex-view.png"
+echo "saved $outdir/hex-view.png"
