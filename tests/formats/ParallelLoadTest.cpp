@@ -44,9 +44,46 @@ struct Window {
     std::int64_t offset;
 };
 
+// What a load is compared by: the image apart, written ranges and overlaps.
+std::string WrittenText(const SharedState& s) {
+    std::string out;
+    for (const WrittenRange& r : s.Written.Ranges()) {
+        out += std::to_string(r.first) + "-" + std::to_string(r.last) + ":" +
+               s.Written.Source(r.source).name + " " + std::to_string(r.firstLine) + "-" +
+               std::to_string(r.lastLine) + "\n";
+    }
+    for (const Overlap& o : s.Written.Overlaps()) {
+        out += "over " + std::to_string(o.first) + "-" + std::to_string(o.last) + " " +
+               std::to_string(o.source) + "@" + std::to_string(o.line) + " on " +
+               std::to_string(o.earlier) + "@" + std::to_string(o.earlierFirstLine) + "-" +
+               std::to_string(o.earlierLastLine) + "\n";
+    }
+    return out + "overlaps " + std::to_string(s.Written.OverlapCount());
+}
+
+// A load into a fresh image, after an earlier file (loaded serially) when
+// before is not empty, with the written ranges kept or not.
+struct LoadSetup {
+    std::int64_t imageFirst = 0;
+    std::int64_t imageLast = 0x7FFFF;
+    std::string before;
+    bool tracking = true;
+};
+
 void LoadOnce(Outcome& o, const std::string& path, const std::string& name, const Window& w,
-              std::int64_t imageFirst, std::int64_t imageLast) {
-    ASSERT_TRUE(CreateImage(o.state.Buffer, imageFirst, imageLast));
+              const LoadSetup& setup) {
+    ASSERT_TRUE(CreateImage(o.state.Buffer, setup.imageFirst, setup.imageLast));
+    o.state.Written.SetTracking(setup.tracking);
+    if (!setup.before.empty()) {
+        const ParallelTextTuning saved = ParallelTextSettings();
+        ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
+        o.state.LoadFilePath = setup.before;
+        LoadObjectFile(o.state, o.sink, 0, setup.imageLast, "before.hex");
+        ParallelTextSettings() = saved;
+        o.sink.messages.clear();
+        o.sink.flagsAtShow.clear();
+        o.state.ErrorFlag = kErrorNone;
+    }
     o.state.LoadFilePath = path;
     o.state.LoadOffset = w.offset;
     LoadObjectFile(o.state, o.sink, w.first, w.last, name);
@@ -55,11 +92,11 @@ void LoadOnce(Outcome& o, const std::string& path, const std::string& name, cons
 // Loads the file serially and in parallel with each batch length, and expects
 // the same of every run.
 void ExpectSameAsSerial(const std::string& path, const std::string& name, const Window& w,
-                        std::int64_t imageFirst = 0, std::int64_t imageLast = 0x7FFFF) {
+                        const LoadSetup& setup = {}) {
     const TuningGuard guard;
     ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
     Outcome serial;
-    LoadOnce(serial, path, name, w, imageFirst, imageLast);
+    LoadOnce(serial, path, name, w, setup);
     // Chunks shorter than a line (some hold no line start at all), about a
     // line or two, and many lines.
     const std::pair<std::size_t, std::size_t> tunings[] = {{2048, 97}, {700, 17}, {1 << 16, 1000}};
@@ -70,7 +107,7 @@ void ExpectSameAsSerial(const std::string& path, const std::string& name, const 
                      std::to_string(w.offset));
         ParallelTextSettings() = {0, batch, chunk};
         Outcome parallel;
-        LoadOnce(parallel, path, name, w, imageFirst, imageLast);
+        LoadOnce(parallel, path, name, w, setup);
         ASSERT_EQ(parallel.sink.messages.size(), serial.sink.messages.size());
         for (std::size_t i = 0; i < serial.sink.messages.size(); ++i) {
             const Message& a = serial.sink.messages[i];
@@ -88,6 +125,7 @@ void ExpectSameAsSerial(const std::string& path, const std::string& name, const 
                               static_cast<std::size_t>(serial.state.Buffer.Size)),
                   0)
             << "the images differ";
+        EXPECT_EQ(WrittenText(parallel.state), WrittenText(serial.state));
     }
 }
 
@@ -227,6 +265,7 @@ class RandomText {
 TEST(ParallelLoad, RandomFilesLoadAsSerially) {
     TempDir dir;
     RandomText random(15);
+    std::string earlier;
     for (int i = 0; i < 160; ++i) {
         const bool hex = i % 2 == 0;
         const bool damaged = i % 3 != 0;
@@ -236,7 +275,17 @@ TEST(ParallelLoad, RandomFilesLoadAsSerially) {
         const std::int64_t first = random.Pick(0, 3) == 0 ? random.Pick(0, 0x40000) : 0;
         const std::int64_t last = random.Pick(0, 3) == 0 ? random.Pick(0x40000, 0x7FFFF) : 0x7FFFF;
         const std::int64_t offset = random.Pick(0, 2) == 0 ? random.Pick(-0x20000, 0x20000) : 0;
-        ExpectSameAsSerial(path, name, {first, last, offset});
+        // Written ranges kept or not (then disjoint chunks are placed at
+        // once), over an earlier file or not.
+        LoadSetup setup;
+        setup.tracking = i % 5 != 0;
+        if (i % 3 == 1 && !earlier.empty()) {
+            setup.before = earlier;
+        }
+        ExpectSameAsSerial(path, name, {first, last, offset}, setup);
+        if (hex && !damaged) {
+            earlier = path;
+        }
         if (HasFailure()) {
             return;
         }
@@ -273,9 +322,9 @@ TEST(ParallelLoad, CorpusLoadsAsSerially) {
         }
         const std::string path = entry.path().string();
         ExpectSameAsSerial(path, name, {0, 0x7FFFF, 0});
-        ExpectSameAsSerial(path, name, {0, 0xFFFFFFFF, 0}, 0, 0xFFFFF);
-        ExpectSameAsSerial(path, name, {0x80000000, 0x8FFFFFFF, -0x7FF00000}, 0x00100000,
-                           0x001FFFFF);
+        ExpectSameAsSerial(path, name, {0, 0xFFFFFFFF, 0}, {0, 0xFFFFF, {}, false});
+        ExpectSameAsSerial(path, name, {0x80000000, 0x8FFFFFFF, -0x7FF00000},
+                           {0x00100000, 0x001FFFFF, {}, true});
     }
 }
 
