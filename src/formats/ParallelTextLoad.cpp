@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unistd.h>
 #include <vector>
 
@@ -42,9 +43,10 @@ struct Record {
     std::uint8_t checksum;
 };
 
-// Records are at least 11 characters and a line end long; a chunk never has
-// more than this many. Reserving it keeps the vectors from moving or doubling.
-constexpr std::size_t kShortestLine = 11;
+// A line that gives a record is at least 8 characters ("S1020000") and a
+// line end long. Reserving for that keeps the vectors from moving or
+// doubling; only reserved, the memory is not touched.
+constexpr std::size_t kShortestLine = 9;
 
 // Each on its own cache lines: neighbouring chunks are worked on at once.
 struct alignas(64) Chunk {
@@ -59,17 +61,19 @@ struct alignas(64) Chunk {
     std::vector<std::uint8_t> data;
     std::size_t dataUsed = 0;
 
-    void Prepare() {
-        const auto length = static_cast<std::size_t>(end - begin);
-        records.clear();
+    // Sizes the buffers for a slice of up to length characters (on the
+    // calling thread, so that a lack of memory shows there).
+    void Reserve(std::size_t length) {
+        text.resize(length);
         records.reserve(length / kShortestLine + 2);
-        defects.clear();
         // Decoders may store a little past a record's bytes: keep room for a
         // whole record beyond what is used.
-        const std::size_t need = length / 2 + ihex::kMaxData + srec::kMaxData + 2;
-        if (data.size() < need) {
-            data.resize(need);
-        }
+        data.resize(length / 2 + ihex::kMaxData + srec::kMaxData + 2);
+    }
+
+    void Prepare() {
+        records.clear();
+        defects.clear();
         dataUsed = 0;
         lines = 0;
     }
@@ -233,9 +237,6 @@ void ReadSlice(Chunk& chunk, int fd, std::int64_t from, std::size_t length, std:
                bool first) {
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(length + kCutReach), size - from));
-    if (chunk.text.size() < want) {
-        chunk.text.resize(want);
-    }
     chunk.readSerially = !ReadAt(fd, chunk.text.data(), want, from);
     const char* const base = chunk.text.data();
     const char* const end = base + want;
@@ -431,7 +432,22 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     std::unique_lock keptLock(keptMutex, std::try_to_lock);
     std::vector<Chunk> own;
     std::vector<Chunk>& chunks = keptLock.owns_lock() ? kept : own;
-    chunks.resize(std::max<std::size_t>(tuning.batch / slice, 1));
+    try {
+        chunks.resize(std::max<std::size_t>(tuning.batch / slice, 1));
+        for (Chunk& chunk : chunks) {
+            chunk.Reserve(slice + kCutReach);
+        }
+    } catch (const std::bad_alloc&) {
+        chunks.clear();
+        chunks.shrink_to_fit();
+        LineReader serial(fd);
+        if (hex) {
+            ReadIntelHex(c, serial);
+        } else {
+            ReadSRecords(c, serial);
+        }
+        return;
+    }
     std::vector<ChunkPlan> plans(chunks.size());
     Placer placer(c, hex);
     std::int64_t consumed = 0; // file bytes before the batch, a line start
