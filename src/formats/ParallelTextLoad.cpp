@@ -418,7 +418,8 @@ ParallelTextTuning& ParallelTextSettings() {
 }
 
 bool UseParallelText(std::int64_t size) {
-    return size >= ParallelTextSettings().threshold && ThreadPool::AvailableProcessors() > 1;
+    const ParallelTextTuning& tuning = ParallelTextSettings();
+    return size >= tuning.threshold && ThreadPool::AvailableProcessors() >= tuning.minProcessors;
 }
 
 void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {

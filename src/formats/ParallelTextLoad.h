@@ -14,6 +14,9 @@ struct ParallelTextTuning {
     std::int64_t threshold = std::int64_t{4} << 20; // files from this size on
     std::size_t batch = std::size_t{8} << 20;       // text held at once
     std::size_t chunk = std::size_t{128} << 10;     // text one thread reads and decodes
+    // Fewer processors than this read serially: on two, with others busy
+    // beside, the parallel reading measured slower as often as faster.
+    unsigned minProcessors = 4;
 };
 
 ParallelTextTuning& ParallelTextSettings();

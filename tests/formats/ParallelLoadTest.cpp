@@ -105,7 +105,7 @@ void ExpectSameAsSerial(const std::string& path, const std::string& name, const 
                      " window " + HexDigits(static_cast<std::uint64_t>(w.first), 8) + "-" +
                      HexDigits(static_cast<std::uint64_t>(w.last), 8) + " offset " +
                      std::to_string(w.offset));
-        ParallelTextSettings() = {0, batch, chunk};
+        ParallelTextSettings() = {0, batch, chunk, 1};
         Outcome parallel;
         LoadOnce(parallel, path, name, w, setup);
         ASSERT_EQ(parallel.sink.messages.size(), serial.sink.messages.size());
