@@ -92,13 +92,28 @@ compare bin-to-srec \
   -n srec_cat "srec_cat image.bin -binary -offset $first -o out-s.s -motorola -obs 16 -address-length=4 -crlf" \
   -n objcopy "objcopy -I binary -O srec --srec-len 16 --srec-forceS3 --change-addresses $first image.bin out-o.s"
 
+# CRC-32 of the whole binary image, file read included on both sides; objcopy
+# has none. srec_cat puts it little-endian after the data, which is cut out.
+# Two commands, so none of the three output preparations applies.
+last=$(printf '%08X' $((size - 1)))
+saved_prepare=("${prepare[@]}")
+prepare=()
+compare crc32 \
+  -n quillon-batch "$batch --image 0-$last --load image.bin --checksum 0-$last --algorithm CRC-32" \
+  -n srec_cat "srec_cat image.bin -binary -crc32-l-e $size -crop $size $((size + 4)) -offset -$size -o crc-s.bin -binary"
+prepare=("${saved_prepare[@]}")
+crc_q=$("$batch" --image "0-$last" --load image.bin --checksum "0-$last" --algorithm CRC-32 | awk '{ print $3 }')
+crc_s=$(od -An -tx4 crc-s.bin | tr -d ' ' | tr a-f A-F)
+[ "$crc_q" = "$crc_s" ] || { echo "CRC-32 differs: quillon-batch $crc_q, srec_cat $crc_s" >&2; exit 1; }
+echo "  both give $crc_q"
+
 echo
 echo "== How many times faster quillon-batch is (peer's mean time / quillon-batch's)"
-python3 - hex-to-bin srec-to-bin bin-to-hex bin-to-srec <<'EOF'
+python3 - hex-to-bin srec-to-bin bin-to-hex bin-to-srec crc32 <<'EOF'
 import json, sys
 # Targets: times faster than (srec_cat, objcopy); None where none is set.
 targets = {"hex-to-bin": (50, 12), "srec-to-bin": (None, None),
-           "bin-to-hex": (None, 3), "bin-to-srec": (None, 3)}
+           "bin-to-hex": (None, 3), "bin-to-srec": (None, 3), "crc32": (None, None)}
 def beside(ratio, target):
     if target is None:
         return "%8.1fx                " % ratio
@@ -109,10 +124,11 @@ for name in sys.argv[1:]:
     with open(name + ".json") as f:
         mean = {r["command"]: r["mean"] for r in json.load(f)["results"]}
     q = mean["quillon-batch"]
+    o = mean.get("objcopy")
     ts, to = targets[name]
-    print("%-12s %9.3fs %9.3fs %9.3fs %s %s" % (
-        name, q, mean["srec_cat"], mean["objcopy"], beside(mean["srec_cat"] / q, ts),
-        beside(mean["objcopy"] / q, to)))
+    print("%-12s %9.3fs %9.3fs %10s %s %s" % (
+        name, q, mean["srec_cat"], "%9.3fs" % o if o else "-", beside(mean["srec_cat"] / q, ts),
+        beside(o / q, to) if o else "-"))
 EOF
 
 # Peak resident memory of each operation, beside the image it holds. The

@@ -1,11 +1,11 @@
 #include "formats/InterruptCleanup.h"
 #include "image/SharedState.h"
+#include "ui/AppIdentity.h"
 #include "ui/FrmSumTool.h"
 #include "ui/QtSettingsStore.h"
 #include "ui/QtUserMessages.h"
 
 #include <QApplication>
-
 #include <csignal>
 
 int main(int argc, char* argv[]) {
@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     // Ending the program during a save must not leave the temporary file.
     quillon::InstallInterruptCleanup();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    quillon::ui::ApplyAppIdentity();
 
     quillon::SharedState state;
     quillon::ui::QtSettingsStore settings;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "image/BufferArea.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "image/BufferArea.h"
 
 namespace quillon {
 

@@ -18,10 +18,10 @@ enum class MessageKind {
 
 struct Message {
     MessageKind kind;
-    std::string text;   // the message as the user sees it
-    std::string file;   // where it arose: file name, empty when none
+    std::string text;      // the message as the user sees it
+    std::string file;      // where it arose: file name, empty when none
     std::int64_t line = 0; // 1-based line number, 0 when none
-    std::string detail; // why: "expected 4C, found 4D", a system error text
+    std::string detail;    // why: "expected 4C, found 4D", a system error text
 };
 
 const char* MessageText(MessageKind kind);

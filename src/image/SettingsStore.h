@@ -54,6 +54,28 @@ inline constexpr SettingKey gapdata{"View", "gapdata"};
 // NOLINTEND(readability-identifier-naming)
 
 inline constexpr SettingKey kView[] = {MapGeometry, HexGeometry, gapfaddr, gapladdr, gapdata};
+
+// The Checksum dialog's fields, under a section of their own.
+// NOLINTBEGIN(readability-identifier-naming)
+inline constexpr SettingKey ChecksumFirst{"Checksum", "First"};
+inline constexpr SettingKey ChecksumLast{"Checksum", "Last"};
+inline constexpr SettingKey ChecksumName{"Checksum", "Algorithm"};
+inline constexpr SettingKey ChecksumWidth{"Checksum", "Width"};
+inline constexpr SettingKey ChecksumPoly{"Checksum", "Poly"};
+inline constexpr SettingKey ChecksumInit{"Checksum", "Init"};
+inline constexpr SettingKey ChecksumRefIn{"Checksum", "RefIn"};
+inline constexpr SettingKey ChecksumRefOut{"Checksum", "RefOut"};
+inline constexpr SettingKey ChecksumXorOut{"Checksum", "XorOut"};
+inline constexpr SettingKey ChecksumStoreInto{"Checksum", "Store"};
+inline constexpr SettingKey ChecksumStoreAddress{"Checksum", "StoreAddress"};
+inline constexpr SettingKey ChecksumEndian{"Checksum", "Endian"};
+// NOLINTEND(readability-identifier-naming)
+
+inline constexpr SettingKey kChecksum[] = {
+    ChecksumFirst,  ChecksumLast,      ChecksumName,         ChecksumWidth,
+    ChecksumPoly,   ChecksumInit,      ChecksumRefIn,        ChecksumRefOut,
+    ChecksumXorOut, ChecksumStoreInto, ChecksumStoreAddress, ChecksumEndian,
+};
 } // namespace keys
 
 // A per-user store of texts by (application, section, key). Values are kept

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "image/BufferArea.h"
+
+#include <cstdint>
 
 namespace quillon {
 

@@ -8,6 +8,7 @@
 #include "ui/FieldText.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
+#include "ui/FrmChecksum.h"
 #include "ui/FrmHexView.h"
 #include "ui/FrmLoad.h"
 #include "ui/FrmMap.h"
@@ -208,6 +209,10 @@ void FrmSumTool::buildMenus() {
     mnumap = Named(mnuview->addAction(QStringLiteral("Memory Map")), "mnumap");
     mnuhexview = Named(mnuview->addAction(QStringLiteral("Hex View")), "mnuhexview");
 
+    mnutools = menuBar()->addMenu(QStringLiteral("Tools(&T)"));
+    mnutools->setObjectName(QStringLiteral("mnutools"));
+    mnuchecksum = Named(mnutools->addAction(QStringLiteral("Checksum")), "mnuchecksum");
+
     mnuhelp = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
     mnuversion = Named(mnuhelp->addAction(QStringLiteral("Version")), "mnuversion");
@@ -223,6 +228,7 @@ void FrmSumTool::connectCommands() {
     connect(cmdbufsum, &QPushButton::clicked, this, [this] { FrmSum::open(context_); });
     connect(cmdblstore, &QPushButton::clicked, this, [this] { FrmStore::open(context_); });
     connect(mnubufaddr, &QAction::triggered, this, [this] { FrmBufAddr::open(context_); });
+    connect(mnuchecksum, &QAction::triggered, this, [this] { FrmChecksum::open(context_); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);
     connect(mnumap, &QAction::triggered, this, &FrmSumTool::openMemoryMap);

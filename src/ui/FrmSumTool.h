@@ -121,6 +121,8 @@ class FrmSumTool : public QMainWindow {
     QMenu* mnuview = nullptr;
     QAction* mnumap = nullptr;
     QAction* mnuhexview = nullptr;
+    QMenu* mnutools = nullptr;
+    QAction* mnuchecksum = nullptr;
     QMenu* mnuhelp = nullptr;
     QAction* mnuversion = nullptr;
 };

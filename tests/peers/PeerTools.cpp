@@ -9,6 +9,9 @@
 #ifndef QUILLON_INTELHEX_PYTHON
 #define QUILLON_INTELHEX_PYTHON ""
 #endif
+#ifndef QUILLON_CRCCHECK_PYTHON
+#define QUILLON_CRCCHECK_PYTHON ""
+#endif
 
 namespace quillon::test {
 
@@ -57,17 +60,26 @@ bool HaveSrecord() {
     return have;
 }
 
-std::string IntelHexPython() {
-    static const std::string python = [] {
-        const std::string configured = QUILLON_INTELHEX_PYTHON;
-        for (const std::string& candidate : {configured, std::string("python3")}) {
-            if (!candidate.empty() &&
-                RunProcess({candidate, "-c", "import intelhex"}).status == 0) {
-                return candidate;
-            }
+namespace {
+// The interpreter the build found, else the first python3 on PATH, if it
+// can import module.
+std::string PythonWith(const std::string& configured, const std::string& module) {
+    for (const std::string& candidate : {configured, std::string("python3")}) {
+        if (!candidate.empty() && RunProcess({candidate, "-c", "import " + module}).status == 0) {
+            return candidate;
         }
-        return std::string();
-    }();
+    }
+    return std::string();
+}
+} // namespace
+
+std::string IntelHexPython() {
+    static const std::string python = PythonWith(QUILLON_INTELHEX_PYTHON, "intelhex");
+    return python;
+}
+
+std::string CrcCheckPython() {
+    static const std::string python = PythonWith(QUILLON_CRCCHECK_PYTHON, "crccheck");
     return python;
 }
 

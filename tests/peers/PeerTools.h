@@ -17,6 +17,8 @@ namespace quillon::test {
 bool HaveSrecord();
 // A Python interpreter that can import intelhex, or empty.
 std::string IntelHexPython();
+// A Python interpreter that can import crccheck (package python3-crccheck), or empty.
+std::string CrcCheckPython();
 
 #define QUILLON_REQUIRE_SRECORD()                                                                  \
     do {                                                                                           \
@@ -29,6 +31,13 @@ std::string IntelHexPython();
     do {                                                                                           \
         if (::quillon::test::IntelHexPython().empty()) {                                           \
             GTEST_SKIP() << "no python3 with the intelhex module (package python3-intelhex)";      \
+        }                                                                                          \
+    } while (false)
+
+#define QUILLON_REQUIRE_CRCCHECK()                                                                 \
+    do {                                                                                           \
+        if (::quillon::test::CrcCheckPython().empty()) {                                           \
+            GTEST_SKIP() << "no python3 with the crccheck module (package python3-crccheck)";      \
         }                                                                                          \
     } while (false)
 

@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 #include "support/UiTestHelpers.h"
 #include "ui/FrmBufAddr.h"
+#include "ui/FrmChecksum.h"
 #include "ui/FrmLoad.h"
 #include "ui/FrmSave.h"
 #include "ui/FrmStore.h"
@@ -136,6 +137,20 @@ std::vector<DialogUnderTest> Dialogs() {
           "Format Error!", "File Type Error!", "YSM File Format Error!", "Extension Error!"},
          [](QDialog&) { return false; },
          [](QDialog& d) { Find<QLineEdit>(&d, "Text5")->setText(QStringLiteral("junk")); }},
+        // Stores into the image only where its store address says.
+        {"frmchecksum",
+         Make<ui::FrmChecksum>,
+         "Command1",
+         {"First Address Error!", "Last Address Error!", "Address Error!", "Width Error!",
+          "Poly Error!", "Init Error!", "XorOut Error!", "Length Error!", "Store Address Error!",
+          "Checksum Stored!"},
+         [](QDialog& d) { return !Find<QLineEdit>(&d, "Text7")->text().isEmpty(); },
+         [](QDialog&) {},
+         [](QDialog& d, const QString& answer, std::int64_t a) {
+             const std::int64_t at =
+                 HexToAddress(Find<QLineEdit>(&d, "Text8")->text().toStdString());
+             return answer == "Checksum Stored!" && at <= a && a < at + 8;
+         }},
         // Opens with empty fields whatever the store holds.
         {"frmbufaddr", Make<ui::FrmBufAddr>, "Cmdok", {"FirstAddress Error!"}},
     };
@@ -147,6 +162,9 @@ class HostileSettings : public testing::TestWithParam<JunkCase>, public MainWind
         ClearStoredSettings();
         ui::QtSettingsStore store;
         for (SettingKey k : keys::kAll) {
+            store.Write(k, GetParam().Value(k));
+        }
+        for (SettingKey k : keys::kChecksum) {
             store.Write(k, GetParam().Value(k));
         }
         // A directory that cannot be had leaves the save dialog in the

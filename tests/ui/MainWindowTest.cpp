@@ -1,6 +1,7 @@
 #include "support/ForkedChild.h"
 #include "support/Sanitized.h"
 #include "support/UiTestHelpers.h"
+#include "ui/AppIdentity.h"
 #include "ui/ModalDialog.h"
 
 #include <QAction>
@@ -8,10 +9,12 @@
 #include <QDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
@@ -84,15 +87,17 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesCaptionsAndInitialState) {
 
 TEST_F(MainWindowTest, MenusHaveAccessKeysAndNoShortcuts) {
     start();
-    const std::pair<const char*, const char*> menus[] = {
-        {"mnufile", "File(&F)"}, {"mnusetup", "Set Up(&S)"}, {"mnuhelp", "Help(&H)"}};
+    const std::pair<const char*, const char*> menus[] = {{"mnufile", "File(&F)"},
+                                                         {"mnusetup", "Set Up(&S)"},
+                                                         {"mnutools", "Tools(&T)"},
+                                                         {"mnuhelp", "Help(&H)"}};
     for (const auto& [name, title] : menus) {
         EXPECT_EQ(child<QMenu>(name)->title(), title) << name;
     }
     const std::tuple<const char*, const char*, const char*> items[] = {
-        {"mnufile", "mnuload", "Load"},       {"mnufile", "mnusave", "Save"},
-        {"mnufile", "mnuexit", "Exit"},       {"mnusetup", "mnubufaddr", "Buffer Address"},
-        {"mnuhelp", "mnuversion", "Version"},
+        {"mnufile", "mnuload", "Load"},          {"mnufile", "mnusave", "Save"},
+        {"mnufile", "mnuexit", "Exit"},          {"mnusetup", "mnubufaddr", "Buffer Address"},
+        {"mnutools", "mnuchecksum", "Checksum"}, {"mnuhelp", "mnuversion", "Version"},
     };
     for (const auto& [menu, name, caption] : items) {
         auto* action = child<QAction>(name);
@@ -101,6 +106,12 @@ TEST_F(MainWindowTest, MenusHaveAccessKeysAndNoShortcuts) {
         EXPECT_TRUE(action->shortcut().isEmpty()) << name;
         EXPECT_TRUE(child<QMenu>(menu)->actions().contains(action)) << name;
     }
+    // Tools stands right before Help, after Set Up and View.
+    const QList<QAction*> bar = window->menuBar()->actions();
+    const auto at = [&](const char* name) { return bar.indexOf(child<QMenu>(name)->menuAction()); };
+    EXPECT_EQ(at("mnutools") + 1, at("mnuhelp"));
+    EXPECT_EQ(at("mnuview") + 1, at("mnutools"));
+    EXPECT_LT(at("mnusetup"), at("mnuview"));
 }
 
 // --- start-up ---------------------------------------------------------------
@@ -345,6 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandOpensDialog,
                                            OpenCase{"cmdblstore", false, "frmstore", "Block Store"},
                                            OpenCase{"mnubufaddr", true, "frmbufaddr",
                                                     "Set Buffer Address"},
+                                           OpenCase{"mnuchecksum", true, "frmchecksum", "Checksum"},
                                            OpenCase{"mnuversion", true, "frmversion", "Version"}),
                          [](const auto& row) { return std::string(row.param.control); });
 
@@ -376,6 +388,30 @@ TEST_P(VersionDialog, ShowsNameAndVersionAndClosesByItsButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, VersionDialog, ::testing::Values("enter", "escape", "click"));
+
+// --- Window icon ---------------------------------------------------------------
+
+// The icon comes from resources linked into the program: a missing resource
+// would still give a non-null QIcon, so the pixmaps are what is checked.
+TEST_F(MainWindowTest, MainWindowAndDialogsShowTheProgramsIcon) {
+    const QIcon before = QApplication::windowIcon();
+    ui::ApplyAppIdentity();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.norvik.Quillon");
+    start();
+    const auto drawn = [](const QIcon& icon, int size) {
+        return !icon.isNull() && icon.pixmap(QSize(size, size)).size() == QSize(size, size);
+    };
+    EXPECT_TRUE(drawn(window->windowIcon(), 48));
+    EXPECT_TRUE(drawn(window->windowIcon(), 256));
+    bool dialogHasIcon = false;
+    ui::ScopedModalRunner runner([&](QDialog& dialog) {
+        dialogHasIcon = drawn(dialog.windowIcon(), 48);
+        return QDialog::Accepted;
+    });
+    child<QAction>("mnuversion")->trigger();
+    EXPECT_TRUE(dialogHasIcon);
+    QApplication::setWindowIcon(before);
+}
 
 } // namespace
 } // namespace quillon::uitest

@@ -1,5 +1,7 @@
 #include "app/batch/BatchCommand.h"
 
+#include "image/TextCompare.h"
+
 #include <algorithm>
 #include <array>
 
@@ -24,6 +26,9 @@ constexpr std::string_view kUsage =
     "  --dump ADDRESS\n"
     "  --map\n"
     "  --fill-gaps FIRST-LAST BYTE\n"
+    "  --checksum FIRST-LAST --algorithm NAME [--store ADDRESS --endian BE|LE]\n"
+    "      NAME CUSTOM takes --width N --poly HEX --init HEX --refin YES|NO\n"
+    "      --refout YES|NO --xorout HEX (N 1 to 64, the values at most N bits)\n"
     "Addresses are 1 to 8 hex digits; OFFSET is an optional sign and up to 8 hex\n"
     "digits; BYTE and the record length are 1 or 2 hex digits. The window and the\n"
     "ranges default to the whole image, the record length to 10. Output files are\n"
@@ -36,14 +41,14 @@ constexpr std::string_view kUsage =
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
     "step runs), 2 for a usage error.\n";
 
-enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map };
+enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map, Checksum };
 
 struct StepName {
     std::string_view option;
     StepKind kind;
 };
 
-constexpr std::array<StepName, 8> kSteps = {{
+constexpr std::array<StepName, 9> kSteps = {{
     {"--load", StepKind::Load},
     {"--fill", StepKind::Fill},
     {"--sum", StepKind::Sum},
@@ -52,11 +57,28 @@ constexpr std::array<StepName, 8> kSteps = {{
     {"--dump", StepKind::Dump},
     {"--fill-gaps", StepKind::FillGaps},
     {"--map", StepKind::Map},
+    {"--checksum", StepKind::Checksum},
 }};
 
-constexpr std::array<std::string_view, 6> kStepOptions = {
-    "--window", "--offset", "--format", "--range", "--record-length", "--method",
+constexpr std::array<std::string_view, 15> kStepOptions = {
+    "--window", "--offset",    "--format", "--range",  "--record-length",
+    "--method", "--algorithm", "--store",  "--endian", "--width",
+    "--poly",   "--init",      "--refin",  "--refout", "--xorout",
 };
+
+// The parameters of a CUSTOM algorithm, in the order the usage names them.
+constexpr std::array<std::string_view, 6> kCustomOptions = {
+    "--width", "--poly", "--init", "--refin", "--refout", "--xorout",
+};
+
+// "NAME, NAME, ... or CUSTOM": what an unknown name is told.
+std::string AlgorithmNames() {
+    std::string names;
+    for (const ChecksumAlgorithm& a : ChecksumAlgorithms()) {
+        names += std::string(a.name) + ", ";
+    }
+    return names + "or " + std::string(kCustomChecksumName);
+}
 
 std::optional<StepKind> StepOf(std::string_view arg) {
     for (const StepName& s : kSteps) {
@@ -257,6 +279,8 @@ class Parser {
             return ParseSave(step);
         case StepKind::Ysm:
             return ParseYsm(step);
+        case StepKind::Checksum:
+            return ParseChecksum(step);
         case StepKind::Dump: {
             DumpStep dump;
             if (!Hex(step, "ADDRESS, 1 to 8 hex digits", kAddressChars, dump.address)) {
@@ -379,6 +403,143 @@ class Parser {
             error_ = "--ysm needs --method 8-8SUM|8-16SUM|16-16SUM";
         }
         return ok() ? std::optional<Step>(ysm) : std::nullopt;
+    }
+
+    std::optional<Step> ParseChecksum(std::string_view step) {
+        ChecksumStep checksum;
+        if (!Range(step, checksum.range)) {
+            return std::nullopt;
+        }
+        std::optional<std::string_view> name;
+        std::optional<std::string_view> endian;
+        std::array<std::optional<std::string_view>, kCustomOptions.size()> custom;
+        bool seenName = false;
+        bool seenStore = false;
+        bool seenEndian = false;
+        std::array<bool, kCustomOptions.size()> seenCustom{};
+        StepOptions(step, [&](std::string_view arg) {
+            std::string_view text;
+            if (arg == "--algorithm") {
+                if (FirstTime(arg, step, seenName) && Value(arg, "NAME", text)) {
+                    name = text;
+                }
+                return ok();
+            }
+            if (arg == "--store") {
+                std::string address;
+                if (FirstTime(arg, step, seenStore) &&
+                    Hex(arg, "ADDRESS, 1 to 8 hex digits", kAddressChars, address)) {
+                    checksum.store = address;
+                }
+                return ok();
+            }
+            if (arg == "--endian") {
+                if (FirstTime(arg, step, seenEndian) && Value(arg, "BE or LE", text)) {
+                    endian = text;
+                }
+                return ok();
+            }
+            for (std::size_t i = 0; i < kCustomOptions.size(); ++i) {
+                if (arg == kCustomOptions[i]) {
+                    if (FirstTime(arg, step, seenCustom[i]) && Value(arg, "a value", text)) {
+                        custom[i] = text;
+                    }
+                    return ok();
+                }
+            }
+            return false;
+        });
+        if (!ok()) {
+            return std::nullopt;
+        }
+        if (!name) {
+            error_ = "--checksum needs --algorithm NAME";
+            return std::nullopt;
+        }
+        if (!Algorithm(*name, custom, checksum.algorithm) || !Order(checksum, endian)) {
+            return std::nullopt;
+        }
+        return checksum;
+    }
+
+    bool Algorithm(std::string_view name,
+                   const std::array<std::optional<std::string_view>, kCustomOptions.size()>& custom,
+                   ChecksumAlgorithm& out) {
+        const bool isCustom = EqualsIgnoringCase(name, kCustomChecksumName);
+        for (std::size_t i = 0; i < custom.size(); ++i) {
+            if (custom[i].has_value() != isCustom) {
+                error_ = isCustom ? "--algorithm CUSTOM needs " + std::string(kCustomOptions[i])
+                                  : std::string(kCustomOptions[i]) +
+                                        " belongs to --algorithm CUSTOM only";
+                return false;
+            }
+        }
+        if (!isCustom) {
+            const std::optional<ChecksumAlgorithm> found = FindChecksumAlgorithm(name);
+            if (!found) {
+                error_ = "--algorithm: unknown name " + Quoted(name) + "; the names are " +
+                         AlgorithmNames();
+                return false;
+            }
+            out = *found;
+            return true;
+        }
+        CrcModel m;
+        const std::optional<int> width = ParseCrcWidth(*custom[0]);
+        if (!width) {
+            error_ = "--width: " + Quoted(*custom[0]) + " is not a width from 1 to 64";
+            return false;
+        }
+        m.width = *width;
+        if (!CrcValue(kCustomOptions[1], *custom[1], m.width, m.poly) ||
+            !CrcValue(kCustomOptions[2], *custom[2], m.width, m.init) ||
+            !YesNo(kCustomOptions[3], *custom[3], m.refin) ||
+            !YesNo(kCustomOptions[4], *custom[4], m.refout) ||
+            !CrcValue(kCustomOptions[5], *custom[5], m.width, m.xorout)) {
+            return false;
+        }
+        out = CustomChecksum(m);
+        return true;
+    }
+
+    // A value of at most width bits, in hex.
+    bool CrcValue(std::string_view option, std::string_view text, int width, std::uint64_t& out) {
+        const std::optional<std::uint64_t> value = ParseCrcValue(text, width);
+        if (!value) {
+            error_ = std::string(option) + ": " + Quoted(text) +
+                     " is not 1 to 16 hex digits of at most " + std::to_string(width) + " bits";
+            return false;
+        }
+        out = *value;
+        return true;
+    }
+
+    bool YesNo(std::string_view option, std::string_view text, bool& out) {
+        if (EqualsIgnoringCase(text, "YES") || EqualsIgnoringCase(text, "NO")) {
+            out = EqualsIgnoringCase(text, "YES");
+            return true;
+        }
+        error_ = std::string(option) + ": " + Quoted(text) + " is not YES or NO";
+        return false;
+    }
+
+    // --store and --endian go together.
+    bool Order(ChecksumStep& checksum, std::optional<std::string_view> endian) {
+        if (checksum.store.has_value() != endian.has_value()) {
+            error_ =
+                checksum.store ? "--store needs --endian BE|LE" : "--endian needs --store ADDRESS";
+            return false;
+        }
+        if (!endian) {
+            return true;
+        }
+        if (EqualsIgnoringCase(*endian, "BE") || EqualsIgnoringCase(*endian, "LE")) {
+            checksum.order =
+                EqualsIgnoringCase(*endian, "BE") ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+            return true;
+        }
+        error_ = "--endian: " + Quoted(*endian) + " is not BE or LE";
+        return false;
     }
 
     std::span<const std::string_view> args_;

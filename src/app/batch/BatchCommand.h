@@ -1,6 +1,8 @@
 #pragma once
 
 #include "image/FieldChecks.h"
+#include "sums/ChecksumCatalogue.h"
+#include "sums/ChecksumStore.h"
 
 #include <optional>
 #include <span>
@@ -54,8 +56,17 @@ struct DumpStep {
     std::string address;
 };
 
-using Step =
-    std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep, MapStep>;
+// The algorithm is resolved when the command line is read: an unknown name
+// or a CUSTOM parameter that does not fit is a usage error.
+struct ChecksumStep {
+    RangeText range;
+    ChecksumAlgorithm algorithm;
+    std::optional<std::string> store; // the address text, as its field would hold it
+    ByteOrder order = ByteOrder::LittleEndian;
+};
+
+using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep,
+                          MapStep, ChecksumStep>;
 
 struct Command {
     enum class Action { Run, Help, Version };

@@ -6,7 +6,10 @@
 #include "image/DumpLines.h"
 #include "image/FieldChecks.h"
 #include "image/SharedState.h"
+#include "sums/Checksum.h"
+#include "sums/ChecksumStore.h"
 #include "sums/FillGaps.h"
+#include "sums/FillRange.h"
 #include "sums/SumValues.h"
 
 #include <filesystem>
@@ -92,6 +95,8 @@ const char* StepOption(const Step& step) {
                 return "--save";
             } else if constexpr (std::is_same_v<T, YsmStep>) {
                 return "--ysm";
+            } else if constexpr (std::is_same_v<T, ChecksumStep>) {
+                return "--checksum";
             } else {
                 return "--dump";
             }
@@ -134,10 +139,12 @@ class Runner {
         return true;
     }
 
+    bool FieldFailure(FieldError error) { return Failure(FieldErrorText(error)); }
+
     // A dialog's message; the detail says which step it was.
-    bool FieldFailure(FieldError error) {
+    bool Failure(const char* text) {
         out_.flush();
-        err_ << kProgram << ": " << FieldErrorText(error) << " (";
+        err_ << kProgram << ": " << text << " (";
         if (stepNumber_ > 0) {
             err_ << "step " << stepNumber_ << ", ";
         }
@@ -298,6 +305,36 @@ class Runner {
         }
         for (const std::string& line : DumpLines(state_.Buffer, state_.DumpAddress)) {
             out_ << line << '\n';
+        }
+        return true;
+    }
+
+    // The range is checked as --sum checks it; the store address before
+    // anything is computed, so that a refused store leaves no half-done step.
+    bool Do(const ChecksumStep& step) {
+        RangeText texts = step.range;
+        AddressRange r;
+        if (const auto error = CheckSumFields(state_.Buffer, texts, r)) {
+            return FieldFailure(*error);
+        }
+        const ChecksumAlgorithm& algorithm = step.algorithm;
+        if (const auto e = CheckChecksumRange(algorithm, r.first, r.last)) {
+            return Failure(ChecksumErrorText(*e));
+        }
+        const int width = ChecksumWidth(algorithm);
+        std::int64_t storeAddress = 0;
+        if (step.store) {
+            std::string text = *step.store;
+            if (const auto e = CheckStoreAddressField(state_.Buffer, text, width, r.first, r.last,
+                                                      storeAddress)) {
+                return Failure(StoreErrorText(*e));
+            }
+        }
+        const std::uint64_t value = ComputeChecksum(state_.Buffer, r.first, r.last, algorithm);
+        out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
+             << ChecksumText(value, width) << '\n';
+        if (step.store) {
+            StoreChecksum(state_, storeAddress, value, width, step.order, r.first, r.last);
         }
         return true;
     }

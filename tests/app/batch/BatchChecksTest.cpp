@@ -117,6 +117,29 @@ INSTANTIATE_TEST_SUITE_P(
         ROW("first_above_last", "Address Error! (step 1, --sum)", "--sum", "2-1")),
     RowName{});
 
+// The range as --sum checks it; then the length a word CRC needs and where
+// a value may be stored, before anything is computed or printed.
+INSTANTIATE_TEST_SUITE_P(
+    Checksum, BatchFieldCheck,
+    ::testing::Values(
+        ROW("first_empty", "First Address Error! (step 1, --checksum)", "--checksum", "-1",
+            "--algorithm", "CRC-32"),
+        ROW("last_outside", "Last Address Error! (step 1, --checksum)", "--checksum", "0-80000",
+            "--algorithm", "CRC-32"),
+        ROW("first_above_last", "Address Error! (step 1, --checksum)", "--checksum", "2-1",
+            "--algorithm", "CRC-32"),
+        ROW("stm32_not_whole_words", "Length Error! (step 1, --checksum)", "--checksum", "0-8",
+            "--algorithm", "CRC-32/STM32"),
+        ROW("store_empty", "Store Address Error! (step 1, --checksum)", "--checksum", "0-FF",
+            "--algorithm", "CRC-32", "--store", "", "--endian", "LE"),
+        ROW("store_into_the_range", "Store Address Error! (step 1, --checksum)", "--checksum",
+            "0-FF", "--algorithm", "CRC-32", "--store", "FC", "--endian", "LE"),
+        ROW("store_across_the_range", "Store Address Error! (step 1, --checksum)", "--checksum",
+            "10-FF", "--algorithm", "CRC-16/XMODEM", "--store", "F", "--endian", "BE"),
+        ROW("store_past_the_image", "Store Address Error! (step 1, --checksum)", "--checksum",
+            "0-FF", "--algorithm", "CRC-64/XZ", "--store", "7FFF9", "--endian", "BE")),
+    RowName{});
+
 INSTANTIATE_TEST_SUITE_P(
     FileSave, BatchFieldCheck,
     ::testing::Values(

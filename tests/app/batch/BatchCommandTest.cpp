@@ -154,7 +154,45 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--ysm", "f", "--range", "0-F"},
                   "--ysm needs --method 8-8SUM|8-16SUM|16-16SUM"},
         UsageCase{
-            "format_without_value", {"--save", "f", "--format"}, "--format needs BIN, HEX or S"}),
+            "format_without_value", {"--save", "f", "--format"}, "--format needs BIN, HEX or S"},
+        UsageCase{"checksum_without_algorithm",
+                  {"--checksum", "0-F"},
+                  "--checksum needs --algorithm NAME"},
+        UsageCase{"unknown_algorithm",
+                  {"--checksum", "0-F", "--algorithm", "CRC-31"},
+                  "--algorithm: unknown name 'CRC-31'; the names are CRC-8/SMBUS, "
+                  "CRC-8/MAXIM-DOW, CRC-16/ARC, CRC-16/IBM-3740, CRC-16/XMODEM, CRC-16/KERMIT, "
+                  "CRC-16/MODBUS, CRC-16/IBM-SDLC, CRC-32/ISO-HDLC, CRC-32/BZIP2, CRC-32/MPEG-2, "
+                  "CRC-32/ISCSI, CRC-32/JAMCRC, CRC-64/XZ, CRC-64/ECMA-182, CRC-32/STM32, "
+                  "ADLER-32, 8-8SUM, 8-16SUM, 16-16SUM, or CUSTOM"},
+        UsageCase{"store_without_endian",
+                  {"--checksum", "0-F", "--algorithm", "CRC-32", "--store", "10"},
+                  "--store needs --endian BE|LE"},
+        UsageCase{"endian_without_store",
+                  {"--checksum", "0-F", "--algorithm", "CRC-32", "--endian", "LE"},
+                  "--endian needs --store ADDRESS"},
+        UsageCase{"endian_neither",
+                  {"--checksum", "0-F", "--algorithm", "CRC-32", "--store", "10", "--endian", "ME"},
+                  "--endian: 'ME' is not BE or LE"},
+        UsageCase{"custom_parameter_for_a_name",
+                  {"--checksum", "0-F", "--algorithm", "CRC-32", "--width", "32"},
+                  "--width belongs to --algorithm CUSTOM only"},
+        UsageCase{"custom_missing_a_parameter",
+                  {"--checksum", "0-F", "--algorithm", "custom", "--width", "8", "--poly", "7",
+                   "--init", "0", "--refin", "NO", "--refout", "NO"},
+                  "--algorithm CUSTOM needs --xorout"},
+        UsageCase{"custom_width_zero",
+                  {"--checksum", "0-F", "--algorithm", "CUSTOM", "--width", "0", "--poly", "7",
+                   "--init", "0", "--refin", "NO", "--refout", "NO", "--xorout", "0"},
+                  "--width: '0' is not a width from 1 to 64"},
+        UsageCase{"custom_value_wider_than_width",
+                  {"--checksum", "0-F", "--algorithm", "CUSTOM", "--width", "12", "--poly", "1007",
+                   "--init", "0", "--refin", "NO", "--refout", "NO", "--xorout", "0"},
+                  "--poly: '1007' is not 1 to 16 hex digits of at most 12 bits"},
+        UsageCase{"custom_refin_neither",
+                  {"--checksum", "0-F", "--algorithm", "CUSTOM", "--width", "8", "--poly", "7",
+                   "--init", "0", "--refin", "TRUE", "--refout", "NO", "--xorout", "0"},
+                  "--refin: 'TRUE' is not YES or NO"}),
     RowName{});
 
 } // namespace

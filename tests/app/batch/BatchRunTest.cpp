@@ -36,6 +36,60 @@ TEST_F(BatchRunTest, SumPrintsTheThreeValuesOfEachRange) {
     EXPECT_EQ(run.err, "");
 }
 
+// One line per step, the catalogue's name for an alias, as many digits as
+// the width needs; the stored value lands where --dump shows it. (The
+// CRC-32/STM32 of "12345678" is CRC-32/MPEG-2 of "43218765".)
+TEST_F(BatchRunTest, ChecksumPrintsTheValueAndStoresIt) {
+    dir.write("check.bin", "123456789");
+    const BatchRun run = Run({"--load",      "@check.bin",
+                              "--checksum",  "0-8",
+                              "--algorithm", "crc-32",
+                              "--checksum",  "0-8",
+                              "--algorithm", "CRC-16/CCITT-FALSE",
+                              "--checksum",  "0-8",
+                              "--algorithm", "CRC-64/XZ",
+                              "--store",     "10",
+                              "--endian",    "LE",
+                              "--checksum",  "0-8",
+                              "--algorithm", "CUSTOM",
+                              "--width",     "5",
+                              "--poly",      "05",
+                              "--init",      "1F",
+                              "--refin",     "YES",
+                              "--refout",    "yes",
+                              "--xorout",    "1f",
+                              "--checksum",  "0-7",
+                              "--algorithm", "CRC-32/STM32",
+                              "--store",     "20",
+                              "--endian",    "BE",
+                              "--checksum",  "1000-1003",
+                              "--algorithm", "16-16SUM",
+                              "--dump",      "0"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    const std::string ff(32, 'F');
+    EXPECT_EQ(run.out, "00000000-00000008 CRC-32/ISO-HDLC CBF43926\n"
+                       "00000000-00000008 CRC-16/IBM-3740 29B1\n"
+                       "00000000-00000008 CRC-64/XZ 995DC9BBDF1939FA\n"
+                       "00000000-00000008 CUSTOM 19\n"
+                       "00000000-00000007 CRC-32/STM32 FEFC54F9\n"
+                       "00001000-00001003 16-16SUM FFFE\n"
+                       "00000000  313233343536373839FFFFFFFFFFFFFF\n"
+                       "00000010  FA3919DFBBC95D99FFFFFFFFFFFFFFFF\n"
+                       "00000020  FEFC54F9FFFFFFFFFFFFFFFFFFFFFFFF\n"
+                       "00000030  " +
+                           ff + "\n00000040  " + ff + "\n00000050  " + ff + "\n00000060  " + ff +
+                           "\n");
+}
+
+// A stored value counts as written: the map shows it beside the load.
+TEST_F(BatchRunTest, StoredChecksumShowsInTheMap) {
+    const BatchRun run = Run({"--load", "@prog.hex", "--checksum", "1000-1003", "--algorithm",
+                              "CRC-16/XMODEM", "--store", "2000", "--endian", "BE", "--map"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out, "00001000-00001003 CRC-16/XMODEM B42C\n"
+                       "00001000-00001003\n00002000-00002001\n");
+}
+
 TEST_F(BatchRunTest, DumpPrintsTheDumpViewLines) {
     const BatchRun run = Run({"--load", "@prog.hex", "--dump", "FF8", "--dump", "7FFF8"});
     ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
@@ -183,6 +237,25 @@ TEST_F(BatchRunTest, HelpAndVersionPrintToStdout) {
     EXPECT_EQ(version.status, batch::kExitSuccess);
     EXPECT_EQ(version.out.rfind("quillon-batch ", 0), 0U);
     EXPECT_EQ(help.err + version.err, "");
+}
+
+// The example of docs/batch.md: a real firmware's CRC-32/STM32 stored in
+// the last word of its flash, after which the CRC over the range and the
+// stored word is 0, which is what the target's check relies on.
+TEST(BatchCorpus, Stm32CrcStoredAtTheEndOfTheFlash) {
+    if (SharedDir().empty()) {
+        GTEST_SKIP() << "../shared/corpus is not beside the checkout";
+    }
+    TempDir dir;
+    const std::string file = (SharedDir() / "corpus" / "demoprog_stm32f091.srec").string();
+    const BatchRun run = RunBatchArgs(
+        dir, {"--image", "08002800-0803FFFF", "--load", file, "--checksum", "08002800-0803FFFB",
+              "--algorithm", "CRC-32/STM32", "--store", "0803FFFC", "--endian", "LE", "--dump",
+              "0803FFF8", "--checksum", "08002800-0803FFFF", "--algorithm", "CRC-32/STM32"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out, "08002800-0803FFFB CRC-32/STM32 57B21BAD\n"
+                       "0803FFF8  FFFFFFFFAD1BB257\n"
+                       "08002800-0803FFFF CRC-32/STM32 00000000\n");
 }
 
 } // namespace

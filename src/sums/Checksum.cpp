@@ -1,0 +1,57 @@
+#include "sums/Checksum.h"
+
+#include "image/AddressText.h"
+#include "sums/Adler32.h"
+#include "sums/Crc.h"
+#include "sums/SumValues.h"
+
+#include <cstddef>
+
+namespace quillon {
+
+namespace {
+constexpr std::int64_t kWordBytes = 4;
+}
+
+const char* ChecksumErrorText(ChecksumError error) {
+    switch (error) {
+    case ChecksumError::Length:
+        return "Length Error!";
+    }
+    return "";
+}
+
+std::optional<ChecksumError> CheckChecksumRange(const ChecksumAlgorithm& algorithm,
+                                                std::int64_t first, std::int64_t last) {
+    if (algorithm.kind == ChecksumKind::Crc32Stm32 && (last - first + 1) % kWordBytes != 0) {
+        return ChecksumError::Length;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t ComputeChecksum(const BufferArea& area, std::int64_t first, std::int64_t last,
+                              const ChecksumAlgorithm& algorithm) {
+    const std::uint8_t* p = area.At(first);
+    const auto n = static_cast<std::size_t>(last - first + 1);
+    switch (algorithm.kind) {
+    case ChecksumKind::Crc:
+        return Crc(algorithm.crc).Compute(p, n);
+    case ChecksumKind::Crc32Stm32:
+        return Crc(algorithm.crc, CrcInput::Words32).Compute(p, n);
+    case ChecksumKind::Adler32:
+        return UpdateAdler32(kAdler32Start, p, n);
+    case ChecksumKind::Sum8_8:
+        return ComputeSums(area, first, last).Sum8_8;
+    case ChecksumKind::Sum8_16:
+        return ComputeSums(area, first, last).Sum8_16;
+    case ChecksumKind::Sum16_16:
+        return ComputeSums(area, first, last).Sum16_16;
+    }
+    return 0;
+}
+
+std::string ChecksumText(std::uint64_t value, int width) {
+    return HexDigits(value, (width + 3) / 4);
+}
+
+} // namespace quillon

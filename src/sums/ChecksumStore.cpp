@@ -1,0 +1,75 @@
+#include "sums/ChecksumStore.h"
+
+#include "image/AddressText.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace quillon {
+
+namespace {
+
+// The source the memory map names for stored bytes.
+constexpr std::string_view kStoreOperation = "checksum";
+
+// Stored bytes count as written, as loaded and filled ones do.
+void MarkStoredBytesWritten(SharedState& state, std::int64_t first, std::int64_t last) {
+    state.Written.MarkWritten(first, last, kStoreOperation);
+}
+
+} // namespace
+
+const char* StoreErrorText(StoreError error) {
+    switch (error) {
+    case StoreError::Address:
+        return "Store Address Error!";
+    }
+    return "";
+}
+
+int StoredBytes(int width) {
+    return (width + 7) / 8;
+}
+
+std::optional<StoreError> CheckChecksumStore(const BufferArea& area, std::int64_t address,
+                                             int width, std::int64_t first, std::int64_t last) {
+    const std::int64_t end = address + StoredBytes(width) - 1;
+    if (!area.Contains(address) || !area.Contains(end)) {
+        return StoreError::Address;
+    }
+    if (address <= last && first <= end) {
+        return StoreError::Address;
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreError> CheckStoreAddressField(const BufferArea& area, std::string& text,
+                                                 int width, std::int64_t first, std::int64_t last,
+                                                 std::int64_t& address) {
+    constexpr std::size_t kAddressDigits = 8;
+    if (text.empty() || text.size() > kAddressDigits ||
+        !std::all_of(text.begin(), text.end(), IsHexDigit)) {
+        return StoreError::Address;
+    }
+    text = PadAddressText(text);
+    address = HexToAddress(text);
+    return CheckChecksumStore(area, address, width, first, last);
+}
+
+std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address,
+                                        std::uint64_t value, int width, ByteOrder order,
+                                        std::int64_t first, std::int64_t last) {
+    if (auto e = CheckChecksumStore(state.Buffer, address, width, first, last)) {
+        return e;
+    }
+    const int n = StoredBytes(width);
+    std::uint8_t* p = state.Buffer.At(address);
+    for (int i = 0; i < n; ++i) {
+        const int shift = 8 * (order == ByteOrder::LittleEndian ? i : n - 1 - i);
+        p[i] = static_cast<std::uint8_t>(value >> shift);
+    }
+    MarkStoredBytesWritten(state, address, address + n - 1);
+    return std::nullopt;
+}
+
+} // namespace quillon

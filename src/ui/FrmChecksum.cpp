@@ -1,0 +1,313 @@
+#include "ui/FrmChecksum.h"
+
+#include "image/AddressText.h"
+#include "image/ChecksumKeyFilters.h"
+#include "image/FieldChecks.h"
+#include "image/HexKeyFilter.h"
+#include "sums/Checksum.h"
+#include "sums/ChecksumStore.h"
+#include "ui/BusyGuard.h"
+#include "ui/FieldText.h"
+#include "ui/FixedFont.h"
+#include "ui/FrmSumTool.h"
+#include "ui/HexKeyFilterObject.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillon::ui {
+
+namespace {
+
+const QString kDefaultAlgorithm = QStringLiteral("CRC-32/ISO-HDLC");
+// The byte orders in Combo2, in this order.
+const QString kLittleEndian = QStringLiteral("Little Endian");
+const QString kBigEndian = QStringLiteral("Big Endian");
+const QString kEndianKeyLittle = QStringLiteral("LE");
+const QString kEndianKeyBig = QStringLiteral("BE");
+const QString kYes = QStringLiteral("1");
+const QString kNo = QStringLiteral("0");
+
+template <typename T> T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLineEdit* FilteredField(const char* name, HexKeyFilterObject::Filter filter) {
+    auto* field = Named(new QLineEdit, name);
+    field->setFont(FixedFont());
+    HexKeyFilterObject::Install(field, filter);
+    return field;
+}
+
+QString ToQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string ToStd(const QString& text) {
+    return text.toStdString();
+}
+
+} // namespace
+
+FrmChecksum::FrmChecksum(AppContext& context, QWidget* parent)
+    : ModalDialog(parent), context_(context) {
+    setObjectName(QStringLiteral("frmchecksum"));
+    setWindowTitle(QStringLiteral("Checksum"));
+    buildWidgets();
+    fillFromSettings();
+    updateEnabled();
+    Text1->setFocus();
+}
+
+void FrmChecksum::buildWidgets() {
+    Frame1 = Named(new QGroupBox(QStringLiteral("Address Set up")), "Frame1");
+    Label1 = Named(new QLabel(QStringLiteral("FirstAddress")), "Label1");
+    Text1 = FilteredField("Text1", &HexKeyFilter8);
+    Label2 = Named(new QLabel(QStringLiteral("LastAddress")), "Label2");
+    Text2 = FilteredField("Text2", &HexKeyFilter8);
+    {
+        auto* layout = new QGridLayout(Frame1);
+        layout->addWidget(Label1, 0, 0);
+        layout->addWidget(Text1, 0, 1);
+        layout->addWidget(Label2, 1, 0);
+        layout->addWidget(Text2, 1, 1);
+    }
+
+    Frame2 = Named(new QGroupBox(QStringLiteral("Algorithm")), "Frame2");
+    Combo1 = Named(new QComboBox, "Combo1");
+    for (const ChecksumAlgorithm& a : ChecksumAlgorithms()) {
+        Combo1->addItem(ToQt(std::string(a.name)));
+    }
+    Combo1->addItem(ToQt(std::string(kCustomChecksumName)));
+    (new QVBoxLayout(Frame2))->addWidget(Combo1);
+
+    Frame3 = Named(new QGroupBox(QStringLiteral("CUSTOM")), "Frame3");
+    Label3 = Named(new QLabel(QStringLiteral("Width")), "Label3");
+    Text3 = FilteredField("Text3", &DecimalKeyFilter2);
+    Label4 = Named(new QLabel(QStringLiteral("Poly")), "Label4");
+    Text4 = FilteredField("Text4", &HexKeyFilter16);
+    Label5 = Named(new QLabel(QStringLiteral("Init")), "Label5");
+    Text5 = FilteredField("Text5", &HexKeyFilter16);
+    Check1 = Named(new QCheckBox(QStringLiteral("RefIn")), "Check1");
+    Check2 = Named(new QCheckBox(QStringLiteral("RefOut")), "Check2");
+    Label6 = Named(new QLabel(QStringLiteral("XorOut")), "Label6");
+    Text6 = FilteredField("Text6", &HexKeyFilter16);
+    {
+        auto* layout = new QGridLayout(Frame3);
+        layout->addWidget(Label3, 0, 0);
+        layout->addWidget(Text3, 0, 1);
+        layout->addWidget(Label4, 1, 0);
+        layout->addWidget(Text4, 1, 1);
+        layout->addWidget(Label5, 2, 0);
+        layout->addWidget(Text5, 2, 1);
+        layout->addWidget(Check1, 3, 0);
+        layout->addWidget(Check2, 3, 1);
+        layout->addWidget(Label6, 4, 0);
+        layout->addWidget(Text6, 4, 1);
+    }
+
+    // Output only, but selectable, so that the value can be copied.
+    Frame4 = Named(new QGroupBox(QStringLiteral("Result")), "Frame4");
+    Text7 = Named(new QLineEdit, "Text7");
+    Text7->setFont(FixedFont());
+    Text7->setReadOnly(true);
+    Text7->setFocusPolicy(Qt::ClickFocus);
+    (new QVBoxLayout(Frame4))->addWidget(Text7);
+
+    Frame5 = Named(new QGroupBox(QStringLiteral("Store")), "Frame5");
+    Check3 = Named(new QCheckBox(QStringLiteral("Store into image")), "Check3");
+    Label7 = Named(new QLabel(QStringLiteral("Address")), "Label7");
+    Text8 = FilteredField("Text8", &HexKeyFilter8);
+    Label8 = Named(new QLabel(QStringLiteral("Byte Order")), "Label8");
+    Combo2 = Named(new QComboBox, "Combo2");
+    Combo2->addItems({kLittleEndian, kBigEndian});
+    {
+        auto* layout = new QGridLayout(Frame5);
+        layout->addWidget(Check3, 0, 0, 1, 2);
+        layout->addWidget(Label7, 1, 0);
+        layout->addWidget(Text8, 1, 1);
+        layout->addWidget(Label8, 2, 0);
+        layout->addWidget(Combo2, 2, 1);
+    }
+
+    Command1 = Named(new QPushButton(QStringLiteral("Calculate")), "Command1");
+    Command2 = Named(new QPushButton(QStringLiteral("Close")), "Command2");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame2);
+    layout->addWidget(Frame3);
+    layout->addWidget(Frame4);
+    layout->addWidget(Frame5);
+    layout->addLayout(buttons);
+
+    QWidget* order[] = {Text1,  Text2, Combo1, Text3, Text4,  Text5,    Check1,
+                        Check2, Text6, Check3, Text8, Combo2, Command1, Command2};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    setDefaultAndCancel(Command1, Command2);
+    connect(Command1, &QPushButton::clicked, this, &FrmChecksum::calculate);
+    connect(Command2, &QPushButton::clicked, this, &FrmChecksum::closeAndStore);
+    connect(Combo1, &QComboBox::currentIndexChanged, this, &FrmChecksum::updateEnabled);
+    connect(Check3, &QCheckBox::toggled, this, &FrmChecksum::updateEnabled);
+}
+
+// Every field from its key; an empty or unknown stored value gives the
+// default: the image range, CRC-32 (whose parameters also fill the CUSTOM
+// fields), no store, little-endian.
+void FrmChecksum::fillFromSettings() {
+    SettingsStore& settings = context_.settings;
+    auto read = [&](SettingKey key) { return ToQt(settings.Read(key)); };
+    auto orDefault = [](const QString& stored, const QString& fallback) {
+        return stored.isEmpty() ? fallback : stored;
+    };
+    Text1->setText(orDefault(read(keys::ChecksumFirst), context_.mainWindow.bufferFirstText()));
+    Text2->setText(orDefault(read(keys::ChecksumLast), context_.mainWindow.bufferLastText()));
+    const int index = Combo1->findText(read(keys::ChecksumName), Qt::MatchFixedString);
+    Combo1->setCurrentIndex(index >= 0 ? index : Combo1->findText(kDefaultAlgorithm));
+
+    const CrcModel crc32 = FindChecksumAlgorithm(ToStd(kDefaultAlgorithm))->crc;
+    auto hex = [](std::uint64_t v) { return ToQt(HexDigits(v, 8)); };
+    Text3->setText(orDefault(read(keys::ChecksumWidth), QString::number(crc32.width)));
+    Text4->setText(orDefault(read(keys::ChecksumPoly), hex(crc32.poly)));
+    Text5->setText(orDefault(read(keys::ChecksumInit), hex(crc32.init)));
+    Text6->setText(orDefault(read(keys::ChecksumXorOut), hex(crc32.xorout)));
+    const QString refin = read(keys::ChecksumRefIn);
+    const QString refout = read(keys::ChecksumRefOut);
+    Check1->setChecked(refin.isEmpty() ? crc32.refin : refin == kYes);
+    Check2->setChecked(refout.isEmpty() ? crc32.refout : refout == kYes);
+
+    Check3->setChecked(read(keys::ChecksumStoreInto) == kYes);
+    Text8->setText(read(keys::ChecksumStoreAddress));
+    Combo2->setCurrentIndex(
+        read(keys::ChecksumEndian).compare(kEndianKeyBig, Qt::CaseInsensitive) == 0 ? 1 : 0);
+}
+
+void FrmChecksum::updateEnabled() {
+    Frame3->setEnabled(Combo1->currentText() == ToQt(std::string(kCustomChecksumName)));
+    const bool store = Check3->isChecked();
+    Label7->setEnabled(store);
+    Text8->setEnabled(store);
+    Label8->setEnabled(store);
+    Combo2->setEnabled(store);
+}
+
+void FrmChecksum::open(AppContext& context) {
+    FrmChecksum dialog(context, &context.mainWindow);
+    RunModal(dialog);
+}
+
+std::optional<ChecksumAlgorithm> FrmChecksum::takeAlgorithm() {
+    const std::string name = ToStd(Combo1->currentText());
+    if (name != kCustomChecksumName) {
+        return FindChecksumAlgorithm(name);
+    }
+    UserMessages& messages = context_.messages;
+    const std::optional<int> width = ParseCrcWidth(ToStd(Text3->text()));
+    if (!width) {
+        messages.Inform(QStringLiteral("Width Error!"));
+        return std::nullopt;
+    }
+    CrcModel m;
+    m.width = *width;
+    const std::pair<QLineEdit*, const char*> values[] = {
+        {Text4, "Poly Error!"}, {Text5, "Init Error!"}, {Text6, "XorOut Error!"}};
+    std::uint64_t* targets[] = {&m.poly, &m.init, &m.xorout};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const std::optional<std::uint64_t> v =
+            ParseCrcValue(ToStd(values[i].first->text()), m.width);
+        if (!v) {
+            messages.Inform(QString::fromLatin1(values[i].second));
+            return std::nullopt;
+        }
+        *targets[i] = *v;
+    }
+    m.refin = Check1->isChecked();
+    m.refout = Check2->isChecked();
+    return CustomChecksum(m);
+}
+
+// The SUM dialog's range checks (its own check function), then the
+// algorithm, the length it needs and the store address; only then the work.
+void FrmChecksum::calculate() {
+    UserMessages& messages = context_.messages;
+    BufferArea& image = context_.state.Buffer;
+    RangeText texts{FieldText(Text1), FieldText(Text2)};
+    AddressRange range;
+    const std::optional<FieldError> failure = CheckSumFields(image, texts, range);
+    ShowFieldText(Text1, texts.first);
+    ShowFieldText(Text2, texts.last);
+    if (failure) {
+        Refuse(messages, *failure);
+        return;
+    }
+    const std::int64_t first = range.first;
+    const std::int64_t last = range.last;
+    const std::optional<ChecksumAlgorithm> algorithm = takeAlgorithm();
+    if (!algorithm) {
+        return;
+    }
+    if (const auto e = CheckChecksumRange(*algorithm, first, last)) {
+        messages.Inform(QString::fromLatin1(ChecksumErrorText(*e)));
+        return;
+    }
+    const int width = ChecksumWidth(*algorithm);
+    const bool store = Check3->isChecked();
+    std::int64_t storeAddress = 0;
+    if (store) {
+        std::string text = FieldText(Text8);
+        const std::optional<StoreError> e =
+            CheckStoreAddressField(image, text, width, first, last, storeAddress);
+        ShowFieldText(Text8, text);
+        if (e) {
+            messages.Inform(QString::fromLatin1(StoreErrorText(*e)));
+            return;
+        }
+    }
+
+    {
+        BusyGuard busy{Command1, Command2};
+        const std::uint64_t value = ComputeChecksum(image, first, last, *algorithm);
+        Text7->setText(ToQt(ChecksumText(value, width)));
+        if (!store) {
+            return;
+        }
+        const ByteOrder order =
+            Combo2->currentIndex() == 1 ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+        StoreChecksum(context_.state, storeAddress, value, width, order, first, last);
+        context_.mainWindow.resetDump();
+    }
+    messages.Inform(QStringLiteral("Checksum Stored!"));
+}
+
+void FrmChecksum::closeAndStore() {
+    SettingsStore& settings = context_.settings;
+    auto write = [&](SettingKey key, const QString& value) { settings.Write(key, ToStd(value)); };
+    write(keys::ChecksumFirst, Text1->text());
+    write(keys::ChecksumLast, Text2->text());
+    write(keys::ChecksumName, Combo1->currentText());
+    write(keys::ChecksumWidth, Text3->text());
+    write(keys::ChecksumPoly, Text4->text());
+    write(keys::ChecksumInit, Text5->text());
+    write(keys::ChecksumRefIn, Check1->isChecked() ? kYes : kNo);
+    write(keys::ChecksumRefOut, Check2->isChecked() ? kYes : kNo);
+    write(keys::ChecksumXorOut, Text6->text());
+    write(keys::ChecksumStoreInto, Check3->isChecked() ? kYes : kNo);
+    write(keys::ChecksumStoreAddress, Text8->text());
+    write(keys::ChecksumEndian, Combo2->currentIndex() == 1 ? kEndianKeyBig : kEndianKeyLittle);
+    accept();
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,326 @@
+#include "ui/FrmChecksum.h"
+
+#include "BusyProbe.h"
+#include "support/RowName.h"
+#include "support/UiTestHelpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quillon::uitest {
+namespace {
+
+class ChecksumDialog : public ::testing::Test, public DialogFixture<ui::FrmChecksum> {
+  protected:
+    void SetUp() override { ClearStoredSettings(); }
+
+    // "123456789" at 00000000, the catalogue's check input.
+    void startWithCheckBytes() {
+        start();
+        const std::string check = "123456789";
+        std::copy(check.begin(), check.end(), state.Buffer.At(0));
+    }
+    QComboBox* combo(const char* name) { return Find<QComboBox>(dialog.get(), name); }
+    QCheckBox* check(const char* name) { return Find<QCheckBox>(dialog.get(), name); }
+    void set(const char* name, const char* text) {
+        field(name)->clear();
+        QTest::keyClicks(field(name), QString::fromLatin1(text));
+    }
+    void choose(const char* algorithm) {
+        combo("Combo1")->setCurrentIndex(combo("Combo1")->findText(QString::fromLatin1(algorithm)));
+    }
+    // The range typed afresh, then Enter in the last address field.
+    void enter(const char* first, const char* last) {
+        set("Text1", first);
+        set("Text2", last);
+        QTest::keyClick(field("Text2"), Qt::Key_Return);
+    }
+    QString result() { return field("Text7")->text(); }
+    std::vector<std::uint8_t> bytes(std::int64_t address, int n) {
+        return std::vector<std::uint8_t>(state.Buffer.At(address), state.Buffer.At(address) + n);
+    }
+};
+
+TEST_F(ChecksumDialog, ControlsAndTheirFirstState) {
+    start();
+    open();
+    EXPECT_EQ(dialog->objectName(), "frmchecksum");
+    EXPECT_EQ(dialog->windowTitle(), "Checksum");
+    const std::pair<const char*, const char*> frames[] = {
+        {"Frame1", "Address Set up"}, {"Frame2", "Algorithm"}, {"Frame3", "CUSTOM"},
+        {"Frame4", "Result"},         {"Frame5", "Store"},
+    };
+    for (const auto& [name, title] : frames) {
+        EXPECT_EQ(Find<QGroupBox>(dialog.get(), name)->title(), title) << name;
+    }
+    const std::pair<const char*, const char*> labels[] = {
+        {"Label1", "FirstAddress"}, {"Label2", "LastAddress"}, {"Label3", "Width"},
+        {"Label4", "Poly"},         {"Label5", "Init"},        {"Label6", "XorOut"},
+        {"Label7", "Address"},      {"Label8", "Byte Order"},
+    };
+    for (const auto& [name, caption] : labels) {
+        EXPECT_EQ(Find<QLabel>(dialog.get(), name)->text(), caption) << name;
+    }
+    EXPECT_EQ(check("Check1")->text(), "RefIn");
+    EXPECT_EQ(check("Check2")->text(), "RefOut");
+    EXPECT_EQ(check("Check3")->text(), "Store into image");
+    EXPECT_EQ(button("Command1")->text(), "Calculate");
+    EXPECT_EQ(button("Command2")->text(), "Close");
+    EXPECT_TRUE(button("Command1")->isDefault());
+    EXPECT_FALSE(button("Command2")->isDefault());
+
+    // Every name, then CUSTOM; CRC-32 at first, the image range, no store.
+    QStringList names;
+    for (int i = 0; i < combo("Combo1")->count(); ++i) {
+        names << combo("Combo1")->itemText(i);
+    }
+    EXPECT_EQ(names.size(), 21);
+    EXPECT_EQ(names.first(), "CRC-8/SMBUS");
+    EXPECT_EQ(names.last(), "CUSTOM");
+    EXPECT_TRUE(names.contains("CRC-32/STM32"));
+    EXPECT_EQ(combo("Combo1")->currentText(), "CRC-32/ISO-HDLC");
+    EXPECT_EQ(field("Text1")->text(), "00000000");
+    EXPECT_EQ(field("Text2")->text(), "0007FFFF");
+    EXPECT_FALSE(Find<QGroupBox>(dialog.get(), "Frame3")->isEnabled());
+    EXPECT_FALSE(check("Check3")->isChecked());
+    EXPECT_FALSE(field("Text8")->isEnabled());
+    EXPECT_FALSE(combo("Combo2")->isEnabled());
+    EXPECT_EQ(combo("Combo2")->currentText(), "Little Endian");
+    EXPECT_TRUE(field("Text7")->isReadOnly());
+    EXPECT_EQ(result(), "");
+    for (const char* name : {"Text1", "Text2", "Text7", "Text8"}) {
+        EXPECT_TRUE(QFontInfo(field(name)->font()).fixedPitch()) << name;
+    }
+
+    // CUSTOM enables its parameters; the tick enables the store's fields.
+    choose("CUSTOM");
+    EXPECT_TRUE(Find<QGroupBox>(dialog.get(), "Frame3")->isEnabled());
+    check("Check3")->setChecked(true);
+    EXPECT_TRUE(field("Text8")->isEnabled());
+    EXPECT_TRUE(combo("Combo2")->isEnabled());
+
+    // Key filters: addresses 8 hex digits, values 16, the width 2 decimal digits.
+    set("Text8", "1g2h3a4b-5.67890");
+    EXPECT_EQ(field("Text8")->text(), "123A4B56");
+    set("Text4", "04c11db7x04c11db7ff");
+    EXPECT_EQ(field("Text4")->text(), "04C11DB704C11DB7");
+    set("Text3", "6a45");
+    EXPECT_EQ(field("Text3")->text(), "64");
+}
+
+// One dialog for every row: it stays open, shows each value, stores nothing.
+TEST_F(ChecksumDialog, CalculatesAndStaysOpen) {
+    startWithCheckBytes();
+    open();
+    const std::pair<const char*, const char*> rows[] = {
+        {"CRC-32/ISO-HDLC", "CBF43926"},
+        {"CRC-16/IBM-3740", "29B1"},
+        {"CRC-64/XZ", "995DC9BBDF1939FA"},
+        {"ADLER-32", "091E01DE"},
+        {"8-16SUM", "01DD"},
+        {"16-16SUM", "09D4"},
+    };
+    for (const auto& [algorithm, value] : rows) {
+        choose(algorithm);
+        enter("0", "8");
+        EXPECT_EQ(result(), value) << algorithm;
+    }
+    EXPECT_EQ(field("Text1")->text(), "00000000");
+    EXPECT_EQ(field("Text2")->text(), "00000008");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(messages.entries.empty()) << messages.texts().join(", ");
+    EXPECT_TRUE(settings.writes.empty());
+
+    // The result can be selected and copied.
+    field("Text7")->selectAll();
+    field("Text7")->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "09D4");
+}
+
+TEST_F(ChecksumDialog, CustomTakesItsParameters) {
+    startWithCheckBytes();
+    open();
+    choose("CUSTOM");
+    // CRC-5/USB of the catalogue.
+    set("Text3", "5");
+    set("Text4", "05");
+    set("Text5", "1F");
+    set("Text6", "1F");
+    check("Check1")->setChecked(true);
+    check("Check2")->setChecked(true);
+    enter("0", "8");
+    EXPECT_EQ(result(), "19");
+    EXPECT_TRUE(messages.entries.empty()) << messages.texts().join(", ");
+}
+
+TEST_F(ChecksumDialog, CalculateRunsBusy) {
+    start();
+    open();
+    BusyProbe probe{button("Command1"), button("Command2")};
+    QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    EXPECT_EQ(result(), "504BF849"); // CRC-32 of 512 KiB of FF
+    EXPECT_EQ(probe.changes, (QStringList{"Command1 off busy", "Command2 off busy", "Command1 on",
+                                          "Command2 on"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+struct StoreCase {
+    const char* name;
+    const char* order;
+    std::vector<std::uint8_t> stored;
+};
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChecksumDialogStore : public ChecksumDialog,
+                            public ::testing::WithParamInterface<StoreCase> {};
+
+// The value goes in after its range, the dump list empties, one message.
+TEST_P(ChecksumDialogStore, StoresInTheChosenOrder) {
+    startWithCheckBytes();
+    type("txteditaddr", "0");
+    click("cmdedit");
+    ASSERT_FALSE(dumpLines().isEmpty());
+    open();
+    check("Check3")->setChecked(true);
+    set("Text8", "10");
+    combo("Combo2")->setCurrentIndex(combo("Combo2")->findText(GetParam().order));
+    bool busyGone = false;
+    messages.onEntry = [&](const FakeUserMessages::Entry& e) {
+        busyGone = !e.pointerBusy && button("Command1")->isEnabled();
+    };
+    enter("0", "8");
+    EXPECT_EQ(result(), "CBF43926");
+    EXPECT_EQ(messages.texts(), QStringList{"Checksum Stored!"});
+    EXPECT_TRUE(busyGone);
+    EXPECT_EQ(field("Text8")->text(), "00000010");
+    EXPECT_EQ(bytes(0x10, 5), GetParam().stored);
+    EXPECT_TRUE(dumpLines().isEmpty());
+    EXPECT_FALSE(child<QPushButton>("cmdeditplus")->isEnabled());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ChecksumDialogStore,
+    ::testing::Values(StoreCase{"little_endian", "Little Endian", {0x26, 0x39, 0xF4, 0xCB, 0xFF}},
+                      StoreCase{"big_endian", "Big Endian", {0xCB, 0xF4, 0x39, 0x26, 0xFF}}),
+    test::RowName{});
+
+struct RefusalCase {
+    const char* name;
+    const char* algorithm;
+    const char* first;
+    const char* last;
+    const char* storeAddress; // nullptr: no store
+    const char* message;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChecksumDialogRefusal : public ChecksumDialog,
+                              public ::testing::WithParamInterface<RefusalCase> {};
+
+// Checked in this order, one message each, before any work: the result of
+// an earlier range and the image stay as they were, and nothing is stored.
+TEST_P(ChecksumDialogRefusal, OneMessageAndNothingChanges) {
+    const RefusalCase& c = GetParam();
+    startWithCheckBytes();
+    open();
+    enter("0", "8");
+    ASSERT_EQ(result(), "CBF43926");
+    const std::vector<std::uint8_t> before = bytes(0, 0x100);
+
+    choose(c.algorithm);
+    if (c.storeAddress != nullptr) {
+        check("Check3")->setChecked(true);
+        set("Text8", c.storeAddress);
+    }
+    if (std::string(c.algorithm) == "CUSTOM") {
+        set("Text3", "12");
+        set("Text4", "80F");
+        set("Text5", "FFFF"); // wider than 12 bits
+    }
+    enter(c.first, c.last);
+    EXPECT_EQ(messages.texts(), QStringList{c.message});
+    EXPECT_EQ(result(), "CBF43926");
+    EXPECT_EQ(bytes(0, 0x100), before);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(settings.writes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ChecksumDialogRefusal,
+    ::testing::Values(
+        RefusalCase{"first_empty", "CRC-32/ISO-HDLC", "", "8", nullptr, "First Address Error!"},
+        RefusalCase{"last_empty", "CRC-32/ISO-HDLC", "0", "", nullptr, "Last Address Error!"},
+        RefusalCase{"first_outside", "CRC-32/ISO-HDLC", "80000", "80000", nullptr,
+                    "First Address Error!"},
+        RefusalCase{"last_outside", "CRC-32/ISO-HDLC", "0", "80000", nullptr,
+                    "Last Address Error!"},
+        RefusalCase{"first_above_last", "CRC-32/ISO-HDLC", "9", "8", nullptr, "Address Error!"},
+        RefusalCase{"custom_value_too_wide", "CUSTOM", "0", "8", nullptr, "Init Error!"},
+        RefusalCase{"stm32_not_whole_words", "CRC-32/STM32", "0", "8", "10", "Length Error!"},
+        RefusalCase{"store_address_empty", "CRC-32/ISO-HDLC", "0", "8", "", "Store Address Error!"},
+        RefusalCase{"store_into_the_range", "CRC-32/ISO-HDLC", "0", "8", "6",
+                    "Store Address Error!"},
+        RefusalCase{"store_past_the_image", "CRC-64/XZ", "0", "8", "7FFFC",
+                    "Store Address Error!"}),
+    test::RowName{});
+
+class ChecksumDialogLeaving : public ChecksumDialog,
+                              public ::testing::WithParamInterface<WayOut> {};
+
+// "Close" (and Escape, which presses it) remembers every field under
+// "Checksum"; the next opening shows them. The close box remembers nothing.
+TEST_P(ChecksumDialogLeaving, CloseRemembersTheFields) {
+    const WayOut way = GetParam();
+    start();
+    open();
+    set("Text1", "100");
+    set("Text2", "1ff");
+    choose("CUSTOM");
+    set("Text3", "16");
+    set("Text4", "8005");
+    check("Check3")->setChecked(true);
+    set("Text8", "200");
+    combo("Combo2")->setCurrentIndex(1);
+    leave(way, "Command2", "Text1");
+    EXPECT_FALSE(dialog->isVisible());
+
+    open();
+    const bool kept = way != WayOut::CloseBox;
+    EXPECT_EQ(field("Text1")->text(), kept ? "100" : "00000000");
+    EXPECT_EQ(field("Text2")->text(), kept ? "1FF" : "0007FFFF");
+    EXPECT_EQ(combo("Combo1")->currentText(), kept ? "CUSTOM" : "CRC-32/ISO-HDLC");
+    EXPECT_EQ(field("Text3")->text(), kept ? "16" : "32");
+    EXPECT_EQ(field("Text4")->text(), kept ? "8005" : "04C11DB7");
+    EXPECT_EQ(check("Check3")->isChecked(), kept);
+    EXPECT_EQ(field("Text8")->text(), kept ? "200" : "");
+    EXPECT_EQ(combo("Combo2")->currentText(), kept ? "Big Endian" : "Little Endian");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChecksumDialogLeaving,
+                         ::testing::Values(WayOut::CancelButton, WayOut::Escape, WayOut::CloseBox),
+                         [](const auto& row) {
+                             return row.param == WayOut::CancelButton ? std::string("close_button")
+                                    : row.param == WayOut::Escape     ? std::string("escape")
+                                                                      : std::string("close_box");
+                         });
+
+} // namespace
+} // namespace quillon::uitest

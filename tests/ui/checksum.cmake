@@ -1,0 +1,4 @@
+quillon_ui_test(checksum_tests
+  BusyProbe.h
+  FrmChecksumTest.cpp
+)
