@@ -494,11 +494,12 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
         for (std::size_t i = 0; i < used; ++i) {
             plans[i] = ChunkPlan{};
             plans[i].base = baseAfter;
-            for (auto r = chunks[i].records.rbegin(); r != chunks[i].records.rend(); ++r) {
-                if (r->step == Step::Base) {
-                    baseAfter = r->address;
-                    break;
-                }
+            const auto& records = chunks[i].records;
+            const auto lastBase =
+                std::find_if(records.rbegin(), records.rend(),
+                             [](const Record& r) { return r.step == Step::Base; });
+            if (lastBase != records.rend()) {
+                baseAfter = lastBase->address;
             }
         }
         pool.ForEach(used, [&](std::size_t i) { placer.Plan(chunks[i], plans[i]); });
