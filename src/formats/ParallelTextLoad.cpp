@@ -50,7 +50,12 @@ constexpr std::size_t kShortestLine = 9;
 
 // Each on its own cache lines: neighbouring chunks are worked on at once.
 struct alignas(64) Chunk {
-    std::vector<char> text; // the chunk's slice of the file and a little more
+    // The chunk's slice of the file and a little more, and its decoded bytes.
+    // Left uninitialised, so that only what a load uses is ever touched.
+    std::unique_ptr<char[]> text;
+    std::size_t textSize = 0;
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t dataSize = 0;
     const char* begin = nullptr;
     const char* end = nullptr;
     std::int64_t endOffset = 0; // where in the file end lies
@@ -58,17 +63,23 @@ struct alignas(64) Chunk {
     std::uint32_t lines = 0;    // lines in the chunk, when it was read to its end
     std::vector<Record> records;
     std::vector<LineDefect> defects;
-    std::vector<std::uint8_t> data;
     std::size_t dataUsed = 0;
 
     // Sizes the buffers for a slice of up to length characters (on the
     // calling thread, so that a lack of memory shows there).
     void Reserve(std::size_t length) {
-        text.resize(length);
+        if (textSize < length) {
+            text.reset(new char[length]);
+            textSize = length;
+        }
         records.reserve(length / kShortestLine + 2);
         // Decoders may store a little past a record's bytes: keep room for a
         // whole record beyond what is used.
-        data.resize(length / 2 + ihex::kMaxData + srec::kMaxData + 2);
+        const std::size_t need = length / 2 + ihex::kMaxData + srec::kMaxData + 2;
+        if (dataSize < need) {
+            data.reset(new std::uint8_t[need]);
+            dataSize = need;
+        }
     }
 
     void Prepare() {
@@ -78,7 +89,7 @@ struct alignas(64) Chunk {
         lines = 0;
     }
 
-    std::uint8_t* DataRoom() { return data.data() + dataUsed; }
+    std::uint8_t* DataRoom() { return data.get() + dataUsed; }
 
     void Stop(Step step, std::uint32_t line, const LineDefect& d = {}) {
         const auto index = static_cast<std::uint32_t>(defects.size());
@@ -237,8 +248,8 @@ void ReadSlice(Chunk& chunk, int fd, std::int64_t from, std::size_t length, std:
                bool first) {
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(length + kCutReach), size - from));
-    chunk.readSerially = !ReadAt(fd, chunk.text.data(), want, from);
-    const char* const base = chunk.text.data();
+    chunk.readSerially = !ReadAt(fd, chunk.text.get(), want, from);
+    const char* const base = chunk.text.get();
     const char* const end = base + want;
     const bool fileEnd = from + static_cast<std::int64_t>(want) == size;
     chunk.begin = first ? base : NextCut(base, end, fileEnd);
@@ -338,7 +349,7 @@ class Placer {
                 if (r.step == Step::DataDefect) {
                     return report ? Fail(line, chunk.defects[r.data]) : false;
                 }
-                placement_.Put(landing, chunk.data.data() + r.data, line);
+                placement_.Put(landing, chunk.data.get() + r.data, line);
                 if (r.expected != r.checksum) {
                     return report ? Fail(line, r) : false;
                 }

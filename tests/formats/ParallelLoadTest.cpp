@@ -190,14 +190,25 @@ class RandomText {
         }
     }
 
+    // An S-record of another type with the address bytes of Sn: the type is
+    // outside the checksum.
+    static std::string Retyped(char type, int n, unsigned address, std::string_view data) {
+        std::string line = SRecordLine(n, address, data);
+        line[1] = type;
+        return line;
+    }
+
     std::string SLine() {
         switch (Pick(0, 19)) {
         case 0:
-            return SRecordLine(0, 0, "48445221");
+            return Retyped('0', 1, 0, "48445221");
         case 1:
-            return SRecordLine(Pick(5, 6) == 5 ? 5 : 6, static_cast<unsigned>(Pick(0, 999)), "");
-        case 2:
-            return SRecordLine(Pick(7, 9), 0, "");
+            return Pick(0, 1) == 0 ? Retyped('5', 1, static_cast<unsigned>(Pick(0, 999)), "")
+                                   : Retyped('6', 2, static_cast<unsigned>(Pick(0, 999)), "");
+        case 2: {
+            const int kind = Pick(1, 3); // S9, S8, S7: 2, 3, 4 address bytes
+            return Retyped(static_cast<char>('0' + 10 - kind), kind, 0, "");
+        }
         default: {
             const int kind = Pick(1, 3);
             const unsigned span = kind == 1 ? 0x10000U : 0xA0000U;
