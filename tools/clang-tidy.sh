@@ -17,4 +17,6 @@ cmake --build "$build" --target quillon_ui_autogen >/dev/null 2>&1 || true
 
 runner="$(command -v run-clang-tidy-14 || command -v run-clang-tidy)"
 jobs="${JOBS:-$(nproc)}"
-"$runner" -p "$build" -j "$jobs" -quiet "$filter"
+# The compile flags are g++'s: options clang does not know (-Wno-restrict) are
+# not findings, also in a build with -Werror.
+"$runner" -p "$build" -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option "$filter"

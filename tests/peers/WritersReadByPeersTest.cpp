@@ -17,7 +17,6 @@
 namespace quillon::test {
 namespace {
 
-constexpr std::int64_t kBlock = 0x10000;
 constexpr std::int64_t kMiB = 0x100000;
 constexpr std::int64_t kTop = 0xFFFFFFFF;
 
