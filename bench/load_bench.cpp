@@ -1,6 +1,7 @@
 #include "BenchImage.h"
 #include "BenchScratch.h"
 #include "formats/ObjectFileLoader.h"
+#include "formats/ParallelTextLoad.h"
 #include "formats/SimdLevel.h"
 #include "formats/Writers.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -67,10 +69,11 @@ const std::string& FilePath(int index) {
 
 // Loads a file into an image of its range, end to end: open, format choice,
 // reading, placing, checksums. Bytes per second are those of the file.
-void BM_Load(benchmark::State& state) {
+void LoadEndToEnd(benchmark::State& state, bool keepRanges) {
     const int index = static_cast<int>(state.range(0));
     const std::string& path = FilePath(index);
     SharedState s;
+    s.Written.SetTracking(keepRanges);
     if (!CreateImage(s.Buffer, kLoadFirst, kLoadFirst + kImageSize - 1)) {
         std::abort();
     }
@@ -87,14 +90,39 @@ void BM_Load(benchmark::State& state) {
     state.counters["image_bytes/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * s.Buffer.Size), benchmark::Counter::kIsRate);
 }
+void BM_Load(benchmark::State& state) {
+    LoadEndToEnd(state, true);
+}
 BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The HEX (0) and S-record (1) loads read serially (0) or decoded over the
+// thread pool (1), with the written ranges kept (1, as the program does) or
+// not (0), beside BM_PlainRead of the same files in the same run.
+void BM_LoadSerialOrParallel(benchmark::State& state) {
+    const ParallelTextTuning saved = ParallelTextSettings();
+    if (state.range(1) == 0) {
+        ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
+    }
+    LoadEndToEnd(state, state.range(2) == 1);
+    state.SetLabel(std::string(kFiles[state.range(0)].name) +
+                   (state.range(1) == 0 ? " serial" : " parallel") +
+                   (state.range(2) == 1 ? " ranges" : ""));
+    ParallelTextSettings() = saved;
+}
+BENCHMARK(BM_LoadSerialOrParallel)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The same HEX (0) and S-record (1) loads with the codecs held to the plain
-// (level 0), SSE2 (1) or AVX2 (2) variants.
+// (level 0), SSE2 (1) or AVX2 (2) variants, read serially: one thread.
 void BM_LoadAtLevel(benchmark::State& state) {
+    const ParallelTextTuning saved = ParallelTextSettings();
+    ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
     LimitSimdLevel(static_cast<SimdLevel>(state.range(1)));
     BM_Load(state);
     LimitSimdLevel(SimdLevel::Avx2);
+    ParallelTextSettings() = saved;
 }
 BENCHMARK(BM_LoadAtLevel)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})

@@ -25,11 +25,10 @@ bool ChecksumHolds(LoadContext& c, const ihex::Fields& f) {
 
 } // namespace
 
-void ReadIntelHex(LoadContext& c, LineReader& lines) {
+void ReadIntelHex(LoadContext& c, LineReader& lines, std::int64_t base) {
     // 02 and 04 records replace the base rather than add to it: the two
     // kinds never combine. The base is set before the record's checksum is
     // tested.
-    std::int64_t base = 0;
     ForEachRecordLine(c, lines, [&](std::string_view line) {
         ihex::Fields f;
         if (const LineDefect d = ihex::DecodeHead(line, f)) {

@@ -110,6 +110,8 @@ class LineReader {
     enum class Status { Line, End, Error };
 
     explicit LineReader(int fd);
+    // Reading on from where fd stands, after linesBefore lines.
+    LineReader(int fd, std::int64_t linesBefore) : LineReader(fd) { lineNumber_ = linesBefore; }
 
     // The next line without its line end. The view stays valid until the
     // next call. Error: read() failed; errorNumber() says why.

@@ -4,6 +4,7 @@
 #include "formats/IntelHexReader.h"
 #include "formats/LineReader.h"
 #include "formats/LoadContext.h"
+#include "formats/ParallelTextLoad.h"
 #include "formats/RecordPlacement.h"
 #include "formats/SRecordReader.h"
 #include "image/Choices.h"
@@ -14,15 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,11 +137,19 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         ReadBinary(context, fd.get(), static_cast<std::int64_t>(info.st_size));
         return;
     case ObjectFormat::IntelHex: {
+        if (UseParallelText(info.st_size)) {
+            ReadTextInParallel(context, fd.get(), info.st_size, true);
+            return;
+        }
         LineReader lines(fd.get());
         ReadIntelHex(context, lines);
         return;
     }
     case ObjectFormat::SRecord: {
+        if (UseParallelText(info.st_size)) {
+            ReadTextInParallel(context, fd.get(), info.st_size, false);
+            return;
+        }
         LineReader lines(fd.get());
         ReadSRecords(context, lines);
         return;

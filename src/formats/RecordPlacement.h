@@ -73,6 +73,9 @@ class RecordPlacement {
     RecordPlacement& operator=(const RecordPlacement&) = delete;
 
     bool WindowEmpty() const { return first_ > last_; }
+    // Whether writing notes anything beside the bytes: then the order of all
+    // writes matters, not only that of writes to the same bytes.
+    bool Tracking() const { return written_ != nullptr; }
     std::int64_t windowFirst() const { return first_; }
 
     // Where count bytes that the file puts at address and on land. A run

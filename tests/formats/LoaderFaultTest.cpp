@@ -2,6 +2,7 @@
 #include "support/ForkedChild.h"
 #include "support/LoaderFixture.h"
 #include "support/RowName.h"
+#include "support/Sanitized.h"
 #include "support/TempDir.h"
 
 #include <cstdint>
@@ -160,6 +161,10 @@ TEST_P(LoadOfAHugeLine, EndsWithMemoryNearTheImageSize) {
     EXPECT_EQ(child.text, expected);
     ASSERT_GE(child.peakGrowthKiB, 0) << "no memory figures from /proc";
     RecordProperty("peak_growth_kib", std::to_string(child.peakGrowthKiB));
+    if (kSanitized) {
+        // Its shadow memory and redzones grow with every buffer.
+        GTEST_SKIP() << "the sanitizers' shadow memory hides what the program uses";
+    }
     EXPECT_LT(child.peakGrowthKiB, (kImageBytes + (std::int64_t{16} << 20)) / 1024)
         << "peak memory grew by " << child.peakGrowthKiB << " KiB";
 }

@@ -96,14 +96,17 @@ TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.hex"});
 }
 
-// Whatever the size of the file, a run needs the image and a few MiB: files
-// are read in bounded chunks and written through a bounded buffer.
+// Whatever the size of the file, a run needs the image and a bounded amount
+// more: files are read in bounded chunks (a large text file in batches of 8
+// MiB of text decoded over the threads, with their decoded records) and
+// written through a bounded buffer. The file is about 45 MiB, so a run that
+// held it whole would fail.
 TEST(BatchProcess, PeakMemoryIsTheImageAndAFewMiB) {
     if (kSanitized) {
         GTEST_SKIP() << "the sanitizers' shadow memory hides what the program uses";
     }
     constexpr std::int64_t kImage = 16 << 20;
-    constexpr long kAllowanceKiB = 8 << 10;
+    constexpr long kAllowanceKiB = 32 << 10;
     TempDir dir;
     SharedState state;
     ASSERT_TRUE(CreateImage(state.Buffer, 0, kImage - 1));

@@ -1,0 +1,552 @@
+#include "formats/ParallelTextLoad.h"
+
+#include "formats/IntelHexCodec.h"
+#include "formats/IntelHexReader.h"
+#include "formats/LineReader.h"
+#include "formats/SRecordCodec.h"
+#include "formats/SRecordReader.h"
+#include "image/ThreadPool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unistd.h>
+#include <vector>
+
+namespace quillon {
+
+namespace {
+
+// What one line gives, in the order of the lines. Nothing here depends on the
+// window, the offset or (for HEX) the base in force: the placing thread
+// applies those, so the decoding threads need to know nothing of the lines
+// before their chunk.
+enum class Step : std::uint8_t {
+    Data,       // data record, decoded: bytes at data
+    DataDefect, // data record whose data would not decode: defects[data]
+    Base,       // HEX 02/04: address is the new base
+    HeadDefect, // a line refused before its data: defects[data]; always the last
+    EndOfText,  // a Ctrl+Z at the start of the line; always the last
+};
+
+struct Record {
+    std::uint32_t address;
+    std::uint32_t line; // counted from the chunk's start, 1-based
+    std::uint32_t data;
+    std::int16_t count; // as Locate takes it: an S-record's may be -1
+    Step step;
+    std::uint8_t expected;
+    std::uint8_t checksum;
+};
+
+// A line that gives a record is at least 8 characters ("S1020000") and a
+// line end long. Reserving for that keeps the vectors from moving or
+// doubling; only reserved, the memory is not touched.
+constexpr std::size_t kShortestLine = 9;
+
+// Each on its own cache lines: neighbouring chunks are worked on at once.
+struct alignas(64) Chunk {
+    // The chunk's slice of the file and a little more, and its decoded bytes.
+    // Left uninitialised, so that only what a load uses is ever touched.
+    std::unique_ptr<char[]> text;
+    std::size_t textSize = 0;
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t dataSize = 0;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::int64_t endOffset = 0; // where in the file end lies
+    bool readSerially = false;  // the slice cannot be cut or read as planned
+    std::uint32_t lines = 0;    // lines in the chunk, when it was read to its end
+    std::vector<Record> records;
+    std::vector<LineDefect> defects;
+    std::size_t dataUsed = 0;
+
+    // Sizes the buffers for a slice of up to length characters (on the
+    // calling thread, so that a lack of memory shows there).
+    void Reserve(std::size_t length) {
+        if (textSize < length) {
+            text.reset(new char[length]);
+            textSize = length;
+        }
+        records.reserve(length / kShortestLine + 2);
+        // Decoders may store a little past a record's bytes: keep room for a
+        // whole record beyond what is used.
+        const std::size_t need = length / 2 + ihex::kMaxData + srec::kMaxData + 2;
+        if (dataSize < need) {
+            data.reset(new std::uint8_t[need]);
+            dataSize = need;
+        }
+    }
+
+    void Prepare() {
+        records.clear();
+        defects.clear();
+        dataUsed = 0;
+        lines = 0;
+    }
+
+    std::uint8_t* DataRoom() { return data.get() + dataUsed; }
+
+    void Stop(Step step, std::uint32_t line, const LineDefect& d = {}) {
+        const auto index = static_cast<std::uint32_t>(defects.size());
+        if (d) {
+            defects.push_back(d);
+        }
+        records.push_back({0, line, index, 0, step, 0, 0});
+    }
+};
+
+constexpr char kEndOfText = '\x1A';
+
+// Lines as LineReader hands them out: CR, LF and CR LF end a line, a line
+// longer than kLineCap is cut to it, the end of the text ends the last one.
+// A chunk starts at a line's start and ends after a line end or at the end of
+// the file.
+template <typename OnLine> void ForEachLine(Chunk& chunk, OnLine&& onLine) {
+    const char* p = chunk.begin;
+    const char* const end = chunk.end;
+    std::uint32_t line = 0;
+    while (p < end) {
+        const char* hit = line_ends::Find(p, end);
+        const auto length = std::min(static_cast<std::size_t>(hit - p), LineReader::kLineCap);
+        ++line;
+        if (!onLine(std::string_view(p, length), line)) {
+            return;
+        }
+        if (hit == end) {
+            break;
+        }
+        p = hit + 1;
+        if (*hit == '\r' && p < end && *p == '\n') {
+            ++p;
+        }
+    }
+    chunk.lines = line;
+}
+
+void DecodeIntelHex(Chunk& chunk) {
+    ForEachLine(chunk, [&](std::string_view line, std::uint32_t number) {
+        if (!line.empty() && line.front() == kEndOfText) {
+            chunk.Stop(Step::EndOfText, number);
+            return false;
+        }
+        ihex::Fields f;
+        if (const LineDefect d = ihex::DecodeHead(line, f)) {
+            chunk.Stop(Step::HeadDefect, number, d);
+            return false;
+        }
+        switch (f.type) {
+        case ihex::RecordType::Skipped:
+            return true;
+        case ihex::RecordType::ExtendedSegment:
+        case ihex::RecordType::ExtendedLinear: {
+            const std::uint32_t scale = f.type == ihex::RecordType::ExtendedSegment ? 16 : 65536;
+            chunk.records.push_back(
+                {std::uint32_t{f.value} * scale, number, 0, 0, Step::Base, f.expected, f.checksum});
+            return f.ChecksumHolds(); // a failed one ends the load wherever it lands
+        }
+        case ihex::RecordType::Data: {
+            if (const LineDefect d = ihex::DecodeData(line, f, chunk.DataRoom())) {
+                chunk.records.push_back(
+                    {f.address, number, static_cast<std::uint32_t>(chunk.defects.size()),
+                     static_cast<std::int16_t>(f.count), Step::DataDefect, 0, 0});
+                chunk.defects.push_back(d);
+                return true; // outside the window it is no defect
+            }
+            chunk.records.push_back({f.address, number, static_cast<std::uint32_t>(chunk.dataUsed),
+                                     static_cast<std::int16_t>(f.count), Step::Data, f.expected,
+                                     f.checksum});
+            chunk.dataUsed += static_cast<std::size_t>(f.count);
+            return true;
+        }
+        }
+        return true;
+    });
+}
+
+void DecodeSRecords(Chunk& chunk) {
+    ForEachLine(chunk, [&](std::string_view line, std::uint32_t number) {
+        if (!line.empty() && line.front() == kEndOfText) {
+            chunk.Stop(Step::EndOfText, number);
+            return false;
+        }
+        const srec::LineType type = srec::TypeOf(line);
+        if (type.defect) {
+            chunk.Stop(Step::HeadDefect, number, type.defect);
+            return false;
+        }
+        if (type.kind == 0) {
+            return true;
+        }
+        srec::Fields f;
+        if (const LineDefect d = srec::DecodeHead(type.kind, line, f)) {
+            chunk.Stop(Step::HeadDefect, number, d);
+            return false;
+        }
+        // dataCount is -1 when the count leaves no room for the checksum.
+        const auto count = static_cast<std::int16_t>(f.dataCount);
+        if (const LineDefect d = srec::DecodeData(line, f, chunk.DataRoom())) {
+            chunk.records.push_back({f.address, number,
+                                     static_cast<std::uint32_t>(chunk.defects.size()), count,
+                                     Step::DataDefect, 0, 0});
+            chunk.defects.push_back(d);
+            return true;
+        }
+        chunk.records.push_back({f.address, number, static_cast<std::uint32_t>(chunk.dataUsed),
+                                 count, Step::Data, f.expected, f.checksum});
+        chunk.dataUsed += static_cast<std::size_t>(std::max(f.dataCount, 0));
+        return true;
+    });
+}
+
+// Where the text may be cut so that both sides read as the whole would: after
+// an LF, or after a CR that is not followed by an LF. Returns the first such
+// place after a line end at or after from, or nullptr when [from, end) does
+// not show one; end is the file's end when fileEnd. It depends on the bytes from from on only, so
+// two threads holding the same bytes agree on it.
+const char* NextCut(const char* from, const char* end, bool fileEnd) {
+    const char* hit = line_ends::Find(from, end);
+    if (hit == end) {
+        return fileEnd ? end : nullptr;
+    }
+    if (*hit == '\n') {
+        return hit + 1;
+    }
+    if (hit + 1 < end) {
+        return hit[1] == '\n' ? hit + 2 : hit + 1;
+    }
+    return fileEnd ? end : nullptr;
+}
+
+// Beyond its slice a chunk reads this much to find the line end that closes
+// it; a line longer than that sends the rest of the file to the serial reader.
+constexpr std::size_t kCutReach = 4 * LineReader::kLineCap;
+
+bool ReadAt(int fd, char* to, std::size_t n, std::int64_t at) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got =
+            pread(fd, to + done, n - done, static_cast<off_t>(at) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false; // a failure or a file that shrank: the serial reader tells which
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Reads chunk's slice of the file: the lines that start in [from, from +
+// length), the first of the batch starting at from itself.
+void ReadSlice(Chunk& chunk, int fd, std::int64_t from, std::size_t length, std::int64_t size,
+               bool first) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(length + kCutReach), size - from));
+    chunk.readSerially = !ReadAt(fd, chunk.text.get(), want, from);
+    const char* const base = chunk.text.get();
+    const char* const end = base + want;
+    const bool fileEnd = from + static_cast<std::int64_t>(want) == size;
+    chunk.begin = first ? base : NextCut(base, end, fileEnd);
+    if (from + static_cast<std::int64_t>(length) >= size) {
+        chunk.end = end;
+    } else {
+        chunk.end = NextCut(base + length, end, fileEnd);
+    }
+    if (chunk.begin == nullptr || chunk.end == nullptr || chunk.readSerially) {
+        chunk.readSerially = true;
+        chunk.begin = chunk.end = base;
+        return;
+    }
+    chunk.endOffset = from + (chunk.end - base);
+}
+
+// What placing a chunk's records from a given base would do, worked out
+// without placing: where it stops, what it would write, the base after it.
+struct alignas(64) ChunkPlan {
+    std::int64_t base = 0;  // in force at the chunk's start
+    std::size_t stop = 0;   // the record where the reader stops, or records.size()
+    std::int64_t low = 0;   // the lowest and highest address written, low > high
+    std::int64_t high = -1; // when nothing is
+};
+
+// Places chunks' records as the serial reader would, with its messages.
+class Placer {
+  public:
+    Placer(LoadContext& c, bool hex) : c_(c), placement_(c.placement), flagFirst_(!hex) {}
+
+    std::int64_t base = 0; // after the chunks placed so far
+
+    // The stop, the addresses and the base after the chunk. Touches nothing.
+    void Plan(const Chunk& chunk, ChunkPlan& plan) const {
+        std::int64_t b = plan.base;
+        std::int64_t low = std::numeric_limits<std::int64_t>::max();
+        std::int64_t high = -1;
+        std::size_t stop = chunk.records.size();
+        for (std::size_t i = 0; i < chunk.records.size(); ++i) {
+            const Record& r = chunk.records[i];
+            if (r.step == Step::Base) {
+                b = r.address;
+                if (r.expected != r.checksum) {
+                    stop = i;
+                    break;
+                }
+                continue;
+            }
+            if (r.step == Step::EndOfText || r.step == Step::HeadDefect) {
+                stop = i;
+                break;
+            }
+            const Landing l = placement_.Locate(b + std::int64_t{r.address}, r.count);
+            if (l.outside) {
+                continue;
+            }
+            if (r.step == Step::Data && l.count > 0) {
+                low = std::min(low, l.start);
+                high = std::max(high, l.start + l.count - 1);
+            }
+            if (r.step == Step::DataDefect || r.expected != r.checksum) {
+                stop = i;
+                break;
+            }
+        }
+        plan.stop = stop;
+        plan.low = high < 0 ? 0 : low;
+        plan.high = high;
+    }
+
+    // Places the chunk's records up to its stop (a failing record's bytes
+    // included); report: also show the stop's message and set ErrorFlag, as
+    // the reader does at that record. Returns false at a stop. Without
+    // report it touches only the image, so disjoint chunks may be placed at
+    // once.
+    bool Place(const Chunk& chunk, std::int64_t chunkBase, std::int64_t linesBefore, bool report) {
+        std::int64_t b = chunkBase;
+        for (const Record& r : chunk.records) {
+            const std::int64_t line = linesBefore + r.line;
+            switch (r.step) {
+            case Step::EndOfText:
+                return report ? Stop(line) : false;
+            case Step::HeadDefect:
+                return report ? Fail(line, chunk.defects[r.data]) : false;
+            case Step::Base:
+                b = r.address;
+                if (r.expected != r.checksum) {
+                    return report ? Fail(line, r) : false;
+                }
+                break;
+            case Step::Data:
+            case Step::DataDefect: {
+                const Landing landing = placement_.Locate(b + std::int64_t{r.address}, r.count);
+                if (landing.outside) {
+                    break;
+                }
+                if (r.step == Step::DataDefect) {
+                    return report ? Fail(line, chunk.defects[r.data]) : false;
+                }
+                placement_.Put(landing, chunk.data.get() + r.data, line);
+                if (r.expected != r.checksum) {
+                    return report ? Fail(line, r) : false;
+                }
+                break;
+            }
+            }
+        }
+        if (report) {
+            base = b;
+        }
+        return true;
+    }
+
+    // The message of a stop whose bytes are already placed.
+    void Report(const Chunk& chunk, std::size_t stop, std::int64_t linesBefore) {
+        const Record& r = chunk.records[stop];
+        const std::int64_t line = linesBefore + r.line;
+        switch (r.step) {
+        case Step::EndOfText:
+            Stop(line);
+            return;
+        case Step::HeadDefect:
+        case Step::DataDefect:
+            Fail(line, chunk.defects[r.data]);
+            return;
+        case Step::Base:
+        case Step::Data:
+            Fail(line, r);
+            return;
+        }
+    }
+
+  private:
+    bool Stop(std::int64_t line) {
+        c_.line = line;
+        return false;
+    }
+    bool Fail(std::int64_t line, const LineDefect& d) {
+        c_.line = line;
+        c_.FormatError(d, flagFirst_);
+        return false;
+    }
+    bool Fail(std::int64_t line, const Record& r) {
+        c_.line = line;
+        c_.SumError(r.expected, r.checksum, flagFirst_);
+        return false;
+    }
+
+    LoadContext& c_;
+    RecordPlacement& placement_;
+    bool flagFirst_;
+};
+
+// Whether no two chunks write the same byte: then the order in which they are
+// placed cannot matter.
+bool Disjoint(std::vector<ChunkPlan> plans) {
+    std::sort(plans.begin(), plans.end(),
+              [](const ChunkPlan& x, const ChunkPlan& y) { return x.low < y.low; });
+    std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    for (const ChunkPlan& p : plans) {
+        if (p.low > p.high) {
+            continue;
+        }
+        if (p.low <= high) {
+            return false;
+        }
+        high = p.high;
+    }
+    return true;
+}
+
+} // namespace
+
+ParallelTextTuning& ParallelTextSettings() {
+    static ParallelTextTuning tuning;
+    return tuning;
+}
+
+bool UseParallelText(std::int64_t size) {
+    const ParallelTextTuning& tuning = ParallelTextSettings();
+    return size >= tuning.threshold && ThreadPool::AvailableProcessors() >= tuning.minProcessors;
+}
+
+void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
+    const ParallelTextTuning tuning = ParallelTextSettings();
+    ThreadPool& pool = ThreadPool::Shared();
+    const std::size_t slice = std::max<std::size_t>(tuning.chunk, 1);
+    // The chunks' buffers are kept from one load to the next: memory the
+    // process touches for the first time costs more than decoding into it.
+    static std::mutex keptMutex;
+    static std::vector<Chunk> kept;
+    std::unique_lock keptLock(keptMutex, std::try_to_lock);
+    std::vector<Chunk> own;
+    std::vector<Chunk>& chunks = keptLock.owns_lock() ? kept : own;
+    try {
+        chunks.resize(std::max<std::size_t>(tuning.batch / slice, 1));
+        for (Chunk& chunk : chunks) {
+            chunk.Reserve(slice + kCutReach);
+        }
+    } catch (const std::bad_alloc&) {
+        chunks.clear();
+        chunks.shrink_to_fit();
+        LineReader serial(fd);
+        if (hex) {
+            ReadIntelHex(c, serial);
+        } else {
+            ReadSRecords(c, serial);
+        }
+        return;
+    }
+    std::vector<ChunkPlan> plans(chunks.size());
+    Placer placer(c, hex);
+    std::int64_t consumed = 0; // file bytes before the batch, a line start
+    std::int64_t lines = 0;    // lines before it
+
+    while (consumed < size) {
+        const auto left = static_cast<std::uint64_t>(size - consumed);
+        const std::size_t used = static_cast<std::size_t>(
+            std::min<std::uint64_t>(chunks.size(), (left + slice - 1) / slice));
+        pool.ForEach(used, [&](std::size_t i) {
+            Chunk& chunk = chunks[i];
+            ReadSlice(chunk, fd, consumed + static_cast<std::int64_t>(i * slice), slice, size,
+                      i == 0);
+            chunk.Prepare();
+            if (hex) {
+                DecodeIntelHex(chunk);
+            } else {
+                DecodeSRecords(chunk);
+            }
+        });
+        if (std::any_of(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(used),
+                        [](const Chunk& k) { return k.readSerially; })) {
+            // A line longer than the reach, or a read that failed: the serial
+            // reader takes the rest of the file from the batch's start.
+            if (lseek(fd, static_cast<off_t>(consumed), SEEK_SET) < 0) {
+                c.line = lines;
+                c.Fail(MessageKind::ReadError, std::strerror(errno));
+                return;
+            }
+            LineReader rest(fd, lines);
+            if (hex) {
+                ReadIntelHex(c, rest, placer.base);
+            } else {
+                ReadSRecords(c, rest);
+            }
+            return;
+        }
+
+        // Each chunk's base at its start comes from the last 02/04 record
+        // before it; where the load stops follows from the plans in order.
+        std::size_t last = used; // the chunk holding the stop, or used
+        std::int64_t baseAfter = placer.base;
+        for (std::size_t i = 0; i < used; ++i) {
+            plans[i] = ChunkPlan{};
+            plans[i].base = baseAfter;
+            const auto& records = chunks[i].records;
+            const auto lastBase =
+                std::find_if(records.rbegin(), records.rend(),
+                             [](const Record& r) { return r.step == Step::Base; });
+            if (lastBase != records.rend()) {
+                baseAfter = lastBase->address;
+            }
+        }
+        pool.ForEach(used, [&](std::size_t i) { placer.Plan(chunks[i], plans[i]); });
+        for (std::size_t i = 0; i < used; ++i) {
+            if (plans[i].stop < chunks[i].records.size()) {
+                last = i;
+                break;
+            }
+        }
+        const std::size_t placed = last == used ? used : last + 1;
+        std::vector<std::int64_t> linesAt(placed);
+        for (std::size_t i = 0; i < placed; ++i) {
+            linesAt[i] = lines;
+            lines += chunks[i].lines;
+        }
+        if (!c.placement.Tracking() &&
+            Disjoint(std::vector<ChunkPlan>(plans.begin(),
+                                            plans.begin() + static_cast<std::ptrdiff_t>(placed)))) {
+            pool.ForEach(placed, [&](std::size_t i) {
+                placer.Place(chunks[i], plans[i].base, linesAt[i], false);
+            });
+            if (last < used) {
+                placer.Report(chunks[last], plans[last].stop, linesAt[last]);
+                return;
+            }
+            placer.base = baseAfter;
+        } else {
+            for (std::size_t i = 0; i < placed; ++i) {
+                if (!placer.Place(chunks[i], plans[i].base, linesAt[i], true)) {
+                    return;
+                }
+            }
+        }
+
+        consumed = chunks[used - 1].endOffset;
+    }
+}
+
+} // namespace quillon
