@@ -1,5 +1,6 @@
 #include "ui/DriveDirFileSelector.h"
 
+#include "ui/DialogWidgets.h"
 #include "ui/UserMessages.h"
 #include "ui/VolumeSource.h"
 
@@ -51,11 +52,6 @@ bool Contains(const QString& root, const QString& path) {
 QString ChildPath(const QString& directory, const QString& name) {
     return directory.endsWith(QLatin1Char('/')) ? directory + name
                                                 : directory + QLatin1Char('/') + name;
-}
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 } // namespace
 

@@ -3,10 +3,9 @@
 #include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "ui/BusyGuard.h"
+#include "ui/DialogWidgets.h"
 #include "ui/FieldText.h"
-#include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
-#include "ui/HexKeyFilterObject.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,16 +15,6 @@
 
 namespace quillon::ui {
 
-namespace {
-QLineEdit* AddressField(const char* name) {
-    auto* field = new QLineEdit;
-    field->setObjectName(QLatin1String(name));
-    field->setFont(FixedFont());
-    HexKeyFilterObject::Install(field, &HexKeyFilter8);
-    return field;
-}
-} // namespace
-
 FrmBufAddr::FrmBufAddr(AppContext& context, QWidget* parent)
     : ModalDialog(parent), context_(context) {
     setObjectName(QStringLiteral("frmbufaddr"));
@@ -33,10 +22,10 @@ FrmBufAddr::FrmBufAddr(AppContext& context, QWidget* parent)
 
     Label2 = new QLabel(QStringLiteral("FirstAddress"));
     Label2->setObjectName(QStringLiteral("Label2"));
-    Text1 = AddressField("Text1");
+    Text1 = HexField("Text1", &HexKeyFilter8);
     Label3 = new QLabel(QStringLiteral("LastAddress"));
     Label3->setObjectName(QStringLiteral("Label3"));
-    Text2 = AddressField("Text2");
+    Text2 = HexField("Text2", &HexKeyFilter8);
     Cmdok = new QPushButton(QStringLiteral("OK"));
     Cmdok->setObjectName(QStringLiteral("Cmdok"));
     Command1 = new QPushButton(QStringLiteral("Cancel"));

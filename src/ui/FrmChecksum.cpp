@@ -7,10 +7,9 @@
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "ui/BusyGuard.h"
+#include "ui/DialogWidgets.h"
 #include "ui/FieldText.h"
-#include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
-#include "ui/HexKeyFilterObject.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,18 +34,6 @@ const QString kEndianKeyBig = QStringLiteral("BE");
 const QString kYes = QStringLiteral("1");
 const QString kNo = QStringLiteral("0");
 
-template <typename T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLineEdit* FilteredField(const char* name, HexKeyFilterObject::Filter filter) {
-    auto* field = Named(new QLineEdit, name);
-    field->setFont(FixedFont());
-    HexKeyFilterObject::Install(field, filter);
-    return field;
-}
-
 QString ToQt(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -69,9 +56,9 @@ FrmChecksum::FrmChecksum(AppContext& context, QWidget* parent)
 void FrmChecksum::buildWidgets() {
     Frame1 = Named(new QGroupBox(QStringLiteral("Address Set up")), "Frame1");
     Label1 = Named(new QLabel(QStringLiteral("FirstAddress")), "Label1");
-    Text1 = FilteredField("Text1", &HexKeyFilter8);
+    Text1 = HexField("Text1", &HexKeyFilter8);
     Label2 = Named(new QLabel(QStringLiteral("LastAddress")), "Label2");
-    Text2 = FilteredField("Text2", &HexKeyFilter8);
+    Text2 = HexField("Text2", &HexKeyFilter8);
     {
         auto* layout = new QGridLayout(Frame1);
         layout->addWidget(Label1, 0, 0);
@@ -90,15 +77,15 @@ void FrmChecksum::buildWidgets() {
 
     Frame3 = Named(new QGroupBox(QStringLiteral("CUSTOM")), "Frame3");
     Label3 = Named(new QLabel(QStringLiteral("Width")), "Label3");
-    Text3 = FilteredField("Text3", &DecimalKeyFilter2);
+    Text3 = HexField("Text3", &DecimalKeyFilter2);
     Label4 = Named(new QLabel(QStringLiteral("Poly")), "Label4");
-    Text4 = FilteredField("Text4", &HexKeyFilter16);
+    Text4 = HexField("Text4", &HexKeyFilter16);
     Label5 = Named(new QLabel(QStringLiteral("Init")), "Label5");
-    Text5 = FilteredField("Text5", &HexKeyFilter16);
+    Text5 = HexField("Text5", &HexKeyFilter16);
     Check1 = Named(new QCheckBox(QStringLiteral("RefIn")), "Check1");
     Check2 = Named(new QCheckBox(QStringLiteral("RefOut")), "Check2");
     Label6 = Named(new QLabel(QStringLiteral("XorOut")), "Label6");
-    Text6 = FilteredField("Text6", &HexKeyFilter16);
+    Text6 = HexField("Text6", &HexKeyFilter16);
     {
         auto* layout = new QGridLayout(Frame3);
         layout->addWidget(Label3, 0, 0);
@@ -115,16 +102,13 @@ void FrmChecksum::buildWidgets() {
 
     // Output only, but selectable, so that the value can be copied.
     Frame4 = Named(new QGroupBox(QStringLiteral("Result")), "Frame4");
-    Text7 = Named(new QLineEdit, "Text7");
-    Text7->setFont(FixedFont());
-    Text7->setReadOnly(true);
-    Text7->setFocusPolicy(Qt::ClickFocus);
+    Text7 = ResultField("Text7");
     (new QVBoxLayout(Frame4))->addWidget(Text7);
 
     Frame5 = Named(new QGroupBox(QStringLiteral("Store")), "Frame5");
     Check3 = Named(new QCheckBox(QStringLiteral("Store into image")), "Check3");
     Label7 = Named(new QLabel(QStringLiteral("Address")), "Label7");
-    Text8 = FilteredField("Text8", &HexKeyFilter8);
+    Text8 = HexField("Text8", &HexKeyFilter8);
     Label8 = Named(new QLabel(QStringLiteral("Byte Order")), "Label8");
     Combo2 = Named(new QComboBox, "Combo2");
     Combo2->addItems({kLittleEndian, kBigEndian});

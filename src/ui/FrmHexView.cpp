@@ -2,6 +2,7 @@
 
 #include "image/AddressText.h"
 #include "image/HexKeyFilter.h"
+#include "ui/DialogWidgets.h"
 #include "ui/FixedFont.h"
 #include "ui/HexKeyFilterObject.h"
 #include "ui/HexViewArea.h"
@@ -17,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace quillon::ui {
-
-namespace {
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-} // namespace
 
 FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), context_(context) {

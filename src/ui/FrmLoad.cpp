@@ -4,11 +4,10 @@
 #include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "ui/BusyGuard.h"
+#include "ui/DialogWidgets.h"
 #include "ui/DriveDirFileSelector.h"
 #include "ui/FieldText.h"
-#include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
-#include "ui/HexKeyFilterObject.h"
 #include "ui/VolumeSource.h"
 
 #include <QCheckBox>
@@ -29,25 +28,8 @@ namespace {
 const QString kDefaultFirst = QStringLiteral("00000000");
 const QString kDefaultLast = QStringLiteral("0007FFFF");
 
-template <typename T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter) {
-    auto* field = Named(new QLineEdit, name);
-    field->setFont(FixedFont());
-    HexKeyFilterObject::Install(field, filter);
-    return field;
-}
-
 std::string ToStd(const QString& text) {
     return text.toStdString();
-}
-
-QString StoredOr(SettingsStore& settings, SettingKey key, const QString& fallback) {
-    const QString stored = QString::fromStdString(settings.Read(key));
-    return stored.isEmpty() ? fallback : stored;
 }
 
 } // namespace

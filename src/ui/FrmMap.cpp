@@ -1,5 +1,6 @@
 #include "ui/FrmMap.h"
 
+#include "ui/DialogWidgets.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmFillGaps.h"
 #include "ui/MapBar.h"
@@ -19,11 +20,6 @@
 namespace quillon::ui {
 
 namespace {
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QTableView* Table(const char* name, QAbstractItemModel* model) {
     auto* table = Named(new QTableView, name);

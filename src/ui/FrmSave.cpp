@@ -1,10 +1,9 @@
 #include "ui/FrmSave.h"
 
 #include "image/HexKeyFilter.h"
+#include "ui/DialogWidgets.h"
 #include "ui/DriveDirFileSelector.h"
-#include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
-#include "ui/HexKeyFilterObject.h"
 #include "ui/SaveChoices.h"
 #include "ui/SaveOrchestration.h"
 #include "ui/VolumeSource.h"
@@ -30,22 +29,10 @@ constexpr FileType kDefaultFileType = FileType::ObjectOnly;
 constexpr ObjectFormat kDefaultFormat = ObjectFormat::Binary;
 constexpr SumMethod kDefaultMethod = SumMethod::Sum8_8;
 
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QLabel* LabelFor(const char* name, const QString& caption, QWidget* field) {
     auto* label = Named(new QLabel(caption), name);
     label->setBuddy(field);
     return label;
-}
-
-QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter) {
-    auto* field = Named(new QLineEdit, name);
-    field->setFont(FixedFont());
-    HexKeyFilterObject::Install(field, filter);
-    return field;
 }
 
 // A combo box that offers its items but also takes typed text, so that a

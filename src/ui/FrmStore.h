@@ -1,11 +1,8 @@
 #pragma once
 
 #include "ui/AppContext.h"
+#include "ui/FillRangeForm.h"
 #include "ui/ModalDialog.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace quillon::ui {
 
@@ -25,14 +22,7 @@ class FrmStore : public ModalDialog {
 
     AppContext& context_;
 
-    QLabel* Label2 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    QPushButton* Command2 = nullptr;
-    QPushButton* Command1 = nullptr;
+    FillRangeForm form_;
 };
 
 } // namespace quillon::ui

@@ -4,10 +4,9 @@
 #include "image/HexKeyFilter.h"
 #include "sums/SumValues.h"
 #include "ui/BusyGuard.h"
+#include "ui/DialogWidgets.h"
 #include "ui/FieldText.h"
-#include "ui/FixedFont.h"
 #include "ui/FrmSumTool.h"
-#include "ui/HexKeyFilterObject.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,38 +18,15 @@
 
 namespace quillon::ui {
 
-namespace {
-template <typename T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLineEdit* AddressField(const char* name) {
-    auto* field = Named(new QLineEdit, name);
-    field->setFont(FixedFont());
-    HexKeyFilterObject::Install(field, &HexKeyFilter8);
-    return field;
-}
-
-// Output only: the user may click in to copy a value, but Tab passes them by.
-QLineEdit* ResultField(const char* name) {
-    auto* field = Named(new QLineEdit, name);
-    field->setFont(FixedFont());
-    field->setReadOnly(true);
-    field->setFocusPolicy(Qt::ClickFocus);
-    return field;
-}
-} // namespace
-
 FrmSum::FrmSum(AppContext& context, QWidget* parent) : ModalDialog(parent), context_(context) {
     setObjectName(QStringLiteral("frmsum"));
     setWindowTitle(QStringLiteral("SUM "));
 
     Frame1 = Named(new QGroupBox(QStringLiteral("Address Set up")), "Frame1");
     Label7 = Named(new QLabel(QStringLiteral("FirstAddress")), "Label7");
-    Text6 = AddressField("Text6");
+    Text6 = HexField("Text6", &HexKeyFilter8);
     Label6 = Named(new QLabel(QStringLiteral("LastAddress")), "Label6");
-    Text7 = AddressField("Text7");
+    Text7 = HexField("Text7", &HexKeyFilter8);
     auto* addresses = new QGridLayout(Frame1);
     addresses->addWidget(Label7, 0, 0);
     addresses->addWidget(Text6, 0, 1);
@@ -92,10 +68,8 @@ FrmSum::FrmSum(AppContext& context, QWidget* parent) : ModalDialog(parent), cont
     connect(Command2, &QPushButton::clicked, this, &FrmSum::closeAndStore);
 
     SettingsStore& settings = context_.settings;
-    const QString storedFirst = QString::fromStdString(settings.Read(keys::SUMfaddr));
-    const QString storedLast = QString::fromStdString(settings.Read(keys::SUMladdr));
-    Text6->setText(storedFirst.isEmpty() ? context_.mainWindow.bufferFirstText() : storedFirst);
-    Text7->setText(storedLast.isEmpty() ? context_.mainWindow.bufferLastText() : storedLast);
+    Text6->setText(StoredOr(settings, keys::SUMfaddr, context_.mainWindow.bufferFirstText()));
+    Text7->setText(StoredOr(settings, keys::SUMladdr, context_.mainWindow.bufferLastText()));
     Text6->setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include "image/FieldChecks.h"
 #include "image/HexKeyFilter.h"
 #include "ui/BusyGuard.h"
+#include "ui/DialogWidgets.h"
 #include "ui/FieldText.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
@@ -43,11 +44,6 @@ const QString kDefaultFirst = QStringLiteral("00000000");
 const QString kDefaultLast = QStringLiteral("0007FFFF");
 constexpr std::int64_t kDefaultFirstAddress = 0x00000000;
 constexpr std::int64_t kDefaultLastAddress = 0x0007FFFF;
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QPushButton* Button(const char* name, const QString& caption) {
     return Named(new QPushButton(caption), name);
