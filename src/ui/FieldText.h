@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <optional>
 #include <string>
 
 namespace quillon::ui {
@@ -21,6 +22,18 @@ inline void ShowFieldText(QLineEdit* field, const std::string& text) {
     if (field->text() != shown) {
         field->setText(shown);
     }
+}
+
+// Checks a first and last address field as a sum's range, and shows the
+// texts the check completed. range holds what the check leaves there, also
+// when it fails.
+inline std::optional<FieldError> CheckRangeFields(const BufferArea& area, QLineEdit* first,
+                                                  QLineEdit* last, AddressRange& range) {
+    RangeText texts{FieldText(first), FieldText(last)};
+    std::optional<FieldError> failure = CheckSumFields(area, texts, range);
+    ShowFieldText(first, texts.first);
+    ShowFieldText(last, texts.last);
+    return failure;
 }
 
 // A failed check's message box.

@@ -1,6 +1,7 @@
 #include "ui/FillRangeForm.h"
 
 #include "image/HexKeyFilter.h"
+#include "ui/FieldText.h"
 #include "ui/FrmSumTool.h"
 #include "ui/ModalDialog.h"
 
@@ -50,6 +51,19 @@ FillRangeForm BuildFillRangeForm(ModalDialog& dialog, AppContext& context, const
     form.Text3->setText(StoredOr(settings, keys.data, QStringLiteral("00")));
     form.Text1->setFocus();
     return form;
+}
+
+bool CheckFillRangeForm(const FillRangeForm& form, AppContext& context, FillText& texts,
+                        FillValues& values) {
+    texts = {{FieldText(form.Text1), FieldText(form.Text2)}, FieldText(form.Text3)};
+    const std::optional<FieldError> failure = CheckFillFields(context.state.Buffer, texts, values);
+    ShowFieldText(form.Text1, texts.range.first);
+    ShowFieldText(form.Text2, texts.range.last);
+    if (failure) {
+        Refuse(context.messages, *failure);
+        return false;
+    }
+    return true;
 }
 
 } // namespace quillon::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/FieldChecks.h"
 #include "image/SettingsStore.h"
 #include "ui/AppContext.h"
 #include "ui/DialogWidgets.h"
@@ -40,5 +41,11 @@ struct FillRangeForm {
 // address.
 FillRangeForm BuildFillRangeForm(ModalDialog& dialog, AppContext& context, const QString& action,
                                  const FillRangeKeys& keys, FieldFont font);
+
+// Reads the form's fields into texts and checks them as a fill's range and
+// byte, showing the addresses the check completed; on a failure shows its
+// message and returns false.
+bool CheckFillRangeForm(const FillRangeForm& form, AppContext& context, FillText& texts,
+                        FillValues& values);
 
 } // namespace quillon::ui

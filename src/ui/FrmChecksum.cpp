@@ -228,11 +228,8 @@ std::optional<ChecksumAlgorithm> FrmChecksum::takeAlgorithm() {
 void FrmChecksum::calculate() {
     UserMessages& messages = context_.messages;
     BufferArea& image = context_.state.Buffer;
-    RangeText texts{FieldText(Text1), FieldText(Text2)};
     AddressRange range;
-    const std::optional<FieldError> failure = CheckSumFields(image, texts, range);
-    ShowFieldText(Text1, texts.first);
-    ShowFieldText(Text2, texts.last);
+    const std::optional<FieldError> failure = CheckRangeFields(image, Text1, Text2, range);
     if (failure) {
         Refuse(messages, *failure);
         return;

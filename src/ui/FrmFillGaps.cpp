@@ -30,13 +30,9 @@ void FrmFillGaps::open(AppContext& context, QWidget* parent) {
 void FrmFillGaps::fill() {
     UserMessages& messages = context_.messages;
     // Block Store's fields, checked by Block Store's own checks.
-    FillText texts{{FieldText(form_.Text1), FieldText(form_.Text2)}, FieldText(form_.Text3)};
+    FillText texts;
     FillValues values;
-    const std::optional<FieldError> failure = CheckFillFields(context_.state.Buffer, texts, values);
-    ShowFieldText(form_.Text1, texts.range.first);
-    ShowFieldText(form_.Text2, texts.range.last);
-    if (failure) {
-        Refuse(messages, *failure);
+    if (!CheckFillRangeForm(form_, context_, texts, values)) {
         return;
     }
     {

@@ -28,13 +28,9 @@ void FrmStore::open(AppContext& context) {
 }
 
 void FrmStore::store() {
-    FillText texts{{FieldText(form_.Text1), FieldText(form_.Text2)}, FieldText(form_.Text3)};
+    FillText texts;
     FillValues values;
-    const std::optional<FieldError> failure = CheckFillFields(context_.state.Buffer, texts, values);
-    ShowFieldText(form_.Text1, texts.range.first);
-    ShowFieldText(form_.Text2, texts.range.last);
-    if (failure) {
-        Refuse(context_.messages, *failure);
+    if (!CheckFillRangeForm(form_, context_, texts, values)) {
         return;
     }
     {

@@ -80,11 +80,8 @@ void FrmSum::open(AppContext& context) {
 
 void FrmSum::calculate() {
     SharedState& state = context_.state;
-    RangeText texts{FieldText(Text6), FieldText(Text7)};
     AddressRange range{state.SumFirstAddr, state.SumLastAddr};
-    const std::optional<FieldError> failure = CheckSumFields(state.Buffer, texts, range);
-    ShowFieldText(Text6, texts.first);
-    ShowFieldText(Text7, texts.last);
+    const std::optional<FieldError> failure = CheckRangeFields(state.Buffer, Text6, Text7, range);
     state.SumFirstAddr = range.first;
     state.SumLastAddr = range.last;
     if (failure) {
