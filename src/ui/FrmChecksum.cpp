@@ -154,20 +154,17 @@ void FrmChecksum::buildWidgets() {
 void FrmChecksum::fillFromSettings() {
     SettingsStore& settings = context_.settings;
     auto read = [&](SettingKey key) { return ToQt(settings.Read(key)); };
-    auto orDefault = [](const QString& stored, const QString& fallback) {
-        return stored.isEmpty() ? fallback : stored;
-    };
-    Text1->setText(orDefault(read(keys::ChecksumFirst), context_.mainWindow.bufferFirstText()));
-    Text2->setText(orDefault(read(keys::ChecksumLast), context_.mainWindow.bufferLastText()));
+    Text1->setText(StoredOr(settings, keys::ChecksumFirst, context_.mainWindow.bufferFirstText()));
+    Text2->setText(StoredOr(settings, keys::ChecksumLast, context_.mainWindow.bufferLastText()));
     const int index = Combo1->findText(read(keys::ChecksumName), Qt::MatchFixedString);
     Combo1->setCurrentIndex(index >= 0 ? index : Combo1->findText(kDefaultAlgorithm));
 
     const CrcModel crc32 = FindChecksumAlgorithm(ToStd(kDefaultAlgorithm))->crc;
     auto hex = [](std::uint64_t v) { return ToQt(HexDigits(v, 8)); };
-    Text3->setText(orDefault(read(keys::ChecksumWidth), QString::number(crc32.width)));
-    Text4->setText(orDefault(read(keys::ChecksumPoly), hex(crc32.poly)));
-    Text5->setText(orDefault(read(keys::ChecksumInit), hex(crc32.init)));
-    Text6->setText(orDefault(read(keys::ChecksumXorOut), hex(crc32.xorout)));
+    Text3->setText(StoredOr(settings, keys::ChecksumWidth, QString::number(crc32.width)));
+    Text4->setText(StoredOr(settings, keys::ChecksumPoly, hex(crc32.poly)));
+    Text5->setText(StoredOr(settings, keys::ChecksumInit, hex(crc32.init)));
+    Text6->setText(StoredOr(settings, keys::ChecksumXorOut, hex(crc32.xorout)));
     const QString refin = read(keys::ChecksumRefIn);
     const QString refout = read(keys::ChecksumRefOut);
     Check1->setChecked(refin.isEmpty() ? crc32.refin : refin == kYes);

@@ -162,18 +162,15 @@ void FrmSave::connectEvents() {
 void FrmSave::fillFromSettings() {
     SettingsStore& settings = context_.settings;
     const FrmSumTool& window = context_.mainWindow;
-    const auto orDefault = [](const QString& stored, const QString& fallback) {
-        return stored.isEmpty() ? fallback : stored;
-    };
-    Text7->setText(orDefault(Stored(settings, keys::SaveFirst), window.bufferFirstText()));
-    Text6->setText(orDefault(Stored(settings, keys::SaveLast), window.bufferLastText()));
-    Text4->setText(orDefault(Stored(settings, keys::RecordLength), QStringLiteral("10")));
-    ShowChoice(Combo1, orDefault(Stored(settings, keys::FileType),
-                                 ChoiceText(FileTypeName(kDefaultFileType))));
-    ShowChoice(Combo2, orDefault(Stored(settings, keys::ObjectFileFormat),
-                                 ChoiceText(ObjectFormatName(kDefaultFormat))));
-    ShowChoice(Combo3, orDefault(Stored(settings, keys::YSMFileFormat),
-                                 ChoiceText(SumMethodName(kDefaultMethod))));
+    Text7->setText(StoredOr(settings, keys::SaveFirst, window.bufferFirstText()));
+    Text6->setText(StoredOr(settings, keys::SaveLast, window.bufferLastText()));
+    Text4->setText(StoredOr(settings, keys::RecordLength, QStringLiteral("10")));
+    ShowChoice(Combo1,
+               StoredOr(settings, keys::FileType, ChoiceText(FileTypeName(kDefaultFileType))));
+    ShowChoice(Combo2, StoredOr(settings, keys::ObjectFileFormat,
+                                ChoiceText(ObjectFormatName(kDefaultFormat))));
+    ShowChoice(Combo3,
+               StoredOr(settings, keys::YSMFileFormat, ChoiceText(SumMethodName(kDefaultMethod))));
 
     // The drive as the user would choose it, so that a drive without its
     // medium is reported as it is then. The stored directory lies on that
