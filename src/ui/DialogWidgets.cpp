@@ -2,7 +2,9 @@
 
 #include "ui/FixedFont.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace quillon::ui {
 
@@ -21,6 +23,14 @@ QLineEdit* ResultField(const char* name) {
     field->setReadOnly(true);
     field->setFocusPolicy(Qt::ClickFocus);
     return field;
+}
+
+QHBoxLayout* ButtonRow(QPushButton* action, QPushButton* cancel) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(action);
+    buttons->addWidget(cancel);
+    return buttons;
 }
 
 QString StoredOr(SettingsStore& settings, SettingKey key, const QString& fallback) {

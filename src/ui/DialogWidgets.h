@@ -6,7 +6,9 @@
 #include <QLatin1String>
 #include <QString>
 
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 
 namespace quillon::ui {
 
@@ -27,6 +29,9 @@ QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter,
 // A named output field in the fixed-pitch font: the user may click in to
 // copy its value, but Tab passes it by.
 QLineEdit* ResultField(const char* name);
+
+// A row with the dialog's action and cancel buttons, pushed to the right.
+QHBoxLayout* ButtonRow(QPushButton* action, QPushButton* cancel);
 
 // The text stored under key, or fallback where nothing (or an empty text)
 // is stored.

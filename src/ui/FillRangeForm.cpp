@@ -32,10 +32,7 @@ FillRangeForm BuildFillRangeForm(ModalDialog& dialog, AppContext& context, const
     layout->addWidget(form.Text2, 1, 1);
     layout->addWidget(form.Label4, 2, 0);
     layout->addWidget(form.Text3, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(form.Command2);
-    buttons->addWidget(form.Command1);
+    auto* buttons = ButtonRow(form.Command2, form.Command1);
     layout->addLayout(buttons, 3, 0, 1, 2);
 
     QWidget::setTabOrder(form.Text1, form.Text2);

@@ -36,10 +36,7 @@ FrmBufAddr::FrmBufAddr(AppContext& context, QWidget* parent)
     layout->addWidget(Text1, 0, 1);
     layout->addWidget(Label3, 1, 0);
     layout->addWidget(Text2, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Cmdok);
-    buttons->addWidget(Command1);
+    auto* buttons = ButtonRow(Cmdok, Command1);
     layout->addLayout(buttons, 2, 0, 1, 2);
 
     setDefaultAndCancel(Cmdok, Command1);

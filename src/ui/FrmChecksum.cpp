@@ -123,10 +123,7 @@ void FrmChecksum::buildWidgets() {
 
     Command1 = Named(new QPushButton(QStringLiteral("Calculate")), "Command1");
     Command2 = Named(new QPushButton(QStringLiteral("Close")), "Command2");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    auto* buttons = ButtonRow(Command1, Command2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
