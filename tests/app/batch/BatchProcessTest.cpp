@@ -64,7 +64,7 @@ TEST(BatchProcess, FileSizeLimitFailsTheStep) {
 TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
     TempDir dir;
     const std::string target = dir.write("out.hex", "old\r\n");
-    std::vector<std::string> args = {kProgram, "--image",  "0-FFFFFFF", "--save",
+    std::vector<std::string> args = {kProgram, "--image",  "0-3FFFFFFF", "--save",
                                      target,   "--format", "HEX"};
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -76,7 +76,8 @@ TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
     ASSERT_EQ(posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ), 0);
 
     // The temporary file appears once the image is made; the save of about
-    // 700 MB of text takes far longer than a few polls.
+    // 2.8 GB of text takes seconds, so the signal comes in time even when a
+    // busy machine lets this process wait between its polls.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool saving = false;
     while (!saving && std::chrono::steady_clock::now() < deadline) {
