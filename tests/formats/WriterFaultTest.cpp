@@ -55,6 +55,30 @@ class WriterFault : public testing::TestWithParam<WriterRow> {
                std::to_string(state.ErrorFlag);
     }
 
+    // Saves to path as an unprivileged user, who must be refused with
+    // "Permission denied" and leave the old file alone and nothing else in
+    // its directory. False when no such user can be had (the caller skips).
+    bool ExpectRefusedAsNobody(const std::string& path) {
+        const test::ChildReport child = test::RunInChild(
+            [&] {
+                GetParam().write(state, sink, path);
+                return Outcome(sink, state);
+            },
+            true);
+        if (child.end == test::ChildReport::End::CannotDropPrivileges) {
+            return false;
+        }
+        EXPECT_EQ(child.end, test::ChildReport::End::Returned);
+        EXPECT_EQ(child.text, "File Write Error! | " + path + " | Permission denied | flag -1");
+        EXPECT_EQ(test::ReadFileBytes(path), old);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) {
+            left.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{fs::path(path).filename().string()});
+        return true;
+    }
+
     const std::string old = std::string(1000, 'o') + "\r\n";
     test::TempDir dir;
     SharedState state;
@@ -92,24 +116,9 @@ TEST_P(WriterFault, ReadOnlyDirectory) {
                         fs::perms::others_exec,
                     fs::perm_options::replace);
     state.SaveLastAddr = kMiB - 1; // no need for all 64 MiB here
-
-    const test::ChildReport child = test::RunInChild(
-        [&] {
-            GetParam().write(state, sink, path);
-            return Outcome(sink, state);
-        },
-        true);
-    if (child.end == test::ChildReport::End::CannotDropPrivileges) {
+    if (!ExpectRefusedAsNobody(path)) {
         GTEST_SKIP() << "cannot become an unprivileged user to see a read-only directory";
     }
-    ASSERT_EQ(child.end, test::ChildReport::End::Returned);
-    EXPECT_EQ(child.text, "File Write Error! | " + path + " | Permission denied | flag -1");
-    EXPECT_EQ(test::ReadFileBytes(path), old);
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(ro)) {
-        left.push_back(e.path().filename().string());
-    }
-    EXPECT_EQ(left, std::vector<std::string>{"out.x"});
 }
 
 // A read-only file in a directory everyone may write: the directory would
@@ -123,24 +132,9 @@ TEST_P(WriterFault, ReadOnlyExistingTarget) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace);
     state.SaveLastAddr = kMiB - 1;
-
-    const test::ChildReport child = test::RunInChild(
-        [&] {
-            GetParam().write(state, sink, path);
-            return Outcome(sink, state);
-        },
-        true);
-    if (child.end == test::ChildReport::End::CannotDropPrivileges) {
+    if (!ExpectRefusedAsNobody(path)) {
         GTEST_SKIP() << "cannot become an unprivileged user to see a read-only file";
     }
-    ASSERT_EQ(child.end, test::ChildReport::End::Returned);
-    EXPECT_EQ(child.text, "File Write Error! | " + path + " | Permission denied | flag -1");
-    EXPECT_EQ(test::ReadFileBytes(path), old);
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(open)) {
-        left.push_back(e.path().filename().string());
-    }
-    EXPECT_EQ(left, std::vector<std::string>{"ro.x"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFault,
