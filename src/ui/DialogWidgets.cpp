@@ -2,6 +2,7 @@
 
 #include "ui/FixedFont.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,15 @@ QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter, FieldFo
     }
     HexKeyFilterObject::Install(field, filter);
     return field;
+}
+
+void AddRows(QGridLayout* grid, std::initializer_list<std::pair<QWidget*, QWidget*>> rows) {
+    int row = 0;
+    for (const auto& [left, right] : rows) {
+        grid->addWidget(left, row, 0);
+        grid->addWidget(right, row, 1);
+        ++row;
+    }
 }
 
 QLineEdit* ResultField(const char* name) {

@@ -5,7 +5,10 @@
 
 #include <QLatin1String>
 #include <QString>
+#include <initializer_list>
+#include <utility>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +32,10 @@ QLineEdit* HexField(const char* name, HexKeyFilterObject::Filter filter,
 // A named output field in the fixed-pitch font: the user may click in to
 // copy its value, but Tab passes it by.
 QLineEdit* ResultField(const char* name);
+
+// Lays rows out in grid, one a row from the top: the first widget of each
+// (a label, mostly) in column 0, the second in column 1.
+void AddRows(QGridLayout* grid, std::initializer_list<std::pair<QWidget*, QWidget*>> rows);
 
 // A row with the dialog's action and cancel buttons, pushed to the right.
 QHBoxLayout* ButtonRow(QPushButton* action, QPushButton* cancel);

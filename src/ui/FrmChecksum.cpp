@@ -59,13 +59,7 @@ void FrmChecksum::buildWidgets() {
     Text1 = HexField("Text1", &HexKeyFilter8);
     Label2 = Named(new QLabel(QStringLiteral("LastAddress")), "Label2");
     Text2 = HexField("Text2", &HexKeyFilter8);
-    {
-        auto* layout = new QGridLayout(Frame1);
-        layout->addWidget(Label1, 0, 0);
-        layout->addWidget(Text1, 0, 1);
-        layout->addWidget(Label2, 1, 0);
-        layout->addWidget(Text2, 1, 1);
-    }
+    AddRows(new QGridLayout(Frame1), {{Label1, Text1}, {Label2, Text2}});
 
     Frame2 = Named(new QGroupBox(QStringLiteral("Algorithm")), "Frame2");
     Combo1 = Named(new QComboBox, "Combo1");
@@ -86,19 +80,8 @@ void FrmChecksum::buildWidgets() {
     Check2 = Named(new QCheckBox(QStringLiteral("RefOut")), "Check2");
     Label6 = Named(new QLabel(QStringLiteral("XorOut")), "Label6");
     Text6 = HexField("Text6", &HexKeyFilter16);
-    {
-        auto* layout = new QGridLayout(Frame3);
-        layout->addWidget(Label3, 0, 0);
-        layout->addWidget(Text3, 0, 1);
-        layout->addWidget(Label4, 1, 0);
-        layout->addWidget(Text4, 1, 1);
-        layout->addWidget(Label5, 2, 0);
-        layout->addWidget(Text5, 2, 1);
-        layout->addWidget(Check1, 3, 0);
-        layout->addWidget(Check2, 3, 1);
-        layout->addWidget(Label6, 4, 0);
-        layout->addWidget(Text6, 4, 1);
-    }
+    AddRows(new QGridLayout(Frame3),
+            {{Label3, Text3}, {Label4, Text4}, {Label5, Text5}, {Check1, Check2}, {Label6, Text6}});
 
     // Output only, but selectable, so that the value can be copied.
     Frame4 = Named(new QGroupBox(QStringLiteral("Result")), "Frame4");

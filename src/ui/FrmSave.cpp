@@ -113,17 +113,12 @@ void FrmSave::buildWidgets() {
     Label3 = LabelFor("Label3", QStringLiteral("YSM File Format"), Combo3);
     {
         auto* layout = new QGridLayout(Frame2);
-        int row = 0;
-        for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{Label2, Combo2},
-                                           {Label7, Text7},
-                                           {Label6, Text6},
-                                           {Label4, Text4},
-                                           {Label3, Combo3}}) {
-            layout->addWidget(label, row, 0);
-            layout->addWidget(field, row, 1);
-            ++row;
-        }
-        layout->setRowStretch(row, 1);
+        AddRows(layout, {{Label2, Combo2},
+                         {Label7, Text7},
+                         {Label6, Text6},
+                         {Label4, Text4},
+                         {Label3, Combo3}});
+        layout->setRowStretch(layout->rowCount(), 1);
     }
 
     Command5 = Named(new QPushButton(QStringLiteral("Save")), "Command5");

@@ -27,11 +27,7 @@ FrmSum::FrmSum(AppContext& context, QWidget* parent) : ModalDialog(parent), cont
     Text6 = HexField("Text6", &HexKeyFilter8);
     Label6 = Named(new QLabel(QStringLiteral("LastAddress")), "Label6");
     Text7 = HexField("Text7", &HexKeyFilter8);
-    auto* addresses = new QGridLayout(Frame1);
-    addresses->addWidget(Label7, 0, 0);
-    addresses->addWidget(Text6, 0, 1);
-    addresses->addWidget(Label6, 1, 0);
-    addresses->addWidget(Text7, 1, 1);
+    AddRows(new QGridLayout(Frame1), {{Label7, Text6}, {Label6, Text7}});
 
     Frame2 = Named(new QGroupBox(QStringLiteral("Result")), "Frame2");
     Label8 = Named(new QLabel(QStringLiteral("8-8bit")), "Label8");
@@ -40,13 +36,7 @@ FrmSum::FrmSum(AppContext& context, QWidget* parent) : ModalDialog(parent), cont
     Text2 = ResultField("Text2");
     Label4 = Named(new QLabel(QStringLiteral("16-16bit")), "Label4");
     Text3 = ResultField("Text3");
-    auto* results = new QGridLayout(Frame2);
-    results->addWidget(Label8, 0, 0);
-    results->addWidget(Text1, 0, 1);
-    results->addWidget(Label5, 1, 0);
-    results->addWidget(Text2, 1, 1);
-    results->addWidget(Label4, 2, 0);
-    results->addWidget(Text3, 2, 1);
+    AddRows(new QGridLayout(Frame2), {{Label8, Text1}, {Label5, Text2}, {Label4, Text3}});
 
     Command1 = Named(new QPushButton(QStringLiteral("Calculate")), "Command1");
     Command2 = Named(new QPushButton(QStringLiteral("Close")), "Command2");
