@@ -80,6 +80,9 @@ void LoadEndToEnd(benchmark::State& state, bool keepRanges) {
     s.LoadFilePath = path;
     FailSink sink;
     for (auto _ : state) {
+        // Each load is a first one: over the last, every record would be
+        // compared with the bytes the file wrote before.
+        s.Written.Reset();
         LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, kFiles[index].name);
     }
     if (sink.failed || s.Failed()) {

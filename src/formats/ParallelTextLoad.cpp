@@ -61,6 +61,8 @@ struct alignas(64) Chunk {
     std::int64_t endOffset = 0; // where in the file end lies
     bool readSerially = false;  // the slice cannot be cut or read as planned
     std::uint32_t lines = 0;    // lines in the chunk, when it was read to its end
+    bool setsBase = false;      // HEX: whether a 02/04 record is among the records
+    std::uint32_t lastBase = 0; // the last one's address
     std::vector<Record> records;
     std::vector<LineDefect> defects;
     std::size_t dataUsed = 0;
@@ -87,6 +89,7 @@ struct alignas(64) Chunk {
         defects.clear();
         dataUsed = 0;
         lines = 0;
+        setsBase = false;
     }
 
     std::uint8_t* DataRoom() { return data.get() + dataUsed; }
@@ -147,6 +150,8 @@ void DecodeIntelHex(Chunk& chunk) {
             const std::uint32_t scale = f.type == ihex::RecordType::ExtendedSegment ? 16 : 65536;
             chunk.records.push_back(
                 {std::uint32_t{f.value} * scale, number, 0, 0, Step::Base, f.expected, f.checksum});
+            chunk.setsBase = true;
+            chunk.lastBase = chunk.records.back().address;
             return f.ChecksumHolds(); // a failed one ends the load wherever it lands
         }
         case ihex::RecordType::Data: {
@@ -266,6 +271,15 @@ void ReadSlice(Chunk& chunk, int fd, std::int64_t from, std::size_t length, std:
     chunk.endOffset = from + (chunk.end - base);
 }
 
+// Bytes first..last that records following on one another write, from the
+// chunk's lines firstLine..lastLine.
+struct Run {
+    std::int64_t first;
+    std::int64_t last;
+    std::uint32_t firstLine;
+    std::uint32_t lastLine;
+};
+
 // What placing a chunk's records from a given base would do, worked out
 // without placing: where it stops, what it would write, the base after it.
 struct alignas(64) ChunkPlan {
@@ -273,6 +287,22 @@ struct alignas(64) ChunkPlan {
     std::size_t stop = 0;   // the record where the reader stops, or records.size()
     std::int64_t low = 0;   // the lowest and highest address written, low > high
     std::int64_t high = -1; // when nothing is
+    // With the written ranges kept: the runs in file order, whether each
+    // lies above the one before, and whether a record without bytes comes
+    // before the first (it would run on from whatever was placed before).
+    std::vector<Run> runs;
+    bool ascending = true;
+    bool opensEmpty = false;
+
+    void Reset(std::int64_t chunkBase) {
+        base = chunkBase;
+        stop = 0;
+        low = 0;
+        high = -1;
+        runs.clear();
+        ascending = true;
+        opensEmpty = false;
+    }
 };
 
 // Places chunks' records as the serial reader would, with its messages.
@@ -284,6 +314,7 @@ class Placer {
 
     // The stop, the addresses and the base after the chunk. Touches nothing.
     void Plan(const Chunk& chunk, ChunkPlan& plan) const {
+        const bool tracking = placement_.Tracking();
         std::int64_t b = plan.base;
         std::int64_t low = std::numeric_limits<std::int64_t>::max();
         std::int64_t high = -1;
@@ -309,6 +340,9 @@ class Placer {
             if (r.step == Step::Data && l.count > 0) {
                 low = std::min(low, l.start);
                 high = std::max(high, l.start + l.count - 1);
+            }
+            if (tracking && r.step == Step::Data) {
+                NoteInRuns(plan, l, r.line);
             }
             if (r.step == Step::DataDefect || r.expected != r.checksum) {
                 stop = i;
@@ -349,7 +383,11 @@ class Placer {
                 if (r.step == Step::DataDefect) {
                     return report ? Fail(line, chunk.defects[r.data]) : false;
                 }
-                placement_.Put(landing, chunk.data.get() + r.data, line);
+                if (report) {
+                    placement_.Put(landing, chunk.data.get() + r.data, line);
+                } else {
+                    placement_.PlaceOnly(landing, chunk.data.get() + r.data);
+                }
                 if (r.expected != r.checksum) {
                     return report ? Fail(line, r) : false;
                 }
@@ -382,7 +420,58 @@ class Placer {
         }
     }
 
+    // Notes the runs of chunks placed at once (Place without report) in the
+    // written ranges, in file order, the last one kept open.
+    void NoteRuns(const std::vector<ChunkPlan>& plans, std::size_t n,
+                  const std::vector<std::int64_t>& linesAt) {
+        std::size_t lastChunk = n;
+        for (std::size_t i = n; i-- > 0;) {
+            if (!plans[i].runs.empty()) {
+                lastChunk = i;
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < n && lastChunk < n; ++i) {
+            const std::vector<Run>& runs = plans[i].runs;
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                const Run& r = runs[k];
+                const std::int64_t firstLine = linesAt[i] + r.firstLine;
+                const std::int64_t lastLine = linesAt[i] + r.lastLine;
+                if (i == lastChunk && k + 1 == runs.size()) {
+                    placement_.ResumeRun(r.first, r.last, firstLine, lastLine);
+                } else {
+                    placement_.NoteRun(r.first, r.last, firstLine, lastLine);
+                }
+            }
+        }
+    }
+
   private:
+    // The runs Put would make, over addresses nothing had written: a record
+    // that starts where the run ends extends it, one without bytes there
+    // takes its line.
+    static void NoteInRuns(ChunkPlan& plan, const Landing& l, std::uint32_t line) {
+        if (l.count == 0) {
+            if (plan.runs.empty()) {
+                plan.opensEmpty = true;
+            } else if (l.start == plan.runs.back().last + 1) {
+                plan.runs.back().lastLine = line;
+            }
+            return;
+        }
+        const std::int64_t last = l.start + l.count - 1;
+        if (!plan.runs.empty()) {
+            Run& back = plan.runs.back();
+            if (l.start == back.last + 1) {
+                back.last = last;
+                back.lastLine = line;
+                return;
+            }
+            plan.ascending = plan.ascending && l.start > back.last;
+        }
+        plan.runs.push_back({l.start, last, line, line});
+    }
+
     bool Stop(std::int64_t line) {
         c_.line = line;
         return false;
@@ -419,6 +508,58 @@ bool Disjoint(std::vector<ChunkPlan> plans) {
         high = p.high;
     }
     return true;
+}
+
+// How many chunks from the batch's first on can be placed at once while the
+// written ranges are kept: each of their runs lies apart from what was written
+// before and from the runs of the others, so that noting the runs in file
+// order afterwards gives exactly what placing record by record gives. A chunk
+// whose records go down somewhere is left to that; so is one whose first
+// record without bytes would run on from what came before.
+std::size_t BulkPrefix(const std::vector<ChunkPlan>& plans, std::size_t n,
+                       const RecordPlacement& placement) {
+    std::size_t end = n;
+    for (std::size_t i = 0; i < end; ++i) {
+        const ChunkPlan& p = plans[i];
+        if (p.opensEmpty || !p.ascending ||
+            (!p.runs.empty() && placement.WrittenBefore(p.low, p.high) &&
+             std::any_of(p.runs.begin(), p.runs.end(),
+                         [&](const Run& r) { return placement.WrittenBefore(r.first, r.last); }))) {
+            end = i;
+            break;
+        }
+    }
+    // Ascending runs lie within the chunk's span; spans apart, runs apart.
+    // A pair that meets cuts the prefix before the later chunk of the two;
+    // the shorter prefix is checked again, since a pair hidden behind a
+    // longer span may meet as well.
+    std::vector<std::size_t> order;
+    for (;;) {
+        order.clear();
+        for (std::size_t i = 0; i < end; ++i) {
+            if (!plans[i].runs.empty()) {
+                order.push_back(i);
+            }
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t x, std::size_t y) { return plans[x].low < plans[y].low; });
+        std::size_t cut = end;
+        std::int64_t high = std::numeric_limits<std::int64_t>::min();
+        std::size_t holder = 0;
+        for (const std::size_t i : order) {
+            if (plans[i].low <= high) {
+                cut = std::min(cut, std::max(i, holder));
+            }
+            if (plans[i].high > high) {
+                high = plans[i].high;
+                holder = i;
+            }
+        }
+        if (cut == end) {
+            return end;
+        }
+        end = cut;
+    }
 }
 
 } // namespace
@@ -503,14 +644,9 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
         std::size_t last = used; // the chunk holding the stop, or used
         std::int64_t baseAfter = placer.base;
         for (std::size_t i = 0; i < used; ++i) {
-            plans[i] = ChunkPlan{};
-            plans[i].base = baseAfter;
-            const auto& records = chunks[i].records;
-            const auto lastBase =
-                std::find_if(records.rbegin(), records.rend(),
-                             [](const Record& r) { return r.step == Step::Base; });
-            if (lastBase != records.rend()) {
-                baseAfter = lastBase->address;
+            plans[i].Reset(baseAfter);
+            if (chunks[i].setsBase) {
+                baseAfter = chunks[i].lastBase;
             }
         }
         pool.ForEach(used, [&](std::size_t i) { placer.Plan(chunks[i], plans[i]); });
@@ -538,7 +674,18 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
             }
             placer.base = baseAfter;
         } else {
-            for (std::size_t i = 0; i < placed; ++i) {
+            // The chunks before the stop that can be placed at once are, their
+            // runs noted after; the rest record by record, in file order.
+            const std::size_t bulk =
+                c.placement.Tracking() ? BulkPrefix(plans, last, c.placement) : 0;
+            if (bulk > 0) {
+                pool.ForEach(bulk, [&](std::size_t i) {
+                    placer.Place(chunks[i], plans[i].base, linesAt[i], false);
+                });
+                placer.NoteRuns(plans, bulk, linesAt);
+                placer.base = bulk < used ? plans[bulk].base : baseAfter;
+            }
+            for (std::size_t i = bulk; i < placed; ++i) {
                 if (!placer.Place(chunks[i], plans[i].base, linesAt[i], true)) {
                     return;
                 }
