@@ -8,6 +8,7 @@
 #include "image/ThreadPool.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -50,10 +51,11 @@ constexpr std::size_t kShortestLine = 9;
 
 // Each on its own cache lines: neighbouring chunks are worked on at once.
 struct alignas(64) Chunk {
-    // The chunk's slice of the file and a little more, and its decoded bytes.
-    // Left uninitialised, so that only what a load uses is ever touched.
-    std::unique_ptr<char[]> text;
-    std::size_t textSize = 0;
+    // The chunk's slice of the file and a little more (a buffer it shares
+    // with the chunk of its place in the other batch: the text is not needed
+    // once decoded), and its decoded bytes. Left uninitialised, so that only
+    // what a load uses is ever touched.
+    char* text = nullptr;
     std::unique_ptr<std::uint8_t[]> data;
     std::size_t dataSize = 0;
     const char* begin = nullptr;
@@ -70,10 +72,6 @@ struct alignas(64) Chunk {
     // Sizes the buffers for a slice of up to length characters (on the
     // calling thread, so that a lack of memory shows there).
     void Reserve(std::size_t length) {
-        if (textSize < length) {
-            text.reset(new char[length]);
-            textSize = length;
-        }
         records.reserve(length / kShortestLine + 2);
         // Decoders may store a little past a record's bytes: keep room for a
         // whole record beyond what is used.
@@ -253,8 +251,8 @@ void ReadSlice(Chunk& chunk, int fd, std::int64_t from, std::size_t length, std:
                bool first) {
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(length + kCutReach), size - from));
-    chunk.readSerially = !ReadAt(fd, chunk.text.get(), want, from);
-    const char* const base = chunk.text.get();
+    chunk.readSerially = !ReadAt(fd, chunk.text, want, from);
+    const char* const base = chunk.text;
     const char* const end = base + want;
     const bool fileEnd = from + static_cast<std::int64_t>(want) == size;
     chunk.begin = first ? base : NextCut(base, end, fileEnd);
@@ -494,18 +492,19 @@ class Placer {
 
 // Whether no two chunks write the same byte: then the order in which they are
 // placed cannot matter.
-bool Disjoint(std::vector<ChunkPlan> plans) {
-    std::sort(plans.begin(), plans.end(),
-              [](const ChunkPlan& x, const ChunkPlan& y) { return x.low < y.low; });
-    std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    for (const ChunkPlan& p : plans) {
-        if (p.low > p.high) {
-            continue;
+bool Disjoint(const std::vector<ChunkPlan>& plans, std::size_t n) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    spans.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (plans[i].low <= plans[i].high) {
+            spans.emplace_back(plans[i].low, plans[i].high);
         }
-        if (p.low <= high) {
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first <= spans[i - 1].second) {
             return false;
         }
-        high = p.high;
     }
     return true;
 }
@@ -574,25 +573,64 @@ bool UseParallelText(std::int64_t size) {
     return size >= tuning.threshold && ThreadPool::AvailableProcessors() >= tuning.minProcessors;
 }
 
+namespace {
+
+// What a load needs beside the image: two batches of chunks, so that the
+// bytes of one are placed while the next is read and decoded, and the text
+// buffers they share.
+struct Batches {
+    std::vector<std::unique_ptr<char[]>> texts;
+    std::size_t textSize = 0;
+    std::array<std::vector<Chunk>, 2> chunks;
+    std::array<std::vector<ChunkPlan>, 2> plans;
+    std::array<std::vector<std::int64_t>, 2> linesAt; // lines before each chunk
+
+    // On the calling thread, so that a lack of memory shows there.
+    void Reserve(std::size_t count, std::size_t length) {
+        if (textSize < length) {
+            texts.clear();
+            textSize = length;
+        }
+        while (texts.size() < count) {
+            texts.emplace_back(new char[length]);
+        }
+        for (std::size_t b = 0; b < 2; ++b) {
+            chunks[b].resize(count);
+            plans[b].resize(count);
+            linesAt[b].resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                chunks[b][i].Reserve(length);
+                chunks[b][i].text = texts[i].get();
+            }
+        }
+    }
+};
+
+// Chunks of one batch placed at once (Place without report) once the next
+// batch is being decoded; their runs are noted already.
+struct PendingPlace {
+    std::size_t batch = 0;
+    std::size_t count = 0;
+};
+
+} // namespace
+
 void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     const ParallelTextTuning tuning = ParallelTextSettings();
     ThreadPool& pool = ThreadPool::Shared();
     const std::size_t slice = std::max<std::size_t>(tuning.chunk, 1);
-    // The chunks' buffers are kept from one load to the next: memory the
-    // process touches for the first time costs more than decoding into it.
+    const std::size_t perBatch = std::max<std::size_t>(tuning.batch / slice, 1);
+    // The buffers are kept from one load to the next: memory the process
+    // touches for the first time costs more than decoding into it.
     static std::mutex keptMutex;
-    static std::vector<Chunk> kept;
+    static Batches kept;
     std::unique_lock keptLock(keptMutex, std::try_to_lock);
-    std::vector<Chunk> own;
-    std::vector<Chunk>& chunks = keptLock.owns_lock() ? kept : own;
+    Batches own;
+    Batches& b = keptLock.owns_lock() ? kept : own;
     try {
-        chunks.resize(std::max<std::size_t>(tuning.batch / slice, 1));
-        for (Chunk& chunk : chunks) {
-            chunk.Reserve(slice + kCutReach);
-        }
+        b.Reserve(perBatch, slice + kCutReach);
     } catch (const std::bad_alloc&) {
-        chunks.clear();
-        chunks.shrink_to_fit();
+        b = Batches{};
         LineReader serial(fd);
         if (hex) {
             ReadIntelHex(c, serial);
@@ -601,16 +639,27 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
         }
         return;
     }
-    std::vector<ChunkPlan> plans(chunks.size());
     Placer placer(c, hex);
     std::int64_t consumed = 0; // file bytes before the batch, a line start
     std::int64_t lines = 0;    // lines before it
+    PendingPlace pending;
+    const auto placeAtOnce = [&](std::size_t batch, std::size_t i) {
+        placer.Place(b.chunks[batch][i], b.plans[batch][i].base, b.linesAt[batch][i], false);
+    };
 
-    while (consumed < size) {
+    for (std::size_t batch = 0; consumed < size; batch ^= 1) {
+        std::vector<Chunk>& chunks = b.chunks[batch];
+        std::vector<ChunkPlan>& plans = b.plans[batch];
+        std::vector<std::int64_t>& linesAt = b.linesAt[batch];
         const auto left = static_cast<std::uint64_t>(size - consumed);
-        const std::size_t used = static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunks.size(), (left + slice - 1) / slice));
-        pool.ForEach(used, [&](std::size_t i) {
+        const std::size_t used =
+            static_cast<std::size_t>(std::min<std::uint64_t>(perBatch, (left + slice - 1) / slice));
+        // The batch before is placed while this one is decoded.
+        pool.ForEach(used + pending.count, [&](std::size_t i) {
+            if (i >= used) {
+                placeAtOnce(pending.batch, i - used);
+                return;
+            }
             Chunk& chunk = chunks[i];
             ReadSlice(chunk, fd, consumed + static_cast<std::int64_t>(i * slice), slice, size,
                       i == 0);
@@ -621,6 +670,7 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
                 DecodeSRecords(chunk);
             }
         });
+        pending = {};
         if (std::any_of(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(used),
                         [](const Chunk& k) { return k.readSerially; })) {
             // A line longer than the reach, or a read that failed: the serial
@@ -657,33 +707,34 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
             }
         }
         const std::size_t placed = last == used ? used : last + 1;
-        std::vector<std::int64_t> linesAt(placed);
         for (std::size_t i = 0; i < placed; ++i) {
             linesAt[i] = lines;
             lines += chunks[i].lines;
         }
-        if (!c.placement.Tracking() &&
-            Disjoint(std::vector<ChunkPlan>(plans.begin(),
-                                            plans.begin() + static_cast<std::ptrdiff_t>(placed)))) {
-            pool.ForEach(placed, [&](std::size_t i) {
-                placer.Place(chunks[i], plans[i].base, linesAt[i], false);
-            });
+        const auto placeNow = [&](std::size_t n) {
+            pool.ForEach(n, [&](std::size_t i) { placeAtOnce(batch, i); });
+        };
+        if (!c.placement.Tracking() && Disjoint(plans, placed)) {
             if (last < used) {
+                placeNow(placed);
                 placer.Report(chunks[last], plans[last].stop, linesAt[last]);
                 return;
             }
+            pending = {batch, placed};
             placer.base = baseAfter;
         } else {
             // The chunks before the stop that can be placed at once are, their
-            // runs noted after; the rest record by record, in file order.
+            // runs noted first; the rest record by record, in file order.
             const std::size_t bulk =
                 c.placement.Tracking() ? BulkPrefix(plans, last, c.placement) : 0;
             if (bulk > 0) {
-                pool.ForEach(bulk, [&](std::size_t i) {
-                    placer.Place(chunks[i], plans[i].base, linesAt[i], false);
-                });
                 placer.NoteRuns(plans, bulk, linesAt);
                 placer.base = bulk < used ? plans[bulk].base : baseAfter;
+                if (bulk == used) {
+                    pending = {batch, bulk};
+                } else {
+                    placeNow(bulk);
+                }
             }
             for (std::size_t i = bulk; i < placed; ++i) {
                 if (!placer.Place(chunks[i], plans[i].base, linesAt[i], true)) {
@@ -694,6 +745,7 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
 
         consumed = chunks[used - 1].endOffset;
     }
+    pool.ForEach(pending.count, [&](std::size_t i) { placeAtOnce(pending.batch, i); });
 }
 
 } // namespace quillon
