@@ -1,0 +1,567 @@
+// How long the wait pointer stays up when the desktop program loads, fills
+// or sums the largest image (2 GiB), driven through its real dialogs on the
+// offscreen platform, beside the same work called directly in the same run.
+//
+// Each dialog benchmark's time is the busy span: from the moment the pointer
+// goes up to the moment it comes back, per click. Its counters add the rest
+// of the click: before_ms (the click until the pointer goes up), after_ms
+// (the pointer back until the click returns, message boxes answered at once)
+// and click_ms (the whole click). /views:1 runs with the Memory Map and the
+// Hex View open, which refresh after every change of the image.
+//
+// QUILLON_BENCH_LARGE_HEX=path adds the load of that HEX file (the largest
+// image's, 00000000-7FFFFFFE, about 6 GB) to the 2 GiB binary file written
+// here.
+
+#include "BenchImage.h"
+#include "BenchMessages.h"
+#include "BenchScratch.h"
+#include "BusySpan.h"
+#include "formats/ObjectFileLoader.h"
+#include "image/SharedState.h"
+#include "sums/FillGaps.h"
+#include "sums/SumValues.h"
+#include "ui/FrmBufAddr.h"
+#include "ui/FrmLoad.h"
+#include "ui/FrmStore.h"
+#include "ui/FrmSum.h"
+#include "ui/FrmSumTool.h"
+#include "ui/QtSettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace quillon::bench {
+namespace {
+
+constexpr std::int64_t kFirst = 0;
+constexpr std::int64_t kLast = kMaxImageSize - 1;
+const QString kFirstText = QStringLiteral("00000000");
+const QString kLastText = QStringLiteral("7FFFFFFE");
+constexpr double kMinSeconds = 2.0;
+
+// Bytes the system can still hand out without swapping or reclaiming what
+// others need; 0 when unknown.
+std::int64_t MemAvailable() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::int64_t kib = 0;
+    std::string unit;
+    while (meminfo >> key >> kib >> unit) {
+        if (key == "MemAvailable:") {
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+class RecordingSink : public MessageSink {
+  public:
+    void Show(const Message& message) override { texts.push_back(DescribeMessage(message)); }
+    std::vector<std::string> texts;
+};
+
+// The main window over one image for the whole run, as the user has it:
+// shown, with a dump on screen. Every benchmark works on this one image, so
+// that no two images of 2 GiB ever exist at once.
+class Desktop {
+  public:
+    Desktop() : messages_(span_), window_(state_, settings_, messages_) {
+        window_.show();
+        if (!QTest::qWaitForWindowExposed(&window_)) {
+            failure_ = "the main window was never shown";
+        }
+        click(window_.findChild<QPushButton*>(QStringLiteral("cmdedit")));
+    }
+
+    SharedState& state() { return state_; }
+    ui::AppContext& context() { return window_.context(); }
+    ui::FrmSumTool& window() { return window_; }
+    BusySpan& span() { return span_; }
+    BenchMessages& messages() { return messages_; }
+
+    // Sets the range 00000000-7FFFFFFE through Set Buffer Address once;
+    // false, with why, when the image cannot be had.
+    bool largestImage(std::string& why) {
+        if (state_.Buffer.Size == kMaxImageSize) {
+            return true;
+        }
+        if (!failure_.empty()) {
+            why = failure_;
+            return false;
+        }
+        // Creating the image touches every page: with too little memory the
+        // system would end the run instead of refusing the allocation.
+        const std::int64_t available = MemAvailable();
+        if (available != 0 && available < kMaxImageSize + (std::int64_t{512} << 20)) {
+            why = failure_ = "cannot create the 2 GiB image: " + std::to_string(available >> 20) +
+                             " MiB of memory available";
+            return false;
+        }
+        ui::FrmBufAddr dialog(context(), &window_);
+        dialog.show();
+        auto* first = dialog.findChild<QLineEdit*>(QStringLiteral("Text1"));
+        auto* last = dialog.findChild<QLineEdit*>(QStringLiteral("Text2"));
+        if (!QTest::qWaitForWindowExposed(&dialog) || first == nullptr || last == nullptr) {
+            why = failure_ = "the Buffer Address dialog cannot be driven";
+            return false;
+        }
+        messages_.texts.clear();
+        retype(first, kFirstText);
+        retype(last, kLastText);
+        QTest::keyClick(last, Qt::Key_Return);
+        if (state_.Buffer.Size != kMaxImageSize) {
+            why = failure_ = "cannot create the 2 GiB image: " +
+                             messages_.texts.join(QStringLiteral(" / ")).toStdString();
+            return false;
+        }
+        return true;
+    }
+
+    // Opens or closes the Memory Map and the Hex View through the View menu.
+    bool showViews(bool shown) {
+        for (const char* name : {"frmmap", "frmhexview"}) {
+            if (auto* view = window_.findChild<QWidget*>(QLatin1String(name))) {
+                view->close();
+            }
+        }
+        if (!shown) {
+            return true;
+        }
+        for (const char* action : {"mnumap", "mnuhexview"}) {
+            window_.findChild<QAction*>(QLatin1String(action))->trigger();
+        }
+        for (const char* name : {"frmmap", "frmhexview"}) {
+            auto* view = window_.findChild<QWidget*>(QLatin1String(name));
+            if (view == nullptr || !QTest::qWaitForWindowExposed(view)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static void retype(QLineEdit* field, const QString& keys) {
+        field->clear();
+        QTest::keyClicks(field, keys);
+    }
+    static void click(QPushButton* button) {
+        if (button != nullptr) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+
+  private:
+    BusySpan span_;
+    SharedState state_;
+    ui::QtSettingsStore settings_;
+    BenchMessages messages_;
+    ui::FrmSumTool window_;
+    std::string failure_;
+};
+
+Desktop* desktop = nullptr;
+
+// The busy span and the rest of the clicks of one benchmark.
+class ClickTimes {
+  public:
+    // Clicks button and times the busy span; false, with why, when the
+    // pointer never went up or never came down.
+    bool click(QPushButton* button, std::string& why) {
+        BusySpan& span = desktop->span();
+        desktop->messages().texts.clear();
+        QApplication::processEvents();
+        span.arm();
+        const Clock::time_point start = Clock::now();
+        QTest::mouseClick(button, Qt::LeftButton);
+        const Clock::time_point end = Clock::now();
+        span.sample();
+        if (!span.complete()) {
+            why = "the pointer was never busy";
+            return false;
+        }
+        busy = Seconds(span.up(), span.down());
+        before_ += Seconds(start, span.up());
+        after_ += Seconds(span.down(), end);
+        click_ += Seconds(start, end);
+        ups_ += span.ups();
+        return true;
+    }
+
+    void report(benchmark::State& state, std::int64_t bytes) const {
+        const auto avg = [](double s) {
+            return benchmark::Counter(1e3 * s, benchmark::Counter::kAvgIterations);
+        };
+        state.counters["before_ms"] = avg(before_);
+        state.counters["after_ms"] = avg(after_);
+        state.counters["click_ms"] = avg(click_);
+        if (ups_ != static_cast<int>(state.iterations())) {
+            state.counters["pointer_ups"] =
+                benchmark::Counter(ups_, benchmark::Counter::kAvgIterations);
+        }
+        state.SetBytesProcessed(state.iterations() * bytes);
+    }
+
+    double busy = 0; // the last click's span
+
+  private:
+    double before_ = 0;
+    double after_ = 0;
+    double click_ = 0;
+    int ups_ = 0;
+};
+
+template <typename T> T* Child(QWidget& parent, const char* name) {
+    return parent.findChild<T*>(QLatin1String(name));
+}
+
+// Opens dialog over the main window, shown and exposed as the user sees it.
+bool Opened(QWidget& dialog) {
+    dialog.show();
+    return QTest::qWaitForWindowExposed(&dialog);
+}
+
+bool Prepare(benchmark::State& state, bool views) {
+    std::string why;
+    if (!desktop->largestImage(why)) {
+        state.SkipWithError(why.c_str());
+        return false;
+    }
+    if (!desktop->showViews(views)) {
+        state.SkipWithError("the View windows did not open");
+        return false;
+    }
+    return true;
+}
+
+// --- the files ----------------------------------------------------------
+
+// A 2 GiB binary file of pseudo-random bytes, one per address of the
+// largest image, written once for the run into the scratch directory.
+const std::string& LargeBinFile(std::string& why) {
+    static const std::string* path = [] {
+        auto* out = new std::string(ScratchDir() + "/large.bin");
+        std::error_code ec;
+        const auto space = std::filesystem::space(ScratchDir(), ec);
+        if (ec || space.available < static_cast<std::uintmax_t>(kMaxImageSize) + (1U << 30)) {
+            out->clear();
+            return out;
+        }
+        const int fd = ::open(out->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        BufferArea chunk;
+        if (fd < 0 || !CreateImage(chunk, 0, (std::int64_t{64} << 20) - 1)) {
+            out->clear();
+            return out;
+        }
+        bool ok = true;
+        for (std::int64_t done = 0; ok && done < kMaxImageSize; done += chunk.Size) {
+            FillRandom(chunk, static_cast<std::uint64_t>(done) + 1);
+            const auto n = static_cast<std::size_t>(std::min(chunk.Size, kMaxImageSize - done));
+            ok = ::write(fd, chunk.Bytes.data(), n) == static_cast<ssize_t>(n);
+        }
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            std::filesystem::remove(*out, ec);
+            out->clear();
+        }
+        return out;
+    }();
+    if (path->empty()) {
+        why = "cannot write the 2 GiB binary file into " + ScratchDir();
+    }
+    return *path;
+}
+
+const char* const kLargeHexVariable = "QUILLON_BENCH_LARGE_HEX";
+
+std::string LargeHexFile() {
+    const char* path = std::getenv(kLargeHexVariable);
+    return path != nullptr ? path : "";
+}
+
+// --- File Load ------------------------------------------------------------
+
+using PathOf = std::string (*)(std::string& why);
+
+std::string BinPath(std::string& why) {
+    return LargeBinFile(why);
+}
+std::string HexPath(std::string& why) {
+    std::string path = LargeHexFile();
+    if (FileSize(path) == 0) {
+        why = std::string(kLargeHexVariable) + " names no readable file: " + path;
+        path.clear();
+    }
+    return path;
+}
+
+// The file to load, with the image and the views ready; empty once the
+// benchmark is skipped.
+std::string PreparedFile(benchmark::State& bs, PathOf pathOf, bool views) {
+    std::string why;
+    std::string path = pathOf(why);
+    if (path.empty()) {
+        bs.SkipWithError(why.c_str());
+        return path;
+    }
+    if (!Prepare(bs, views)) {
+        path.clear();
+    }
+    return path;
+}
+
+// LoadObjectFile alone, into the blank image, as the dialog calls it.
+void LoadCore(benchmark::State& bs, PathOf pathOf) {
+    const std::string path = PreparedFile(bs, pathOf, false);
+    if (path.empty()) {
+        return;
+    }
+    SharedState& s = desktop->state();
+    const std::string name = std::filesystem::path(path).filename().string();
+    RecordingSink sink;
+    for (auto _ : bs) {
+        s.ClearImage();
+        s.ErrorFlag = kErrorNone;
+        s.LoadOffset = 0;
+        s.LoadFilePath = path;
+        const Clock::time_point start = Clock::now();
+        LoadObjectFile(s, sink, kFirst, kLast, name);
+        bs.SetIterationTime(Seconds(start, Clock::now()));
+        if (s.Failed() || !sink.texts.empty()) {
+            const std::string text = sink.texts.empty() ? "no message" : sink.texts.front();
+            bs.SkipWithError(("the load failed: " + text).c_str());
+            break;
+        }
+    }
+    s.ErrorFlag = kErrorNone;
+    bs.SetBytesProcessed(bs.iterations() * FileSize(path));
+}
+
+// File Load: the file picked, the window typed, "Load" clicked.
+void LoadDialog(benchmark::State& bs, PathOf pathOf) {
+    const std::string path = PreparedFile(bs, pathOf, bs.range(0) != 0);
+    if (path.empty()) {
+        return;
+    }
+    SharedState& s = desktop->state();
+    ClickTimes times;
+    std::string why;
+    for (auto _ : bs) {
+        // A load into a blank image, as after Buffer Clear; not timed.
+        s.ClearImage();
+        ui::FrmLoad dialog(desktop->context(), &desktop->window());
+        auto* firstField = Child<QLineEdit>(dialog, "Text4");
+        auto* lastField = Child<QLineEdit>(dialog, "Text3");
+        auto* load = Child<QPushButton>(dialog, "Command1");
+        if (!Opened(dialog) || firstField == nullptr || lastField == nullptr || load == nullptr ||
+            !dialog.pickPath(QString::fromStdString(path))) {
+            bs.SkipWithError("the File Load dialog cannot be driven");
+            break;
+        }
+        Desktop::retype(firstField, kFirstText);
+        Desktop::retype(lastField, kLastText);
+        if (!times.click(load, why)) {
+            bs.SkipWithError(why.c_str());
+            break;
+        }
+        bs.SetIterationTime(times.busy);
+        const QStringList& texts = desktop->messages().texts;
+        if (texts != QStringList{QStringLiteral("Load Complete!")} || dialog.isVisible()) {
+            bs.SkipWithError(
+                ("the load did not complete: " + texts.join(" / ").toStdString()).c_str());
+            break;
+        }
+    }
+    times.report(bs, FileSize(path));
+}
+
+void BM_LoadBinCore(benchmark::State& bs) {
+    LoadCore(bs, BinPath);
+}
+void BM_LoadBinDialog(benchmark::State& bs) {
+    LoadDialog(bs, BinPath);
+}
+void BM_LoadHexCore(benchmark::State& bs) {
+    LoadCore(bs, HexPath);
+}
+void BM_LoadHexDialog(benchmark::State& bs) {
+    LoadDialog(bs, HexPath);
+}
+
+// --- Block Store ------------------------------------------------------------
+
+constexpr int kFillData = 0x5A;
+
+void BM_StoreCore(benchmark::State& bs) {
+    if (!Prepare(bs, false)) {
+        return;
+    }
+    SharedState& s = desktop->state();
+    for (auto _ : bs) {
+        const Clock::time_point start = Clock::now();
+        StoreBlock(s, kFirst, kLast, kFillData);
+        benchmark::ClobberMemory();
+        bs.SetIterationTime(Seconds(start, Clock::now()));
+    }
+    bs.SetBytesProcessed(bs.iterations() * s.Buffer.Size);
+}
+
+void BM_StoreDialog(benchmark::State& bs) {
+    if (!Prepare(bs, bs.range(0) != 0)) {
+        return;
+    }
+    ClickTimes times;
+    std::string why;
+    for (auto _ : bs) {
+        ui::FrmStore dialog(desktop->context(), &desktop->window());
+        auto* firstField = Child<QLineEdit>(dialog, "Text1");
+        auto* lastField = Child<QLineEdit>(dialog, "Text2");
+        auto* dataField = Child<QLineEdit>(dialog, "Text3");
+        auto* store = Child<QPushButton>(dialog, "Command2");
+        if (!Opened(dialog) || firstField == nullptr || lastField == nullptr ||
+            dataField == nullptr || store == nullptr) {
+            bs.SkipWithError("the Block Store dialog cannot be driven");
+            break;
+        }
+        Desktop::retype(firstField, kFirstText);
+        Desktop::retype(lastField, kLastText);
+        Desktop::retype(dataField, QStringLiteral("5A"));
+        if (!times.click(store, why)) {
+            bs.SkipWithError(why.c_str());
+            break;
+        }
+        bs.SetIterationTime(times.busy);
+        const QStringList& texts = desktop->messages().texts;
+        if (texts != QStringList{QStringLiteral("Block Store Complete!")} || dialog.isVisible()) {
+            bs.SkipWithError(
+                ("the store did not complete: " + texts.join(" / ").toStdString()).c_str());
+            break;
+        }
+    }
+    times.report(bs, desktop->state().Buffer.Size);
+}
+
+// --- SUM ------------------------------------------------------------------
+
+void BM_SumCore(benchmark::State& bs) {
+    if (!Prepare(bs, false)) {
+        return;
+    }
+    const BufferArea& image = desktop->state().Buffer;
+    for (auto _ : bs) {
+        const Clock::time_point start = Clock::now();
+        SumValues sums = ComputeSums(image, kFirst, kLast);
+        benchmark::DoNotOptimize(sums);
+        bs.SetIterationTime(Seconds(start, Clock::now()));
+    }
+    bs.SetBytesProcessed(bs.iterations() * image.Size);
+}
+
+void BM_SumDialog(benchmark::State& bs) {
+    if (!Prepare(bs, bs.range(0) != 0)) {
+        return;
+    }
+    const BufferArea& image = desktop->state().Buffer;
+    const SumValues expected = ComputeSums(image, kFirst, kLast);
+    const QString expected8 = QString::fromStdString(SumText8(expected.Sum8_8));
+    ClickTimes times;
+    std::string why;
+    for (auto _ : bs) {
+        ui::FrmSum dialog(desktop->context(), &desktop->window());
+        auto* firstField = Child<QLineEdit>(dialog, "Text6");
+        auto* lastField = Child<QLineEdit>(dialog, "Text7");
+        auto* result = Child<QLineEdit>(dialog, "Text1");
+        auto* calculate = Child<QPushButton>(dialog, "Command1");
+        if (!Opened(dialog) || firstField == nullptr || lastField == nullptr || result == nullptr ||
+            calculate == nullptr) {
+            bs.SkipWithError("the SUM dialog cannot be driven");
+            break;
+        }
+        Desktop::retype(firstField, kFirstText);
+        Desktop::retype(lastField, kLastText);
+        if (!times.click(calculate, why)) {
+            bs.SkipWithError(why.c_str());
+            break;
+        }
+        bs.SetIterationTime(times.busy);
+        if (result->text() != expected8 || !desktop->messages().texts.isEmpty()) {
+            bs.SkipWithError("the SUM dialog showed another result");
+            break;
+        }
+    }
+    times.report(bs, image.Size);
+}
+
+// The offscreen platform warns of every window raised or resized, which it
+// cannot do: those lines would bury the results.
+QtMessageHandler qtMessages = nullptr;
+
+void DropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!text.startsWith(QLatin1String("This plugin does not support"))) {
+        qtMessages(type, context, text);
+    }
+}
+
+void Register() {
+    const auto each = [](benchmark::internal::Benchmark* b, bool views) {
+        b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+        if (views) {
+            b->ArgName("views")->Arg(0)->Arg(1);
+        }
+    };
+    each(benchmark::RegisterBenchmark("BM_LoadBinCore", BM_LoadBinCore), false);
+    each(benchmark::RegisterBenchmark("BM_LoadBinDialog", BM_LoadBinDialog), true);
+    if (!LargeHexFile().empty()) {
+        each(benchmark::RegisterBenchmark("BM_LoadHexCore", BM_LoadHexCore), false);
+        each(benchmark::RegisterBenchmark("BM_LoadHexDialog", BM_LoadHexDialog), true);
+    }
+    each(benchmark::RegisterBenchmark("BM_StoreCore", BM_StoreCore), false);
+    each(benchmark::RegisterBenchmark("BM_StoreDialog", BM_StoreDialog), true);
+    each(benchmark::RegisterBenchmark("BM_SumCore", BM_SumCore), false);
+    each(benchmark::RegisterBenchmark("BM_SumDialog", BM_SumDialog), true);
+}
+
+} // namespace
+} // namespace quillon::bench
+
+int main(int argc, char* argv[]) {
+    using namespace quillon::bench;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Before any QSettings exists: the run reads and writes a settings file
+    // of its own, never the user's.
+    const QString settingsDir = QString::fromStdString(ScratchDir() + "/settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
+
+    qtMessages = qInstallMessageHandler(DropPlatformNotes);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    Register();
+    {
+        // Gone before the application object.
+        Desktop shown;
+        desktop = &shown;
+        benchmark::RunSpecifiedBenchmarks();
+        desktop = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
