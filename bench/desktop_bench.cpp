@@ -6,7 +6,8 @@
 // goes up to the moment it comes back, per click. Its counters add the rest
 // of the click: before_ms (the click until the pointer goes up), after_ms
 // (the pointer back until the click returns, message boxes answered at once)
-// and click_ms (the whole click). /views:1 runs with the Memory Map and the
+// and click_ms (the whole click), then settle_ms (the events the click left
+// behind, repaints mostly, processed after it returned). /views:1 runs with the Memory Map and the
 // Hex View open, which refresh after every change of the image.
 //
 // QUILLON_BENCH_LARGE_HEX=path adds the load of that HEX file (the largest
@@ -52,7 +53,6 @@ constexpr std::int64_t kFirst = 0;
 constexpr std::int64_t kLast = kMaxImageSize - 1;
 const QString kFirstText = QStringLiteral("00000000");
 const QString kLastText = QStringLiteral("7FFFFFFE");
-constexpr double kMinSeconds = 2.0;
 
 // Bytes the system can still hand out without swapping or reclaiming what
 // others need; 0 when unknown.
@@ -189,6 +189,10 @@ class ClickTimes {
         QTest::mouseClick(button, Qt::LeftButton);
         const Clock::time_point end = Clock::now();
         span.sample();
+        // What the click left for the event loop: the repaints of every
+        // window it changed, with the pointer normal.
+        QApplication::processEvents();
+        settle_ += Seconds(end, Clock::now());
         if (!span.complete()) {
             why = "the pointer was never busy";
             return false;
@@ -208,6 +212,7 @@ class ClickTimes {
         state.counters["before_ms"] = avg(before_);
         state.counters["after_ms"] = avg(after_);
         state.counters["click_ms"] = avg(click_);
+        state.counters["settle_ms"] = avg(settle_);
         if (ups_ != static_cast<int>(state.iterations())) {
             state.counters["pointer_ups"] =
                 benchmark::Counter(ups_, benchmark::Counter::kAvgIterations);
@@ -221,6 +226,7 @@ class ClickTimes {
     double before_ = 0;
     double after_ = 0;
     double click_ = 0;
+    double settle_ = 0;
     int ups_ = 0;
 };
 
@@ -285,6 +291,62 @@ const std::string& LargeBinFile(std::string& why) {
     return *path;
 }
 
+// Scattered data: one record of 16 bytes every 32 KiB over the largest
+// image, 65536 written ranges that the Memory Map lists and draws.
+constexpr std::int64_t kScatterStep = 0x8000;
+constexpr int kScatterBytes = 16;
+
+void HexRecord(std::string& out, int type, std::uint16_t offset, const std::uint8_t* data, int n) {
+    static const char digits[] = "0123456789ABCDEF";
+    unsigned sum = 0;
+    const auto put = [&](unsigned byte) {
+        out += digits[byte >> 4];
+        out += digits[byte & 0xF];
+        sum += byte;
+    };
+    out += ':';
+    put(static_cast<unsigned>(n));
+    put(offset >> 8U);
+    put(offset & 0xFFU);
+    put(static_cast<unsigned>(type));
+    for (int i = 0; i < n; ++i) {
+        put(data[i]);
+    }
+    put((0x100 - (sum & 0xFF)) & 0xFF);
+    out += "\r\n";
+}
+
+const std::string& ScatteredHexFile(std::string& why) {
+    static const std::string* path = [] {
+        auto* out = new std::string(ScratchDir() + "/scattered.hex");
+        std::string text;
+        std::uint8_t data[kScatterBytes];
+        for (std::int64_t a = 0; a < kMaxImageSize; a += kScatterStep) {
+            if (a % 0x10000 == 0) {
+                const std::uint8_t base[2] = {static_cast<std::uint8_t>(a >> 24),
+                                              static_cast<std::uint8_t>(a >> 16)};
+                HexRecord(text, 4, 0, base, 2);
+            }
+            for (int i = 0; i < kScatterBytes; ++i) {
+                data[i] = static_cast<std::uint8_t>((a >> 15) + i);
+            }
+            HexRecord(text, 0, static_cast<std::uint16_t>(a & 0xFFFF), data, kScatterBytes);
+        }
+        HexRecord(text, 1, 0, nullptr, 0);
+        std::ofstream file(*out, std::ios::binary);
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+        if (!file) {
+            out->clear();
+        }
+        return out;
+    }();
+    if (path->empty()) {
+        why = "cannot write the scattered HEX file into " + ScratchDir();
+    }
+    return *path;
+}
+
 const char* const kLargeHexVariable = "QUILLON_BENCH_LARGE_HEX";
 
 std::string LargeHexFile() {
@@ -299,6 +361,9 @@ using PathOf = std::string (*)(std::string& why);
 std::string BinPath(std::string& why) {
     return LargeBinFile(why);
 }
+std::string ScatteredHexPath(std::string& why) {
+    return ScatteredHexFile(why);
+}
 std::string HexPath(std::string& why) {
     std::string path = LargeHexFile();
     if (FileSize(path) == 0) {
@@ -308,14 +373,30 @@ std::string HexPath(std::string& why) {
     return path;
 }
 
+// Reads path through once, untimed, so that every load is one from the page
+// cache (as right after the file was written or read), not from the disk;
+// false when it cannot be read.
+bool Warm(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    std::vector<char> chunk(std::size_t{16} << 20);
+    ssize_t n = 0;
+    while ((n = ::read(fd, chunk.data(), chunk.size())) > 0) {
+    }
+    ::close(fd);
+    return n == 0;
+}
+
 // The file to load, with the image and the views ready; empty once the
 // benchmark is skipped.
 std::string PreparedFile(benchmark::State& bs, PathOf pathOf, bool views) {
     std::string why;
     std::string path = pathOf(why);
-    if (path.empty()) {
-        bs.SkipWithError(why.c_str());
-        return path;
+    if (path.empty() || !Warm(path)) {
+        bs.SkipWithError(path.empty() ? why.c_str() : ("cannot read " + path).c_str());
+        return {};
     }
     if (!Prepare(bs, views)) {
         path.clear();
@@ -393,6 +474,12 @@ void BM_LoadBinCore(benchmark::State& bs) {
 }
 void BM_LoadBinDialog(benchmark::State& bs) {
     LoadDialog(bs, BinPath);
+}
+void BM_LoadScatteredHexCore(benchmark::State& bs) {
+    LoadCore(bs, ScatteredHexPath);
+}
+void BM_LoadScatteredHexDialog(benchmark::State& bs) {
+    LoadDialog(bs, ScatteredHexPath);
 }
 void BM_LoadHexCore(benchmark::State& bs) {
     LoadCore(bs, HexPath);
@@ -516,22 +603,42 @@ void DropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const 
 }
 
 void Register() {
-    const auto each = [](benchmark::internal::Benchmark* b, bool views) {
-        b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
-        if (views) {
+    // Each load of a large file costs as much again untimed (the image made
+    // blank), so the loads get what settles their figure, no more: the
+    // scattered file's load is short, and a fixed count keeps its run short.
+    struct Case {
+        const char* name;
+        void (*run)(benchmark::State&);
+        bool views;
+        double minSeconds; // 0: iterations below
+        int iterations = 0;
+    };
+    std::vector<Case> cases{
+        {"BM_LoadBinCore", BM_LoadBinCore, false, 3},
+        {"BM_LoadBinDialog", BM_LoadBinDialog, true, 3},
+        {"BM_LoadScatteredHexCore", BM_LoadScatteredHexCore, false, 0, 30},
+        {"BM_LoadScatteredHexDialog", BM_LoadScatteredHexDialog, true, 0, 30},
+    };
+    if (!LargeHexFile().empty()) {
+        cases.push_back({"BM_LoadHexCore", BM_LoadHexCore, false, 5});
+        cases.push_back({"BM_LoadHexDialog", BM_LoadHexDialog, true, 5});
+    }
+    cases.insert(cases.end(), {{"BM_StoreCore", BM_StoreCore, false, 2},
+                               {"BM_StoreDialog", BM_StoreDialog, true, 2},
+                               {"BM_SumCore", BM_SumCore, false, 2},
+                               {"BM_SumDialog", BM_SumDialog, true, 2}});
+    for (const Case& c : cases) {
+        auto* b = benchmark::RegisterBenchmark(c.name, c.run);
+        b->UseManualTime()->Unit(benchmark::kMillisecond);
+        if (c.minSeconds > 0) {
+            b->MinTime(c.minSeconds);
+        } else {
+            b->Iterations(c.iterations);
+        }
+        if (c.views) {
             b->ArgName("views")->Arg(0)->Arg(1);
         }
-    };
-    each(benchmark::RegisterBenchmark("BM_LoadBinCore", BM_LoadBinCore), false);
-    each(benchmark::RegisterBenchmark("BM_LoadBinDialog", BM_LoadBinDialog), true);
-    if (!LargeHexFile().empty()) {
-        each(benchmark::RegisterBenchmark("BM_LoadHexCore", BM_LoadHexCore), false);
-        each(benchmark::RegisterBenchmark("BM_LoadHexDialog", BM_LoadHexDialog), true);
     }
-    each(benchmark::RegisterBenchmark("BM_StoreCore", BM_StoreCore), false);
-    each(benchmark::RegisterBenchmark("BM_StoreDialog", BM_StoreDialog), true);
-    each(benchmark::RegisterBenchmark("BM_SumCore", BM_SumCore), false);
-    each(benchmark::RegisterBenchmark("BM_SumDialog", BM_SumDialog), true);
 }
 
 } // namespace
