@@ -22,6 +22,7 @@
 #include "image/SharedState.h"
 #include "sums/FillGaps.h"
 #include "sums/SumValues.h"
+#include "ui/BusyGuard.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmLoad.h"
 #include "ui/FrmStore.h"
@@ -541,6 +542,43 @@ void BM_StoreDialog(benchmark::State& bs) {
     times.report(bs, desktop->state().Buffer.Size);
 }
 
+// --- where the rest of a click goes ------------------------------------------
+
+// A busy state alone over an open File Load dialog: the pointer up, the two
+// buttons off and every window repainted, then all undone. This is what
+// every dialog's busy span has beyond its work.
+void BM_BusyStateAlone(benchmark::State& bs) {
+    if (!desktop->showViews(bs.range(0) != 0)) {
+        bs.SkipWithError("the View windows did not open");
+        return;
+    }
+    ui::FrmLoad dialog(desktop->context(), &desktop->window());
+    auto* load = Child<QPushButton>(dialog, "Command1");
+    auto* cancel = Child<QPushButton>(dialog, "Command2");
+    if (!Opened(dialog) || load == nullptr || cancel == nullptr) {
+        bs.SkipWithError("the File Load dialog cannot be driven");
+        return;
+    }
+    for (auto _ : bs) {
+        const Clock::time_point start = Clock::now();
+        { ui::BusyGuard busy{load, cancel}; }
+        bs.SetIterationTime(Seconds(start, Clock::now()));
+        QApplication::processEvents();
+    }
+}
+
+// One value written to the settings store, which writes its file through at
+// once; a completed dialog writes three or four after the pointer is back.
+void BM_SettingsWriteAlone(benchmark::State& bs) {
+    SettingsStore& settings = desktop->context().settings;
+    const std::string value = kLastText.toStdString();
+    for (auto _ : bs) {
+        const Clock::time_point start = Clock::now();
+        settings.Write(keys::LoadLast, value);
+        bs.SetIterationTime(Seconds(start, Clock::now()));
+    }
+}
+
 // --- SUM ------------------------------------------------------------------
 
 void BM_SumCore(benchmark::State& bs) {
@@ -626,7 +664,9 @@ void Register() {
     cases.insert(cases.end(), {{"BM_StoreCore", BM_StoreCore, false, 2},
                                {"BM_StoreDialog", BM_StoreDialog, true, 2},
                                {"BM_SumCore", BM_SumCore, false, 2},
-                               {"BM_SumDialog", BM_SumDialog, true, 2}});
+                               {"BM_SumDialog", BM_SumDialog, true, 2},
+                               {"BM_BusyStateAlone", BM_BusyStateAlone, true, 1},
+                               {"BM_SettingsWriteAlone", BM_SettingsWriteAlone, false, 1}});
     for (const Case& c : cases) {
         auto* b = benchmark::RegisterBenchmark(c.name, c.run);
         b->UseManualTime()->Unit(benchmark::kMillisecond);
