@@ -54,6 +54,7 @@ constexpr std::int64_t kFirst = 0;
 constexpr std::int64_t kLast = kMaxImageSize - 1;
 const QString kFirstText = QStringLiteral("00000000");
 const QString kLastText = QStringLiteral("7FFFFFFE");
+constexpr int kFillData = 0x5A;
 
 // Bytes the system can still hand out without swapping or reclaiming what
 // others need; 0 when unknown.
@@ -292,9 +293,9 @@ const std::string& LargeBinFile(std::string& why) {
     return *path;
 }
 
-// Scattered data: one record of 16 bytes every 32 KiB over the largest
-// image, 65536 written ranges that the Memory Map lists and draws.
-constexpr std::int64_t kScatterStep = 0x8000;
+// Scattered data: one record of 16 bytes every 2 KiB over the largest image,
+// 1048576 written ranges (a 46 MB file) that the Memory Map lists and draws.
+constexpr std::int64_t kScatterStep = 0x800;
 constexpr int kScatterBytes = 16;
 
 void HexRecord(std::string& out, int type, std::uint16_t offset, const std::uint8_t* data, int n) {
@@ -491,8 +492,6 @@ void BM_LoadHexDialog(benchmark::State& bs) {
 
 // --- Block Store ------------------------------------------------------------
 
-constexpr int kFillData = 0x5A;
-
 void BM_StoreCore(benchmark::State& bs) {
     if (!Prepare(bs, false)) {
         return;
@@ -546,12 +545,35 @@ void BM_StoreDialog(benchmark::State& bs) {
 
 // A busy state alone over an open File Load dialog: the pointer up, the two
 // buttons off and every window repainted, then all undone. This is what
-// every dialog's busy span has beyond its work.
+// every dialog's busy span has beyond its work. The image holds one range
+// (a whole fill) or, with scattered:1, the scattered file's ranges, which
+// the Memory Map draws in each repaint.
 void BM_BusyStateAlone(benchmark::State& bs) {
-    if (!desktop->showViews(bs.range(0) != 0)) {
-        bs.SkipWithError("the View windows did not open");
+    std::string why;
+    const std::string scattered = bs.range(1) != 0 ? ScatteredHexFile(why) : "";
+    if (bs.range(1) != 0 && scattered.empty()) {
+        bs.SkipWithError(why.c_str());
         return;
     }
+    if (!Prepare(bs, bs.range(0) != 0)) {
+        return;
+    }
+    SharedState& s = desktop->state();
+    if (scattered.empty()) {
+        StoreBlock(s, kFirst, kLast, kFillData);
+    } else {
+        s.ClearImage();
+        s.LoadFilePath = scattered;
+        s.LoadOffset = 0;
+        RecordingSink sink;
+        LoadObjectFile(s, sink, kFirst, kLast, "scattered.hex");
+        if (s.Failed()) {
+            s.ErrorFlag = kErrorNone;
+            bs.SkipWithError("the scattered file did not load");
+            return;
+        }
+    }
+    desktop->window().resetDump();
     ui::FrmLoad dialog(desktop->context(), &desktop->window());
     auto* load = Child<QPushButton>(dialog, "Command1");
     auto* cancel = Child<QPushButton>(dialog, "Command2");
@@ -675,7 +697,9 @@ void Register() {
         } else {
             b->Iterations(c.iterations);
         }
-        if (c.views) {
+        if (c.run == BM_BusyStateAlone) {
+            b->ArgNames({"views", "scattered"})->ArgsProduct({{0, 1}, {0, 1}});
+        } else if (c.views) {
             b->ArgName("views")->Arg(0)->Arg(1);
         }
     }
