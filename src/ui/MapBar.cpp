@@ -12,7 +12,40 @@ namespace quillon::ui {
 
 namespace {
 constexpr int kBarHeight = 48;
+
+struct Rows {
+    int top;
+    int height;
+};
+
+// Fills the columns of every span (first, last) in colour over rows.
+// Scattered data puts thousands of ranges into one column: spans whose
+// columns meet are filled as one, which paints the same pixels (the colours
+// are opaque) and lets a million ranges paint in milliseconds, not a second.
+template <typename Spans, typename Columns>
+void FillColumns(QPainter& p, const Spans& spans, const Columns& columnsOf, Rows rows,
+                 const QColor& colour) {
+    int from = 0;
+    int to = -1;
+    const auto fill = [&] {
+        if (to >= from) {
+            p.fillRect(from, rows.top, to - from + 1, rows.height, colour);
+        }
+    };
+    for (const auto& span : spans) {
+        const auto [a, b] = columnsOf(span.first, span.last);
+        // Overlaps come in the order they were found, not by address.
+        if (to >= from && from <= a && a <= to + 1) {
+            to = std::max(to, b);
+            continue;
+        }
+        fill();
+        from = a;
+        to = b;
+    }
+    fill();
 }
+} // namespace
 
 MapBar::MapBar(const SharedState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setMouseTracking(true);
@@ -79,16 +112,13 @@ QString MapBar::toolTipAt(int x) const {
 void MapBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), kBlank);
-    const int h = height();
-    for (const WrittenRange& r : state_.Written.Ranges()) {
-        const auto [a, b] = columnsOf(r.first, r.last);
-        p.fillRect(a, 0, b - a + 1, h, kWritten);
-    }
+    const auto columns = [this](std::int64_t first, std::int64_t last) {
+        return columnsOf(first, last);
+    };
+    FillColumns(p, state_.Written.Ranges(), columns, {0, height()}, kWritten);
     // Overlaps take the lower half, so that what was written stays in sight.
-    for (const Overlap& o : state_.Written.Overlaps()) {
-        const auto [a, b] = columnsOf(o.first, o.last);
-        p.fillRect(a, h / 2, b - a + 1, h - h / 2, kOverlap);
-    }
+    FillColumns(p, state_.Written.Overlaps(), columns, {height() / 2, height() - height() / 2},
+                kOverlap);
 }
 
 bool MapBar::event(QEvent* e) {

@@ -20,11 +20,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace quillon::uitest {
 namespace {
@@ -133,6 +135,57 @@ TEST_F(ViewWindows, BarColoursRangesAndOverlapsWhereTheyLie) {
     EXPECT_EQ(cell(overlaps, 0, 3), "a.hex line 2");
     EXPECT_EQ(Find<QLabel>(map, "lblsummary")->text(),
               "3 ranges, 3 bytes written (0.00% of the image), 1 overlap");
+}
+
+// The bar shows what each range and overlap painted on its own would show,
+// however many share a column: ranges four to a column, two sources meeting
+// at a column's edge, and overlaps found out of address order.
+TEST_F(ViewWindows, BarShowsScatteredRangesAsEachPaintedAlone) {
+    ASSERT_TRUE(setRangeThroughDialog("0", "FFFF"));
+    WrittenRanges& written = state.Written;
+    const SourceId one = written.AddSource(SourceKind::Fill, "one");
+    const SourceId two = written.AddSource(SourceKind::Fill, "two");
+    for (std::int64_t a = 0; a < 0x2000; a += 0x40) {
+        written.MarkWritten(a, a, one);
+    }
+    written.MarkWritten(0x4080, 0x40FF, one);
+    written.MarkWritten(0x4100, 0x4180, two);
+    for (std::int64_t a = 0x8010; a < 0x10000; a += 0x200) {
+        written.MarkWritten(a, a, (a & 0x200) != 0 ? one : two);
+    }
+    const std::string lines[] = {"6000", "3000", "3100", "2800"};
+    std::string first;
+    std::string second;
+    for (const std::string& at : lines) {
+        const auto address = static_cast<unsigned>(std::stoul(at, nullptr, 16));
+        first += IntelHexLine(0, address, "00") + "\n";
+        second += IntelHexLine(0, address, "11") + "\n";
+    }
+    LoadText("a.hex", first);
+    LoadText("b.hex", second);
+    ASSERT_EQ(written.Overlaps().size(), 4U);
+    ASSERT_EQ(written.Overlaps().front().first, 0x6000);
+
+    ui::MapBar* b = bar(openMap());
+    QImage alone(b->size(), QImage::Format_RGB32);
+    {
+        QPainter p(&alone);
+        p.fillRect(alone.rect(), ui::MapBar::kBlank);
+        const int h = alone.height();
+        const auto column = [](std::int64_t address) { return static_cast<int>(address >> 8); };
+        for (const WrittenRange& r : written.Ranges()) {
+            p.fillRect(column(r.first), 0, column(r.last) - column(r.first) + 1, h,
+                       ui::MapBar::kWritten);
+        }
+        for (const Overlap& o : written.Overlaps()) {
+            p.fillRect(column(o.first), h / 2, column(o.last) - column(o.first) + 1, h - h / 2,
+                       ui::MapBar::kOverlap);
+        }
+    }
+    EXPECT_TRUE(b->grab().toImage().convertToFormat(QImage::Format_RGB32) == alone);
+    EXPECT_EQ(colourAt(b, 65), ui::MapBar::kWritten);
+    EXPECT_EQ(colourAt(b, 66), ui::MapBar::kBlank);
+    EXPECT_EQ(colourAt(b, 49, true), ui::MapBar::kOverlap);
 }
 
 TEST_F(ViewWindows, ClickingARangeDumpsItHereAndInTheHexView) {
