@@ -129,6 +129,38 @@ BENCHMARK(BM_LoadAtLevel)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same loads, each into an image that no load has written yet (the
+// written ranges emptied before it), as a file is first loaded; in the loads
+// above, every load but the first is compared with the one before it.
+void BM_LoadFreshAtLevel(benchmark::State& state) {
+    const ParallelTextTuning saved = ParallelTextSettings();
+    ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
+    LimitSimdLevel(static_cast<SimdLevel>(state.range(1)));
+    const int index = static_cast<int>(state.range(0));
+    const std::string& path = FilePath(index);
+    SharedState s;
+    if (!CreateImage(s.Buffer, kLoadFirst, kLoadFirst + kImageSize - 1)) {
+        std::abort();
+    }
+    s.LoadFilePath = path;
+    FailSink sink;
+    for (auto _ : state) {
+        s.Written.Reset();
+        LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, kFiles[index].name);
+    }
+    if (sink.failed || s.Failed() || s.Written.Ranges().size() != 1) {
+        state.SkipWithError("load failed or ranges not kept");
+    }
+    state.SetLabel(kFiles[index].name);
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+    LimitSimdLevel(SimdLevel::Avx2);
+    ParallelTextSettings() = saved;
+}
+BENCHMARK(BM_LoadFreshAtLevel)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The limit: read() of the same file from the page cache into a 1 MiB
 // buffer, as the line reader reads it.
 void BM_PlainRead(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "formats/IntelHexReader.h"
 
+#include "formats/CommonRecordsAvx2.h"
 #include "formats/IntelHexCodec.h"
 #include "formats/RecordLines.h"
 
@@ -23,13 +24,64 @@ bool ChecksumHolds(LoadContext& c, const ihex::Fields& f) {
     return false;
 }
 
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+// Places the data records of 16 * kBlocks bytes from p on, as long as they
+// come one after the other in the common shape; returns where the first line
+// that is not one starts. line: the number of the line before p, counted on.
+template <int kBlocks>
+QUILLON_AVX2 const char* PlaceCommonRun(LoadContext& c, std::int64_t base, const char* p,
+                                        const char* end, std::int64_t& line) {
+    common_records::Line r;
+    while (common_records::DecodeHexLine<kBlocks>(p, end, r)) {
+        ++line;
+        const Landing landing = c.placement.Locate(base + r.address, 16 * kBlocks);
+        if (!landing.outside) {
+            c.placement.Put(landing, r.data, line);
+        }
+        p = r.next;
+    }
+    return p;
+}
+
+// Takes the data records of the common shape that come next straight from
+// the buffer, placing each as the general path below would.
+QUILLON_AVX2 void TakeCommonRecords(LoadContext& c, LineReader& lines, std::int64_t base) {
+    const char* p = nullptr;
+    const char* end = nullptr;
+    lines.Ahead(p, end);
+    if (end - p < common_records::kHexReach<1>) {
+        return;
+    }
+    std::int64_t line = lines.lineNumber();
+    const char* next = p;
+    switch (HexPair(p + ihex::kCountAt)) {
+    case 0x10:
+        next = PlaceCommonRun<1>(c, base, p, end, line);
+        break;
+    case 0x20:
+        next = PlaceCommonRun<2>(c, base, p, end, line);
+        break;
+    default:
+        return;
+    }
+    lines.Took(next, line - lines.lineNumber());
+}
+#endif
+
 } // namespace
 
 void ReadIntelHex(LoadContext& c, LineReader& lines, std::int64_t base) {
     // 02 and 04 records replace the base rather than add to it: the two
     // kinds never combine. The base is set before the record's checksum is
     // tested.
-    ForEachRecordLine(c, lines, [&](std::string_view line) {
+    const auto takeCommon = [&] {
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+        if (UseAvx2()) {
+            TakeCommonRecords(c, lines, base);
+        }
+#endif
+    };
+    ForEachRecordLine(c, lines, takeCommon, [&](std::string_view line) {
         ihex::Fields f;
         if (const LineDefect d = ihex::DecodeHead(line, f)) {
             return Refuse(c, d);

@@ -11,11 +11,16 @@ namespace quillon {
 // Hands each line to onRecord, which returns false to stop, until the text
 // ends: at the end of the file or at a Ctrl+Z at the start of a line, the
 // mark DOS tools put after the last line. A failed read is reported as such.
-template <typename OnRecord>
-void ForEachRecordLine(LoadContext& context, LineReader& lines, OnRecord&& onRecord) {
+// Before each line, takeLines() may take any number of lines of its own
+// straight from the reader's buffer (LineReader::Ahead), each one a record
+// that onRecord would have taken without a word.
+template <typename TakeLines, typename OnRecord>
+void ForEachRecordLine(LoadContext& context, LineReader& lines, TakeLines&& takeLines,
+                       OnRecord&& onRecord) {
     constexpr char kEndOfText = '\x1A';
     std::string_view line;
     for (;;) {
+        takeLines();
         const LineReader::Status status = lines.Next(line);
         context.line = lines.lineNumber();
         if (status == LineReader::Status::End) {
@@ -32,6 +37,11 @@ void ForEachRecordLine(LoadContext& context, LineReader& lines, OnRecord&& onRec
             return;
         }
     }
+}
+
+template <typename OnRecord>
+void ForEachRecordLine(LoadContext& context, LineReader& lines, OnRecord&& onRecord) {
+    ForEachRecordLine(context, lines, [] {}, onRecord);
 }
 
 } // namespace quillon

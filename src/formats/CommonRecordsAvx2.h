@@ -1,0 +1,144 @@
+#pragma once
+
+#include "formats/HexPairs.h"
+#include "formats/IntelHexCodec.h"
+#include "formats/SRecordCodec.h"
+#include "formats/SimdLevel.h"
+
+#include <cstdint>
+
+// Whole data lines of the shapes most files are made of (16 or 32 data bytes:
+// Intel HEX data records, S1, S2 and S3 records) decoded and checked in a few
+// AVX2 steps, straight from the text that follows them: no search for the
+// line end first, no field read on its own. A decoder takes a line only when
+// the general codec would take it without any complaint: every digit
+// hexadecimal, the count the shape calls for, a data type, a line end right
+// after the checksum, and a checksum that holds. Anything else it leaves to
+// the general codec, which then says what is wrong and where, as always.
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+#include <immintrin.h>
+
+namespace quillon::common_records {
+
+// Data blocks of 16 bytes a line of the common shape carries: 1 or 2.
+inline constexpr int kMaxBlocks = 2;
+
+struct Line {
+    alignas(16) std::uint8_t data[16 * kMaxBlocks];
+    std::uint32_t address = 0;
+    const char* next = nullptr; // where the line after this one starts
+};
+
+namespace detail {
+
+// The pairs of characters from `from` on, taken as kDataAt pairs of head
+// (count, address, type as the format has them), 16 * kBlocks data pairs
+// and the checksum pair: the data into data, the first eight pairs into head
+// (pair 0 in the low byte), the sum of all the pairs' bytes into sum (its low
+// byte). Reads the 32 * (kBlocks + 1) characters from `from` on; false when
+// one of the pairs has a character that is not a hex digit.
+template <int kBlocks, int kDataAt>
+QUILLON_AVX2 inline bool DecodePairs(const char* from, std::uint8_t* data, std::uint64_t& head,
+                                     std::uint32_t& sum) {
+    static_assert(kDataAt > 0 && kDataAt < 16);
+    constexpr int kLastPairs = kDataAt + 1; // in the last block: data's end, checksum
+    __m128i block[kBlocks + 1];
+    unsigned bad = 0;
+    for (int j = 0; j <= kBlocks; ++j) {
+        int b = 0;
+        block[j] = quillon::detail::Decode16Avx2(from + 32 * j, b);
+        bad |= static_cast<unsigned>(b) & (j < kBlocks ? ~0u : (1u << (2 * kLastPairs)) - 1);
+    }
+    if (bad != 0) {
+        return false;
+    }
+    // Sums of bytes wrap at 256 lane by lane: only the low byte matters.
+    __m128i bytes = block[0];
+    for (int j = 0; j < kBlocks; ++j) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(data + 16 * j),
+                        _mm_alignr_epi8(block[j + 1], block[j], kDataAt));
+        if (j > 0) {
+            bytes = _mm_add_epi8(bytes, block[j]);
+        }
+    }
+    const __m128i lastPairs = _mm_cvtsi64_si128((std::int64_t{1} << (8 * kLastPairs)) - 1);
+    bytes = _mm_add_epi8(bytes, _mm_and_si128(block[kBlocks], lastPairs));
+    const __m128i s = _mm_sad_epu8(bytes, _mm_setzero_si128());
+    sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
+    head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(block[0]));
+    return true;
+}
+
+// Where the line after one of length n that ends at p[n] (CR or LF) starts.
+inline const char* AfterLineEnd(const char* p, int n) {
+    return p + n + 1 + (p[n] == '\r' && p[n + 1] == '\n');
+}
+
+inline bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+} // namespace detail
+
+// How much text from a line's start a decoder below needs, beyond the line.
+template <int kBlocks> inline constexpr int kHexReach = 1 + 32 * (kBlocks + 1);
+template <int kBlocks> inline constexpr int kSRecordReach = 2 + 32 * (kBlocks + 1);
+
+// The Intel HEX data record of 16 * kBlocks bytes at p, if it is one that
+// the general codec takes whole and whose checksum holds. [p, end) must be
+// readable; a line that starts less than kHexReach before end is left to
+// the general codec.
+template <int kBlocks>
+QUILLON_AVX2 inline bool DecodeHexLine(const char* p, const char* end, Line& line) {
+    constexpr int kLength = ihex::kRecordOverhead + 32 * kBlocks;
+    if (end - p < kHexReach<kBlocks> || p[0] != ':' || !detail::IsLineEnd(p[kLength])) {
+        return false;
+    }
+    std::uint64_t head = 0;
+    std::uint32_t sum = 0;
+    if (!detail::DecodePairs<kBlocks, ihex::kDataAt / 2>(p + ihex::kCountAt, line.data, head,
+                                                          sum)) {
+        return false;
+    }
+    // The count, and the type 00 (a data record); then the checksum, which
+    // with it the bytes of a record sum to 0.
+    if ((head & 0xFF0000FF) != 16 * kBlocks || (sum & 0xFF) != 0) {
+        return false;
+    }
+    line.address = __builtin_bswap16(static_cast<std::uint16_t>(head >> 8));
+    line.next = detail::AfterLineEnd(p, kLength);
+    return true;
+}
+
+// The same for an S1, S2 or S3 record (kind 1, 2 or 3) of 16 * kBlocks data
+// bytes. Only the upper-case S: a lower-case one goes the general way.
+template <int kKind, int kBlocks>
+QUILLON_AVX2 inline bool DecodeSRecordLine(const char* p, const char* end, Line& line) {
+    static_assert(kKind >= 1 && kKind <= 3);
+    constexpr int kAddressBytes = kKind + 1;
+    constexpr int kDataAt = srec::kAddressAt + 2 * kAddressBytes;
+    constexpr int kLength = kDataAt + 32 * kBlocks + 2;
+    constexpr int kCount = kAddressBytes + 16 * kBlocks + 1;
+    if (end - p < kSRecordReach<kBlocks> || p[0] != 'S' || p[srec::kTypeAt] != '0' + kKind ||
+        !detail::IsLineEnd(p[kLength])) {
+        return false;
+    }
+    std::uint64_t head = 0;
+    std::uint32_t sum = 0;
+    if (!detail::DecodePairs<kBlocks, 1 + kAddressBytes>(p + srec::kCountAt, line.data, head,
+                                                          sum)) {
+        return false;
+    }
+    // With its checksum, a record's bytes sum to FF.
+    if ((head & 0xFF) != kCount || (sum & 0xFF) != 0xFF) {
+        return false;
+    }
+    // The address: big-endian, after the count.
+    const auto address = __builtin_bswap32(static_cast<std::uint32_t>(head >> 8));
+    line.address = address >> (8 * (4 - kAddressBytes));
+    line.next = detail::AfterLineEnd(p, kLength);
+    return true;
+}
+
+} // namespace quillon::common_records
+#endif
