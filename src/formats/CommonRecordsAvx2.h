@@ -31,6 +31,53 @@ struct Line {
 
 namespace detail {
 
+// The constants of the decoders, as one 32-byte row each: loaded where they
+// are used, as an operand, rather than built in registers on every line.
+struct alignas(32) Row {
+    char b[32];
+};
+inline constexpr Row Repeat(const char (&t)[16]) {
+    Row r{};
+    for (int i = 0; i < 32; ++i) {
+        r.b[i] = t[i % 16];
+    }
+    return r;
+}
+// Each character's class by its low half (bit 0: 0-9, bit 1: 1-6) and by its
+// high half (bit 0: 3, bit 1: 4 or 6). '0'-'9' are 3 and 0-9, 'A'-'F' and
+// 'a'-'f' 4 or 6 and 1-6: a character is a hex digit exactly where its two
+// classes share a bit.
+inline constexpr Row kByLow = Repeat({1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0});
+inline constexpr Row kByHigh = Repeat({0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+// What a letter adds to its low half to make its value.
+inline constexpr Row kLetterAdds = Repeat({0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+inline constexpr Row kLowHalf =
+    Repeat({15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15});
+// 16 * high digit + low digit, by vpmaddubsw.
+inline constexpr Row kPairWeights =
+    Repeat({16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1});
+// 32 bytes of 0, then 32 of FF: 32 bytes from kOnesFrom.b + 32 - n on have
+// FF from byte n on.
+alignas(32) inline constexpr char kOnesFrom[64] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+QUILLON_AVX2 inline __m256i Load(const Row& r) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(r.b));
+}
+
+// The values of the 32 characters at p as hex digits (0..15), and in valid a
+// byte that is 0 where the character is not a hex digit.
+QUILLON_AVX2 inline __m256i Nibbles(const char* p, __m256i& valid) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i low = _mm256_and_si256(v, Load(kLowHalf));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), Load(kLowHalf));
+    valid = _mm256_and_si256(_mm256_shuffle_epi8(Load(kByLow), low),
+                             _mm256_shuffle_epi8(Load(kByHigh), high));
+    return _mm256_add_epi8(low, _mm256_shuffle_epi8(Load(kLetterAdds), high));
+}
+
 // The pairs of characters from `from` on, taken as kDataAt pairs of head
 // (count, address, type as the format has them), 16 * kBlocks data pairs
 // and the checksum pair: the data into data, the first eight pairs into head
@@ -43,13 +90,20 @@ QUILLON_AVX2 inline bool DecodePairs(const char* from, std::uint8_t* data, std::
     static_assert(kDataAt > 0 && kDataAt < 16);
     constexpr int kLastPairs = kDataAt + 1; // in the last block: data's end, checksum
     __m128i block[kBlocks + 1];
-    unsigned bad = 0;
+    __m256i valid;
     for (int j = 0; j <= kBlocks; ++j) {
-        int b = 0;
-        block[j] = quillon::detail::Decode16Avx2(from + 32 * j, b);
-        bad |= static_cast<unsigned>(b) & (j < kBlocks ? ~0u : (1u << (2 * kLastPairs)) - 1);
+        __m256i v;
+        const __m256i pairs = _mm256_maddubs_epi16(Nibbles(from + 32 * j, v), Load(kPairWeights));
+        block[j] = _mm256_castsi256_si128(
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08));
+        if (j == kBlocks) {
+            // The characters after the checksum are the next line's.
+            v = _mm256_or_si256(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                       kOnesFrom + 32 - 2 * kLastPairs)));
+        }
+        valid = j == 0 ? v : _mm256_min_epu8(valid, v);
     }
-    if (bad != 0) {
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(valid, _mm256_setzero_si256())) != 0) {
         return false;
     }
     // Sums of bytes wrap at 256 lane by lane: only the low byte matters.
@@ -97,7 +151,7 @@ QUILLON_AVX2 inline bool DecodeHexLine(const char* p, const char* end, Line& lin
     std::uint64_t head = 0;
     std::uint32_t sum = 0;
     if (!detail::DecodePairs<kBlocks, ihex::kDataAt / 2>(p + ihex::kCountAt, line.data, head,
-                                                          sum)) {
+                                                         sum)) {
         return false;
     }
     // The count, and the type 00 (a data record); then the checksum, which
@@ -126,7 +180,7 @@ QUILLON_AVX2 inline bool DecodeSRecordLine(const char* p, const char* end, Line&
     std::uint64_t head = 0;
     std::uint32_t sum = 0;
     if (!detail::DecodePairs<kBlocks, 1 + kAddressBytes>(p + srec::kCountAt, line.data, head,
-                                                          sum)) {
+                                                         sum)) {
         return false;
     }
     // With its checksum, a record's bytes sum to FF.

@@ -31,12 +31,13 @@ bool ChecksumHolds(LoadContext& c, const ihex::Fields& f) {
 template <int kBlocks>
 QUILLON_AVX2 const char* PlaceCommonRun(LoadContext& c, std::int64_t base, const char* p,
                                         const char* end, std::int64_t& line) {
+    RecordPlacement& placement = c.placement;
     common_records::Line r;
     while (common_records::DecodeHexLine<kBlocks>(p, end, r)) {
         ++line;
-        const Landing landing = c.placement.Locate(base + r.address, 16 * kBlocks);
+        const Landing landing = placement.Locate(base + r.address, 16 * kBlocks);
         if (!landing.outside) {
-            c.placement.Put(landing, r.data, line);
+            placement.Put(landing, r.data, line);
         }
         p = r.next;
     }

@@ -41,7 +41,8 @@ void ForEachRecordLine(LoadContext& context, LineReader& lines, TakeLines&& take
 
 template <typename OnRecord>
 void ForEachRecordLine(LoadContext& context, LineReader& lines, OnRecord&& onRecord) {
-    ForEachRecordLine(context, lines, [] {}, onRecord);
+    ForEachRecordLine(
+        context, lines, [] {}, onRecord);
 }
 
 } // namespace quillon

@@ -38,12 +38,13 @@ namespace {
 template <int kKind, int kBlocks>
 QUILLON_AVX2 const char* PlaceCommonRun(LoadContext& c, const char* p, const char* end,
                                         std::int64_t& line) {
+    RecordPlacement& placement = c.placement;
     common_records::Line r;
     while (common_records::DecodeSRecordLine<kKind, kBlocks>(p, end, r)) {
         ++line;
-        const Landing landing = c.placement.Locate(r.address, 16 * kBlocks);
+        const Landing landing = placement.Locate(r.address, 16 * kBlocks);
         if (!landing.outside) {
-            c.placement.Put(landing, r.data, line);
+            placement.Put(landing, r.data, line);
         }
         p = r.next;
     }
@@ -51,8 +52,8 @@ QUILLON_AVX2 const char* PlaceCommonRun(LoadContext& c, const char* p, const cha
 }
 
 template <int kKind>
-QUILLON_AVX2 const char* PlaceCommonRuns(LoadContext& c, int count, const char* p,
-                                         const char* end, std::int64_t& line) {
+QUILLON_AVX2 const char* PlaceCommonRuns(LoadContext& c, int count, const char* p, const char* end,
+                                         std::int64_t& line) {
     switch (count - kKind - 2) {
     case 16:
         return PlaceCommonRun<kKind, 1>(c, p, end, line);
