@@ -90,7 +90,7 @@ QUILLON_AVX2 inline bool DecodePairs(const char* from, std::uint8_t* data, std::
     static_assert(kDataAt > 0 && kDataAt < 16);
     constexpr int kLastPairs = kDataAt + 1; // in the last block: data's end, checksum
     __m128i block[kBlocks + 1];
-    __m256i valid;
+    __m256i valid = _mm256_setzero_si256();
     for (int j = 0; j <= kBlocks; ++j) {
         __m256i v;
         const __m256i pairs = _mm256_maddubs_epi16(Nibbles(from + 32 * j, v), Load(kPairWeights));
