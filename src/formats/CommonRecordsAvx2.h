@@ -20,13 +20,15 @@
 
 namespace quillon::common_records {
 
-// Data blocks of 16 bytes a line of the common shape carries: 1 or 2.
+// Data blocks of 16 bytes a line of the common shape carries: 1 or 2. A
+// buffer for its data holds 16 * kMaxBlocks bytes, aligned to 16.
 inline constexpr int kMaxBlocks = 2;
 
-struct Line {
-    alignas(16) std::uint8_t data[16 * kMaxBlocks];
-    std::uint32_t address = 0;
-    const char* next = nullptr; // where the line after this one starts
+// Where a run of such lines ends: the line after it, and the number of the
+// run's last line.
+struct Run {
+    const char* next = nullptr;
+    std::int64_t line = 0;
 };
 
 namespace detail {
@@ -141,33 +143,34 @@ template <int kBlocks> inline constexpr int kSRecordReach = 2 + 32 * (kBlocks + 
 // The Intel HEX data record of 16 * kBlocks bytes at p, if it is one that
 // the general codec takes whole and whose checksum holds. [p, end) must be
 // readable; a line that starts less than kHexReach before end is left to
-// the general codec.
+// the general codec. Returns where the next line starts, with the address and
+// the data (into data, aligned to 16); nullptr when the line is not taken.
 template <int kBlocks>
-QUILLON_AVX2 inline bool DecodeHexLine(const char* p, const char* end, Line& line) {
+QUILLON_AVX2 inline const char* DecodeHexLine(const char* p, const char* end,
+                                              std::uint32_t& address, std::uint8_t* data) {
     constexpr int kLength = ihex::kRecordOverhead + 32 * kBlocks;
     if (end - p < kHexReach<kBlocks> || p[0] != ':' || !detail::IsLineEnd(p[kLength])) {
-        return false;
+        return nullptr;
     }
     std::uint64_t head = 0;
     std::uint32_t sum = 0;
-    if (!detail::DecodePairs<kBlocks, ihex::kDataAt / 2>(p + ihex::kCountAt, line.data, head,
-                                                         sum)) {
-        return false;
+    if (!detail::DecodePairs<kBlocks, ihex::kDataAt / 2>(p + ihex::kCountAt, data, head, sum)) {
+        return nullptr;
     }
     // The count, and the type 00 (a data record); then the checksum, which
     // with it the bytes of a record sum to 0.
     if ((head & 0xFF0000FF) != 16 * kBlocks || (sum & 0xFF) != 0) {
-        return false;
+        return nullptr;
     }
-    line.address = __builtin_bswap16(static_cast<std::uint16_t>(head >> 8));
-    line.next = detail::AfterLineEnd(p, kLength);
-    return true;
+    address = __builtin_bswap16(static_cast<std::uint16_t>(head >> 8));
+    return detail::AfterLineEnd(p, kLength);
 }
 
 // The same for an S1, S2 or S3 record (kind 1, 2 or 3) of 16 * kBlocks data
 // bytes. Only the upper-case S: a lower-case one goes the general way.
 template <int kKind, int kBlocks>
-QUILLON_AVX2 inline bool DecodeSRecordLine(const char* p, const char* end, Line& line) {
+QUILLON_AVX2 inline const char* DecodeSRecordLine(const char* p, const char* end,
+                                                  std::uint32_t& address, std::uint8_t* data) {
     static_assert(kKind >= 1 && kKind <= 3);
     constexpr int kAddressBytes = kKind + 1;
     constexpr int kDataAt = srec::kAddressAt + 2 * kAddressBytes;
@@ -175,23 +178,21 @@ QUILLON_AVX2 inline bool DecodeSRecordLine(const char* p, const char* end, Line&
     constexpr int kCount = kAddressBytes + 16 * kBlocks + 1;
     if (end - p < kSRecordReach<kBlocks> || p[0] != 'S' || p[srec::kTypeAt] != '0' + kKind ||
         !detail::IsLineEnd(p[kLength])) {
-        return false;
+        return nullptr;
     }
     std::uint64_t head = 0;
     std::uint32_t sum = 0;
-    if (!detail::DecodePairs<kBlocks, 1 + kAddressBytes>(p + srec::kCountAt, line.data, head,
-                                                         sum)) {
-        return false;
+    if (!detail::DecodePairs<kBlocks, 1 + kAddressBytes>(p + srec::kCountAt, data, head, sum)) {
+        return nullptr;
     }
     // With its checksum, a record's bytes sum to FF.
     if ((head & 0xFF) != kCount || (sum & 0xFF) != 0xFF) {
-        return false;
+        return nullptr;
     }
     // The address: big-endian, after the count.
-    const auto address = __builtin_bswap32(static_cast<std::uint32_t>(head >> 8));
-    line.address = address >> (8 * (4 - kAddressBytes));
-    line.next = detail::AfterLineEnd(p, kLength);
-    return true;
+    const std::uint32_t after = __builtin_bswap32(static_cast<std::uint32_t>(head >> 8));
+    address = after >> (8 * (4 - kAddressBytes));
+    return detail::AfterLineEnd(p, kLength);
 }
 
 } // namespace quillon::common_records

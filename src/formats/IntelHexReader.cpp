@@ -26,26 +26,31 @@ bool ChecksumHolds(LoadContext& c, const ihex::Fields& f) {
 
 #if defined(QUILLON_HAVE_AVX2_PATHS)
 // Places the data records of 16 * kBlocks bytes from p on, as long as they
-// come one after the other in the common shape; returns where the first line
-// that is not one starts. line: the number of the line before p, counted on.
+// come one after the other in the common shape, as the general path below
+// would; line is the number of the line before p. Returns where the first
+// line that is not one starts, and the number of the line before it. Not
+// inlined, so that nothing but the loop's own values competes for registers.
 template <int kBlocks>
-QUILLON_AVX2 const char* PlaceCommonRun(LoadContext& c, std::int64_t base, const char* p,
-                                        const char* end, std::int64_t& line) {
-    RecordPlacement& placement = c.placement;
-    common_records::Line r;
-    while (common_records::DecodeHexLine<kBlocks>(p, end, r)) {
+[[gnu::noinline]] QUILLON_AVX2 common_records::Run
+PlaceCommonRun(RecordPlacement& placement, std::int64_t base, const char* p, const char* end,
+               std::int64_t line) {
+    // Locals apart from the data, which the placement may pass on: nothing
+    // written into the image can then be taken to change them.
+    std::uint32_t address = 0;
+    alignas(16) std::uint8_t data[16 * common_records::kMaxBlocks];
+    while (const char* next = common_records::DecodeHexLine<kBlocks>(p, end, address, data)) {
         ++line;
-        const Landing landing = placement.Locate(base + r.address, 16 * kBlocks);
+        const Landing landing = placement.Locate(base + address, 16 * kBlocks);
         if (!landing.outside) {
-            placement.Put(landing, r.data, line);
+            placement.Put(landing, data, line);
         }
-        p = r.next;
+        p = next;
     }
-    return p;
+    return {p, line};
 }
 
 // Takes the data records of the common shape that come next straight from
-// the buffer, placing each as the general path below would.
+// the buffer.
 QUILLON_AVX2 void TakeCommonRecords(LoadContext& c, LineReader& lines, std::int64_t base) {
     const char* p = nullptr;
     const char* end = nullptr;
@@ -53,19 +58,18 @@ QUILLON_AVX2 void TakeCommonRecords(LoadContext& c, LineReader& lines, std::int6
     if (end - p < common_records::kHexReach<1>) {
         return;
     }
-    std::int64_t line = lines.lineNumber();
-    const char* next = p;
+    common_records::Run run;
     switch (HexPair(p + ihex::kCountAt)) {
     case 0x10:
-        next = PlaceCommonRun<1>(c, base, p, end, line);
+        run = PlaceCommonRun<1>(c.placement, base, p, end, lines.lineNumber());
         break;
     case 0x20:
-        next = PlaceCommonRun<2>(c, base, p, end, line);
+        run = PlaceCommonRun<2>(c.placement, base, p, end, lines.lineNumber());
         break;
     default:
         return;
     }
-    lines.Took(next, line - lines.lineNumber());
+    lines.Took(run.next, run.line - lines.lineNumber());
 }
 #endif
 

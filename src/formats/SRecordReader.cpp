@@ -32,40 +32,46 @@ namespace {
 
 #if defined(QUILLON_HAVE_AVX2_PATHS)
 // Places the S-records of kind kKind and 16 * kBlocks data bytes from p on,
-// as long as they come one after the other in the common shape; returns where
-// the first line that is not one starts. line: the number of the line before
-// p, counted on.
+// as long as they come one after the other in the common shape, as
+// PlaceSRecord would; line is the number of the line before p. Returns where
+// the first line that is not one starts, and the number of the line before
+// it. Not inlined, so that nothing but the loop's own values competes for
+// registers.
 template <int kKind, int kBlocks>
-QUILLON_AVX2 const char* PlaceCommonRun(LoadContext& c, const char* p, const char* end,
-                                        std::int64_t& line) {
-    RecordPlacement& placement = c.placement;
-    common_records::Line r;
-    while (common_records::DecodeSRecordLine<kKind, kBlocks>(p, end, r)) {
+[[gnu::noinline]] QUILLON_AVX2 common_records::Run
+PlaceCommonRun(RecordPlacement& placement, const char* p, const char* end, std::int64_t line) {
+    // Locals apart from the data, which the placement may pass on: nothing
+    // written into the image can then be taken to change them.
+    std::uint32_t address = 0;
+    alignas(16) std::uint8_t data[16 * common_records::kMaxBlocks];
+    while (const char* next =
+               common_records::DecodeSRecordLine<kKind, kBlocks>(p, end, address, data)) {
         ++line;
-        const Landing landing = placement.Locate(r.address, 16 * kBlocks);
+        const Landing landing = placement.Locate(address, 16 * kBlocks);
         if (!landing.outside) {
-            placement.Put(landing, r.data, line);
+            placement.Put(landing, data, line);
         }
-        p = r.next;
+        p = next;
     }
-    return p;
+    return {p, line};
 }
 
 template <int kKind>
-QUILLON_AVX2 const char* PlaceCommonRuns(LoadContext& c, int count, const char* p, const char* end,
-                                         std::int64_t& line) {
+QUILLON_AVX2 common_records::Run PlaceCommonRuns(RecordPlacement& placement, int count,
+                                                 const char* p, const char* end,
+                                                 std::int64_t line) {
     switch (count - kKind - 2) {
     case 16:
-        return PlaceCommonRun<kKind, 1>(c, p, end, line);
+        return PlaceCommonRun<kKind, 1>(placement, p, end, line);
     case 32:
-        return PlaceCommonRun<kKind, 2>(c, p, end, line);
+        return PlaceCommonRun<kKind, 2>(placement, p, end, line);
     default:
-        return p;
+        return {p, line};
     }
 }
 
 // Takes the S-records of the common shape that come next straight from the
-// buffer, placing each as PlaceSRecord would.
+// buffer.
 QUILLON_AVX2 void TakeCommonRecords(LoadContext& c, LineReader& lines) {
     const char* p = nullptr;
     const char* end = nullptr;
@@ -73,23 +79,23 @@ QUILLON_AVX2 void TakeCommonRecords(LoadContext& c, LineReader& lines) {
     if (end - p < common_records::kSRecordReach<1> || p[0] != 'S') {
         return;
     }
-    std::int64_t line = lines.lineNumber();
+    const std::int64_t before = lines.lineNumber();
     const int count = HexPair(p + srec::kCountAt);
-    const char* next = p;
+    common_records::Run run;
     switch (p[srec::kTypeAt]) {
     case '1':
-        next = PlaceCommonRuns<1>(c, count, p, end, line);
+        run = PlaceCommonRuns<1>(c.placement, count, p, end, before);
         break;
     case '2':
-        next = PlaceCommonRuns<2>(c, count, p, end, line);
+        run = PlaceCommonRuns<2>(c.placement, count, p, end, before);
         break;
     case '3':
-        next = PlaceCommonRuns<3>(c, count, p, end, line);
+        run = PlaceCommonRuns<3>(c.placement, count, p, end, before);
         break;
     default:
         return;
     }
-    lines.Took(next, line - lines.lineNumber());
+    lines.Took(run.next, run.line - before);
 }
 #endif
 

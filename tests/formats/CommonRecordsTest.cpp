@@ -29,7 +29,7 @@ namespace {
 
 #if defined(QUILLON_HAVE_AVX2_PATHS)
 
-using DecodeFn = bool (*)(const char*, const char*, common_records::Line&);
+using DecodeFn = const char* (*)(const char*, const char*, std::uint32_t&, std::uint8_t*);
 
 struct Shape {
     const char* name;
@@ -135,15 +135,17 @@ std::string WithChecksumHolding(const Shape& s, std::string line) {
 
 void ExpectAsGeneral(const Shape& s, PageEndText& page, const std::string& text) {
     const std::string_view placed = page.Place(text);
-    common_records::Line r;
-    const bool took = s.decode(placed.data(), placed.data() + placed.size(), r);
+    std::uint32_t address = 0;
+    alignas(16) std::uint8_t data[16 * common_records::kMaxBlocks];
+    const char* next = s.decode(placed.data(), placed.data() + placed.size(), address, data);
+    const bool took = next != nullptr;
     const General g = GeneralPath(s, placed);
     ASSERT_EQ(took, g.takes) << s.name << " [" << text << "]";
     if (took) {
-        EXPECT_EQ(r.address, g.address) << s.name << " [" << text << "]";
-        EXPECT_EQ(std::memcmp(r.data, g.data, 16 * static_cast<std::size_t>(s.blocks)), 0)
+        EXPECT_EQ(address, g.address) << s.name << " [" << text << "]";
+        EXPECT_EQ(std::memcmp(data, g.data, 16 * static_cast<std::size_t>(s.blocks)), 0)
             << s.name << " [" << text << "]";
-        EXPECT_EQ(static_cast<std::size_t>(r.next - placed.data()), g.next)
+        EXPECT_EQ(static_cast<std::size_t>(next - placed.data()), g.next)
             << s.name << " [" << text << "]";
     }
 }
