@@ -33,16 +33,17 @@ class FailSink : public MessageSink {
 struct LoadFile {
     const char* name;
     Writer write;
+    int recordLength;
 };
 
 const LoadFile kFiles[] = {
-    {"load.hex", WriteHexFile},
-    {"load.s", WriteSRecordFile},
-    {"load.bin", WriteBinFile},
+    {"load.hex", WriteHexFile, 0x10},     {"load.s", WriteSRecordFile, 0x10},
+    {"load.bin", WriteBinFile, 0x10},     {"load32.hex", WriteHexFile, 0x20},
+    {"load32.s", WriteSRecordFile, 0x20},
 };
 
-// The three files of one 64 MiB random image, 16 data bytes per record,
-// written once for the run.
+// The files of one 64 MiB random image, 16 data bytes per record (and 32 in
+// the last two), written once for the run.
 const std::string& FilePath(int index) {
     static const std::string* paths = [] {
         auto* out = new std::string[std::size(kFiles)];
@@ -53,10 +54,10 @@ const std::string& FilePath(int index) {
         FillRandom(s.Buffer, 3);
         s.SaveFirstAddr = s.Buffer.First;
         s.SaveLastAddr = s.Buffer.Last;
-        s.SaveRecordLength = 0x10;
         FailSink sink;
         for (std::size_t i = 0; i < std::size(kFiles); ++i) {
             out[i] = ScratchDir() + "/" + kFiles[i].name;
+            s.SaveRecordLength = kFiles[i].recordLength;
             kFiles[i].write(s, sink, out[i]);
         }
         if (sink.failed) {
@@ -129,9 +130,10 @@ BENCHMARK(BM_LoadAtLevel)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The same loads, each into an image that no load has written yet (the
-// written ranges emptied before it), as a file is first loaded; in the loads
-// above, every load but the first is compared with the one before it.
+// The same loads (and those of 32-byte records: 3, 4), each into an image
+// that no load has written yet (the written ranges emptied before it), as a
+// file is first loaded; in the loads above, every load but the first is
+// compared with the one before it.
 void BM_LoadFreshAtLevel(benchmark::State& state) {
     const ParallelTextTuning saved = ParallelTextSettings();
     ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
@@ -157,7 +159,7 @@ void BM_LoadFreshAtLevel(benchmark::State& state) {
     ParallelTextSettings() = saved;
 }
 BENCHMARK(BM_LoadFreshAtLevel)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 3, 4}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -178,7 +180,7 @@ void BM_PlainRead(benchmark::State& state) {
     state.SetLabel(kFiles[index].name);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
-BENCHMARK(BM_PlainRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The binary load reads straight into the image: the limit for it is a read()
 // of the whole file into a buffer of its size.
