@@ -575,15 +575,25 @@ bool UseParallelText(std::int64_t size) {
 
 namespace {
 
-// What a load needs beside the image: two batches of chunks, so that the
-// bytes of one are placed while the next is read and decoded, and the text
-// buffers they share.
+// A batch is read and decoded, then planned, then placed, each step over
+// the pool beside the next batch's step before it: three batches are held at
+// once. The text buffers are shared: text is not needed once decoded.
+constexpr std::size_t kBatchesHeld = 3;
+
+struct Batch {
+    std::vector<Chunk> chunks;
+    std::vector<ChunkPlan> plans;
+    std::vector<std::int64_t> linesAt; // lines before each chunk
+    std::size_t used = 0;              // chunks holding text
+    std::int64_t start = 0;            // where in the file the batch starts
+    std::int64_t baseAfter = 0;        // HEX: the base after its last chunk
+};
+
+// What a load needs beside the image.
 struct Batches {
     std::vector<std::unique_ptr<char[]>> texts;
     std::size_t textSize = 0;
-    std::array<std::vector<Chunk>, 2> chunks;
-    std::array<std::vector<ChunkPlan>, 2> plans;
-    std::array<std::vector<std::int64_t>, 2> linesAt; // lines before each chunk
+    std::array<Batch, kBatchesHeld> batches;
 
     // On the calling thread, so that a lack of memory shows there.
     void Reserve(std::size_t count, std::size_t length) {
@@ -594,23 +604,16 @@ struct Batches {
         while (texts.size() < count) {
             texts.emplace_back(new char[length]);
         }
-        for (std::size_t b = 0; b < 2; ++b) {
-            chunks[b].resize(count);
-            plans[b].resize(count);
-            linesAt[b].resize(count);
+        for (Batch& batch : batches) {
+            batch.chunks.resize(count);
+            batch.plans.resize(count);
+            batch.linesAt.resize(count);
             for (std::size_t i = 0; i < count; ++i) {
-                chunks[b][i].Reserve(length);
-                chunks[b][i].text = texts[i].get();
+                batch.chunks[i].Reserve(length);
+                batch.chunks[i].text = texts[i].get();
             }
         }
     }
-};
-
-// Chunks of one batch placed at once (Place without report) once the next
-// batch is being decoded; their runs are noted already.
-struct PendingPlace {
-    std::size_t batch = 0;
-    std::size_t count = 0;
 };
 
 } // namespace
@@ -626,11 +629,11 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     static Batches kept;
     std::unique_lock keptLock(keptMutex, std::try_to_lock);
     Batches own;
-    Batches& b = keptLock.owns_lock() ? kept : own;
+    Batches& held = keptLock.owns_lock() ? kept : own;
     try {
-        b.Reserve(perBatch, slice + kCutReach);
+        held.Reserve(perBatch, slice + kCutReach);
     } catch (const std::bad_alloc&) {
-        b = Batches{};
+        held = Batches{};
         LineReader serial(fd);
         if (hex) {
             ReadIntelHex(c, serial);
@@ -640,42 +643,117 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
         return;
     }
     Placer placer(c, hex);
-    std::int64_t consumed = 0; // file bytes before the batch, a line start
-    std::int64_t lines = 0;    // lines before it
-    PendingPlace pending;
-    const auto placeAtOnce = [&](std::size_t batch, std::size_t i) {
-        placer.Place(b.chunks[batch][i], b.plans[batch][i].base, b.linesAt[batch][i], false);
+    std::int64_t next = 0;        // where the next batch to decode starts, a line start
+    std::int64_t lines = 0;       // lines before the batch to be decided
+    std::int64_t chainBase = 0;   // HEX: the base after the batches decoded
+    Batch* planning = nullptr;    // decoded, to be planned and decided
+    Batch* placing = nullptr;     // decided, its chunks to be placed at once
+    std::size_t placingCount = 0; // how many of them
+    const auto placeAtOnce = [&](Batch& batch, std::size_t i) {
+        placer.Place(batch.chunks[i], batch.plans[i].base, batch.linesAt[i], false);
+    };
+    const auto placeNow = [&](Batch& batch, std::size_t n) {
+        pool.ForEach(n, [&](std::size_t i) { placeAtOnce(batch, i); });
     };
 
-    for (std::size_t batch = 0; consumed < size; batch ^= 1) {
-        std::vector<Chunk>& chunks = b.chunks[batch];
-        std::vector<ChunkPlan>& plans = b.plans[batch];
-        std::vector<std::int64_t>& linesAt = b.linesAt[batch];
-        const auto left = static_cast<std::uint64_t>(size - consumed);
-        const std::size_t used =
-            static_cast<std::size_t>(std::min<std::uint64_t>(perBatch, (left + slice - 1) / slice));
-        // The batch before is placed while this one is decoded.
-        pool.ForEach(used + pending.count, [&](std::size_t i) {
-            if (i >= used) {
-                placeAtOnce(pending.batch, i - used);
-                return;
+    // The planned batch's stop and what of it is placed at once; false when
+    // the load ends in it.
+    const auto decide = [&](Batch& batch) {
+        std::vector<Chunk>& chunks = batch.chunks;
+        std::vector<ChunkPlan>& plans = batch.plans;
+        const std::size_t used = batch.used;
+        std::size_t last = used; // the chunk holding the stop, or used
+        for (std::size_t i = 0; i < used; ++i) {
+            if (plans[i].stop < chunks[i].records.size()) {
+                last = i;
+                break;
             }
-            Chunk& chunk = chunks[i];
-            ReadSlice(chunk, fd, consumed + static_cast<std::int64_t>(i * slice), slice, size,
-                      i == 0);
-            chunk.Prepare();
-            if (hex) {
-                DecodeIntelHex(chunk);
+        }
+        const std::size_t placed = last == used ? used : last + 1;
+        for (std::size_t i = 0; i < placed; ++i) {
+            batch.linesAt[i] = lines;
+            lines += chunks[i].lines;
+        }
+        if (!c.placement.Tracking() && Disjoint(plans, placed)) {
+            if (last < used) {
+                placeNow(batch, placed);
+                placer.Report(chunks[last], plans[last].stop, batch.linesAt[last]);
+                return false;
+            }
+            placing = &batch;
+            placingCount = placed;
+            placer.base = batch.baseAfter;
+            return true;
+        }
+        // The chunks before the stop that can be placed at once are, their
+        // runs noted first; the rest record by record, in file order.
+        const std::size_t bulk = c.placement.Tracking() ? BulkPrefix(plans, last, c.placement) : 0;
+        if (bulk > 0) {
+            placer.NoteRuns(plans, bulk, batch.linesAt);
+            placer.base = bulk < used ? plans[bulk].base : batch.baseAfter;
+            if (bulk == used) {
+                placing = &batch;
+                placingCount = bulk;
             } else {
-                DecodeSRecords(chunk);
+                placeNow(batch, bulk);
+            }
+        }
+        for (std::size_t i = bulk; i < placed; ++i) {
+            if (!placer.Place(chunks[i], plans[i].base, batch.linesAt[i], true)) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    for (std::size_t turn = 0; next < size || planning != nullptr; ++turn) {
+        Batch* decoding = nullptr;
+        if (next < size) {
+            decoding = &held.batches[turn % kBatchesHeld];
+            const auto left = static_cast<std::uint64_t>(size - next);
+            decoding->used = static_cast<std::size_t>(
+                std::min<std::uint64_t>(perBatch, (left + slice - 1) / slice));
+            decoding->start = next;
+        }
+        const std::size_t nDecode = decoding != nullptr ? decoding->used : 0;
+        const std::size_t nPlan = planning != nullptr ? planning->used : 0;
+        // Three steps of three batches in one pass over the pool.
+        pool.ForEach(nDecode + nPlan + placingCount, [&](std::size_t i) {
+            if (i < nDecode) {
+                Chunk& chunk = decoding->chunks[i];
+                ReadSlice(chunk, fd, decoding->start + static_cast<std::int64_t>(i * slice), slice,
+                          size, i == 0);
+                chunk.Prepare();
+                if (hex) {
+                    DecodeIntelHex(chunk);
+                } else {
+                    DecodeSRecords(chunk);
+                }
+            } else if (i < nDecode + nPlan) {
+                placer.Plan(planning->chunks[i - nDecode], planning->plans[i - nDecode]);
+            } else {
+                placeAtOnce(*placing, i - nDecode - nPlan);
             }
         });
-        pending = {};
-        if (std::any_of(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(used),
+        placing = nullptr;
+        placingCount = 0;
+        if (planning != nullptr && !decide(*planning)) {
+            return;
+        }
+        planning = decoding;
+        if (decoding == nullptr) {
+            continue;
+        }
+        std::vector<Chunk>& chunks = decoding->chunks;
+        if (std::any_of(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(nDecode),
                         [](const Chunk& k) { return k.readSerially; })) {
             // A line longer than the reach, or a read that failed: the serial
-            // reader takes the rest of the file from the batch's start.
-            if (lseek(fd, static_cast<off_t>(consumed), SEEK_SET) < 0) {
+            // reader takes the rest of the file from the batch's start, once
+            // everything before it is in place.
+            if (placing != nullptr) {
+                placeNow(*placing, placingCount);
+            }
+            if (lseek(fd, static_cast<off_t>(decoding->start), SEEK_SET) < 0) {
                 c.line = lines;
                 c.Fail(MessageKind::ReadError, std::strerror(errno));
                 return;
@@ -688,64 +766,20 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
             }
             return;
         }
-
         // Each chunk's base at its start comes from the last 02/04 record
-        // before it; where the load stops follows from the plans in order.
-        std::size_t last = used; // the chunk holding the stop, or used
-        std::int64_t baseAfter = placer.base;
-        for (std::size_t i = 0; i < used; ++i) {
-            plans[i].Reset(baseAfter);
+        // before it.
+        for (std::size_t i = 0; i < nDecode; ++i) {
+            decoding->plans[i].Reset(chainBase);
             if (chunks[i].setsBase) {
-                baseAfter = chunks[i].lastBase;
+                chainBase = chunks[i].lastBase;
             }
         }
-        pool.ForEach(used, [&](std::size_t i) { placer.Plan(chunks[i], plans[i]); });
-        for (std::size_t i = 0; i < used; ++i) {
-            if (plans[i].stop < chunks[i].records.size()) {
-                last = i;
-                break;
-            }
-        }
-        const std::size_t placed = last == used ? used : last + 1;
-        for (std::size_t i = 0; i < placed; ++i) {
-            linesAt[i] = lines;
-            lines += chunks[i].lines;
-        }
-        const auto placeNow = [&](std::size_t n) {
-            pool.ForEach(n, [&](std::size_t i) { placeAtOnce(batch, i); });
-        };
-        if (!c.placement.Tracking() && Disjoint(plans, placed)) {
-            if (last < used) {
-                placeNow(placed);
-                placer.Report(chunks[last], plans[last].stop, linesAt[last]);
-                return;
-            }
-            pending = {batch, placed};
-            placer.base = baseAfter;
-        } else {
-            // The chunks before the stop that can be placed at once are, their
-            // runs noted first; the rest record by record, in file order.
-            const std::size_t bulk =
-                c.placement.Tracking() ? BulkPrefix(plans, last, c.placement) : 0;
-            if (bulk > 0) {
-                placer.NoteRuns(plans, bulk, linesAt);
-                placer.base = bulk < used ? plans[bulk].base : baseAfter;
-                if (bulk == used) {
-                    pending = {batch, bulk};
-                } else {
-                    placeNow(bulk);
-                }
-            }
-            for (std::size_t i = bulk; i < placed; ++i) {
-                if (!placer.Place(chunks[i], plans[i].base, linesAt[i], true)) {
-                    return;
-                }
-            }
-        }
-
-        consumed = chunks[used - 1].endOffset;
+        decoding->baseAfter = chainBase;
+        next = chunks[nDecode - 1].endOffset;
     }
-    pool.ForEach(pending.count, [&](std::size_t i) { placeAtOnce(pending.batch, i); });
+    if (placing != nullptr) {
+        placeNow(*placing, placingCount);
+    }
 }
 
 } // namespace quillon
