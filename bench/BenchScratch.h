@@ -14,10 +14,13 @@ namespace quillon::bench {
 // A scratch directory for the run, in the system's temporary directory,
 // removed when the run ends.
 inline const std::string& ScratchDir() {
-    static const std::string dir = [] {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "quillon-bench-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr) {
+    // Never destroyed: a destructor would run before the handler that was
+    // registered while the string was made, and leave it nothing to remove
+    // (every run left its files behind, about 1 GiB).
+    static const std::string& dir = *[] {
+        auto* templ = new std::string(
+            (std::filesystem::temp_directory_path() / "quillon-bench-XXXXXX").string());
+        if (mkdtemp(templ->data()) == nullptr) {
             std::abort();
         }
         std::atexit([] { std::filesystem::remove_all(ScratchDir()); });

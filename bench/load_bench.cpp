@@ -81,6 +81,9 @@ void LoadEndToEnd(benchmark::State& state, bool keepRanges) {
     s.LoadFilePath = path;
     FailSink sink;
     for (auto _ : state) {
+        // Each load is a first one: over the last, every record would be
+        // compared with the bytes the file wrote before.
+        s.Written.Reset();
         LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, kFiles[index].name);
     }
     if (sink.failed || s.Failed()) {
@@ -113,6 +116,64 @@ void BM_LoadSerialOrParallel(benchmark::State& state) {
 BENCHMARK(BM_LoadSerialOrParallel)
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Where the parallel reading starts to pay: HEX files of about 0.7 to 22 MiB
+// (images of 256 KiB to 8 MiB, range(0) in KiB) read serially (range(1) 0)
+// and in parallel (1) with the written ranges kept, as the program does.
+// The threshold is the size from which the parallel reading is not slower.
+const std::string& SizedHexFile(std::int64_t imageKiB) {
+    static std::vector<std::pair<std::int64_t, std::string>> files;
+    for (const auto& [kib, path] : files) {
+        if (kib == imageKiB) {
+            return path;
+        }
+    }
+    SharedState s;
+    if (!CreateImage(s.Buffer, kLoadFirst, kLoadFirst + imageKiB * 1024 - 1)) {
+        std::abort();
+    }
+    FillRandom(s.Buffer, 5);
+    s.SaveFirstAddr = s.Buffer.First;
+    s.SaveLastAddr = s.Buffer.Last;
+    s.SaveRecordLength = 0x10;
+    FailSink sink;
+    std::string path = ScratchDir() + "/sized" + std::to_string(imageKiB) + ".hex";
+    WriteHexFile(s, sink, path);
+    if (sink.failed) {
+        std::abort();
+    }
+    files.emplace_back(imageKiB, path);
+    return files.back().second;
+}
+
+void BM_ParallelThreshold(benchmark::State& state) {
+    const std::int64_t kib = state.range(0);
+    const std::string& path = SizedHexFile(kib);
+    const ParallelTextTuning saved = ParallelTextSettings();
+    ParallelTextSettings().threshold =
+        state.range(1) == 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+    SharedState s;
+    if (!CreateImage(s.Buffer, kLoadFirst, kLoadFirst + kib * 1024 - 1)) {
+        std::abort();
+    }
+    s.LoadFilePath = path;
+    FailSink sink;
+    for (auto _ : state) {
+        s.Written.Reset();
+        LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, "sized.hex");
+    }
+    ParallelTextSettings() = saved;
+    if (sink.failed || s.Failed()) {
+        state.SkipWithError("load failed");
+    }
+    state.SetLabel(std::to_string(FileSize(path) >> 10) + " KiB of text" +
+                   (state.range(1) == 0 ? " serial" : " parallel"));
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+BENCHMARK(BM_ParallelThreshold)
+    ->ArgsProduct({{256, 512, 1024, 2048, 4096, 8192}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 // The same HEX (0) and S-record (1) loads with the codecs held to the plain

@@ -8,6 +8,7 @@
 #include "image/ThreadPool.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -50,10 +51,11 @@ constexpr std::size_t kShortestLine = 9;
 
 // Each on its own cache lines: neighbouring chunks are worked on at once.
 struct alignas(64) Chunk {
-    // The chunk's slice of the file and a little more, and its decoded bytes.
-    // Left uninitialised, so that only what a load uses is ever touched.
-    std::unique_ptr<char[]> text;
-    std::size_t textSize = 0;
+    // The chunk's slice of the file and a little more (a buffer it shares
+    // with the chunk of its place in the other batch: the text is not needed
+    // once decoded), and its decoded bytes. Left uninitialised, so that only
+    // what a load uses is ever touched.
+    char* text = nullptr;
     std::unique_ptr<std::uint8_t[]> data;
     std::size_t dataSize = 0;
     const char* begin = nullptr;
@@ -61,6 +63,8 @@ struct alignas(64) Chunk {
     std::int64_t endOffset = 0; // where in the file end lies
     bool readSerially = false;  // the slice cannot be cut or read as planned
     std::uint32_t lines = 0;    // lines in the chunk, when it was read to its end
+    bool setsBase = false;      // HEX: whether a 02/04 record is among the records
+    std::uint32_t lastBase = 0; // the last one's address
     std::vector<Record> records;
     std::vector<LineDefect> defects;
     std::size_t dataUsed = 0;
@@ -68,10 +72,6 @@ struct alignas(64) Chunk {
     // Sizes the buffers for a slice of up to length characters (on the
     // calling thread, so that a lack of memory shows there).
     void Reserve(std::size_t length) {
-        if (textSize < length) {
-            text.reset(new char[length]);
-            textSize = length;
-        }
         records.reserve(length / kShortestLine + 2);
         // Decoders may store a little past a record's bytes: keep room for a
         // whole record beyond what is used.
@@ -87,6 +87,7 @@ struct alignas(64) Chunk {
         defects.clear();
         dataUsed = 0;
         lines = 0;
+        setsBase = false;
     }
 
     std::uint8_t* DataRoom() { return data.get() + dataUsed; }
@@ -147,6 +148,8 @@ void DecodeIntelHex(Chunk& chunk) {
             const std::uint32_t scale = f.type == ihex::RecordType::ExtendedSegment ? 16 : 65536;
             chunk.records.push_back(
                 {std::uint32_t{f.value} * scale, number, 0, 0, Step::Base, f.expected, f.checksum});
+            chunk.setsBase = true;
+            chunk.lastBase = chunk.records.back().address;
             return f.ChecksumHolds(); // a failed one ends the load wherever it lands
         }
         case ihex::RecordType::Data: {
@@ -248,8 +251,8 @@ void ReadSlice(Chunk& chunk, int fd, std::int64_t from, std::size_t length, std:
                bool first) {
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(length + kCutReach), size - from));
-    chunk.readSerially = !ReadAt(fd, chunk.text.get(), want, from);
-    const char* const base = chunk.text.get();
+    chunk.readSerially = !ReadAt(fd, chunk.text, want, from);
+    const char* const base = chunk.text;
     const char* const end = base + want;
     const bool fileEnd = from + static_cast<std::int64_t>(want) == size;
     chunk.begin = first ? base : NextCut(base, end, fileEnd);
@@ -266,6 +269,15 @@ void ReadSlice(Chunk& chunk, int fd, std::int64_t from, std::size_t length, std:
     chunk.endOffset = from + (chunk.end - base);
 }
 
+// Bytes first..last that records following on one another write, from the
+// chunk's lines firstLine..lastLine.
+struct Run {
+    std::int64_t first;
+    std::int64_t last;
+    std::uint32_t firstLine;
+    std::uint32_t lastLine;
+};
+
 // What placing a chunk's records from a given base would do, worked out
 // without placing: where it stops, what it would write, the base after it.
 struct alignas(64) ChunkPlan {
@@ -273,6 +285,22 @@ struct alignas(64) ChunkPlan {
     std::size_t stop = 0;   // the record where the reader stops, or records.size()
     std::int64_t low = 0;   // the lowest and highest address written, low > high
     std::int64_t high = -1; // when nothing is
+    // With the written ranges kept: the runs in file order, whether each
+    // lies above the one before, and whether a record without bytes comes
+    // before the first (it would run on from whatever was placed before).
+    std::vector<Run> runs;
+    bool ascending = true;
+    bool opensEmpty = false;
+
+    void Reset(std::int64_t chunkBase) {
+        base = chunkBase;
+        stop = 0;
+        low = 0;
+        high = -1;
+        runs.clear();
+        ascending = true;
+        opensEmpty = false;
+    }
 };
 
 // Places chunks' records as the serial reader would, with its messages.
@@ -284,6 +312,7 @@ class Placer {
 
     // The stop, the addresses and the base after the chunk. Touches nothing.
     void Plan(const Chunk& chunk, ChunkPlan& plan) const {
+        const bool tracking = placement_.Tracking();
         std::int64_t b = plan.base;
         std::int64_t low = std::numeric_limits<std::int64_t>::max();
         std::int64_t high = -1;
@@ -309,6 +338,9 @@ class Placer {
             if (r.step == Step::Data && l.count > 0) {
                 low = std::min(low, l.start);
                 high = std::max(high, l.start + l.count - 1);
+            }
+            if (tracking && r.step == Step::Data) {
+                NoteInRuns(plan, l, r.line);
             }
             if (r.step == Step::DataDefect || r.expected != r.checksum) {
                 stop = i;
@@ -349,7 +381,11 @@ class Placer {
                 if (r.step == Step::DataDefect) {
                     return report ? Fail(line, chunk.defects[r.data]) : false;
                 }
-                placement_.Put(landing, chunk.data.get() + r.data, line);
+                if (report) {
+                    placement_.Put(landing, chunk.data.get() + r.data, line);
+                } else {
+                    placement_.PlaceOnly(landing, chunk.data.get() + r.data);
+                }
                 if (r.expected != r.checksum) {
                     return report ? Fail(line, r) : false;
                 }
@@ -382,7 +418,58 @@ class Placer {
         }
     }
 
+    // Notes the runs of chunks placed at once (Place without report) in the
+    // written ranges, in file order, the last one kept open.
+    void NoteRuns(const std::vector<ChunkPlan>& plans, std::size_t n,
+                  const std::vector<std::int64_t>& linesAt) {
+        std::size_t lastChunk = n;
+        for (std::size_t i = n; i-- > 0;) {
+            if (!plans[i].runs.empty()) {
+                lastChunk = i;
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < n && lastChunk < n; ++i) {
+            const std::vector<Run>& runs = plans[i].runs;
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                const Run& r = runs[k];
+                const std::int64_t firstLine = linesAt[i] + r.firstLine;
+                const std::int64_t lastLine = linesAt[i] + r.lastLine;
+                if (i == lastChunk && k + 1 == runs.size()) {
+                    placement_.ResumeRun(r.first, r.last, firstLine, lastLine);
+                } else {
+                    placement_.NoteRun(r.first, r.last, firstLine, lastLine);
+                }
+            }
+        }
+    }
+
   private:
+    // The runs Put would make, over addresses nothing had written: a record
+    // that starts where the run ends extends it, one without bytes there
+    // takes its line.
+    static void NoteInRuns(ChunkPlan& plan, const Landing& l, std::uint32_t line) {
+        if (l.count == 0) {
+            if (plan.runs.empty()) {
+                plan.opensEmpty = true;
+            } else if (l.start == plan.runs.back().last + 1) {
+                plan.runs.back().lastLine = line;
+            }
+            return;
+        }
+        const std::int64_t last = l.start + l.count - 1;
+        if (!plan.runs.empty()) {
+            Run& back = plan.runs.back();
+            if (l.start == back.last + 1) {
+                back.last = last;
+                back.lastLine = line;
+                return;
+            }
+            plan.ascending = plan.ascending && l.start > back.last;
+        }
+        plan.runs.push_back({l.start, last, line, line});
+    }
+
     bool Stop(std::int64_t line) {
         c_.line = line;
         return false;
@@ -405,20 +492,73 @@ class Placer {
 
 // Whether no two chunks write the same byte: then the order in which they are
 // placed cannot matter.
-bool Disjoint(std::vector<ChunkPlan> plans) {
-    std::sort(plans.begin(), plans.end(),
-              [](const ChunkPlan& x, const ChunkPlan& y) { return x.low < y.low; });
-    std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    for (const ChunkPlan& p : plans) {
-        if (p.low > p.high) {
-            continue;
+bool Disjoint(const std::vector<ChunkPlan>& plans, std::size_t n) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    spans.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (plans[i].low <= plans[i].high) {
+            spans.emplace_back(plans[i].low, plans[i].high);
         }
-        if (p.low <= high) {
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first <= spans[i - 1].second) {
             return false;
         }
-        high = p.high;
     }
     return true;
+}
+
+// How many chunks from the batch's first on can be placed at once while the
+// written ranges are kept: each of their runs lies apart from what was written
+// before and from the runs of the others, so that noting the runs in file
+// order afterwards gives exactly what placing record by record gives. A chunk
+// whose records go down somewhere is left to that; so is one whose first
+// record without bytes would run on from what came before.
+std::size_t BulkPrefix(const std::vector<ChunkPlan>& plans, std::size_t n,
+                       const RecordPlacement& placement) {
+    std::size_t end = n;
+    for (std::size_t i = 0; i < end; ++i) {
+        const ChunkPlan& p = plans[i];
+        if (p.opensEmpty || !p.ascending ||
+            (!p.runs.empty() && placement.WrittenBefore(p.low, p.high) &&
+             std::any_of(p.runs.begin(), p.runs.end(),
+                         [&](const Run& r) { return placement.WrittenBefore(r.first, r.last); }))) {
+            end = i;
+            break;
+        }
+    }
+    // Ascending runs lie within the chunk's span; spans apart, runs apart.
+    // A pair that meets cuts the prefix before the later chunk of the two;
+    // the shorter prefix is checked again, since a pair hidden behind a
+    // longer span may meet as well.
+    std::vector<std::size_t> order;
+    for (;;) {
+        order.clear();
+        for (std::size_t i = 0; i < end; ++i) {
+            if (!plans[i].runs.empty()) {
+                order.push_back(i);
+            }
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t x, std::size_t y) { return plans[x].low < plans[y].low; });
+        std::size_t cut = end;
+        std::int64_t high = std::numeric_limits<std::int64_t>::min();
+        std::size_t holder = 0;
+        for (const std::size_t i : order) {
+            if (plans[i].low <= high) {
+                cut = std::min(cut, std::max(i, holder));
+            }
+            if (plans[i].high > high) {
+                high = plans[i].high;
+                holder = i;
+            }
+        }
+        if (cut == end) {
+            return end;
+        }
+        end = cut;
+    }
 }
 
 } // namespace
@@ -433,25 +573,67 @@ bool UseParallelText(std::int64_t size) {
     return size >= tuning.threshold && ThreadPool::AvailableProcessors() >= tuning.minProcessors;
 }
 
+namespace {
+
+// A batch is read and decoded, then planned, then placed, each step over
+// the pool beside the next batch's step before it: three batches are held at
+// once. The text buffers are shared: text is not needed once decoded.
+constexpr std::size_t kBatchesHeld = 3;
+
+struct Batch {
+    std::vector<Chunk> chunks;
+    std::vector<ChunkPlan> plans;
+    std::vector<std::int64_t> linesAt; // lines before each chunk
+    std::size_t used = 0;              // chunks holding text
+    std::int64_t start = 0;            // where in the file the batch starts
+    std::int64_t baseAfter = 0;        // HEX: the base after its last chunk
+};
+
+// What a load needs beside the image.
+struct Batches {
+    std::vector<std::unique_ptr<char[]>> texts;
+    std::size_t textSize = 0;
+    std::array<Batch, kBatchesHeld> batches;
+
+    // On the calling thread, so that a lack of memory shows there.
+    void Reserve(std::size_t count, std::size_t length) {
+        if (textSize < length) {
+            texts.clear();
+            textSize = length;
+        }
+        while (texts.size() < count) {
+            texts.emplace_back(new char[length]);
+        }
+        for (Batch& batch : batches) {
+            batch.chunks.resize(count);
+            batch.plans.resize(count);
+            batch.linesAt.resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                batch.chunks[i].Reserve(length);
+                batch.chunks[i].text = texts[i].get();
+            }
+        }
+    }
+};
+
+} // namespace
+
 void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     const ParallelTextTuning tuning = ParallelTextSettings();
     ThreadPool& pool = ThreadPool::Shared();
     const std::size_t slice = std::max<std::size_t>(tuning.chunk, 1);
-    // The chunks' buffers are kept from one load to the next: memory the
-    // process touches for the first time costs more than decoding into it.
+    const std::size_t perBatch = std::max<std::size_t>(tuning.batch / slice, 1);
+    // The buffers are kept from one load to the next: memory the process
+    // touches for the first time costs more than decoding into it.
     static std::mutex keptMutex;
-    static std::vector<Chunk> kept;
+    static Batches kept;
     std::unique_lock keptLock(keptMutex, std::try_to_lock);
-    std::vector<Chunk> own;
-    std::vector<Chunk>& chunks = keptLock.owns_lock() ? kept : own;
+    Batches own;
+    Batches& held = keptLock.owns_lock() ? kept : own;
     try {
-        chunks.resize(std::max<std::size_t>(tuning.batch / slice, 1));
-        for (Chunk& chunk : chunks) {
-            chunk.Reserve(slice + kCutReach);
-        }
+        held.Reserve(perBatch, slice + kCutReach);
     } catch (const std::bad_alloc&) {
-        chunks.clear();
-        chunks.shrink_to_fit();
+        held = Batches{};
         LineReader serial(fd);
         if (hex) {
             ReadIntelHex(c, serial);
@@ -460,31 +642,118 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
         }
         return;
     }
-    std::vector<ChunkPlan> plans(chunks.size());
     Placer placer(c, hex);
-    std::int64_t consumed = 0; // file bytes before the batch, a line start
-    std::int64_t lines = 0;    // lines before it
+    std::int64_t next = 0;        // where the next batch to decode starts, a line start
+    std::int64_t lines = 0;       // lines before the batch to be decided
+    std::int64_t chainBase = 0;   // HEX: the base after the batches decoded
+    Batch* planning = nullptr;    // decoded, to be planned and decided
+    Batch* placing = nullptr;     // decided, its chunks to be placed at once
+    std::size_t placingCount = 0; // how many of them
+    const auto placeAtOnce = [&](Batch& batch, std::size_t i) {
+        placer.Place(batch.chunks[i], batch.plans[i].base, batch.linesAt[i], false);
+    };
+    const auto placeNow = [&](Batch& batch, std::size_t n) {
+        pool.ForEach(n, [&](std::size_t i) { placeAtOnce(batch, i); });
+    };
 
-    while (consumed < size) {
-        const auto left = static_cast<std::uint64_t>(size - consumed);
-        const std::size_t used = static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunks.size(), (left + slice - 1) / slice));
-        pool.ForEach(used, [&](std::size_t i) {
-            Chunk& chunk = chunks[i];
-            ReadSlice(chunk, fd, consumed + static_cast<std::int64_t>(i * slice), slice, size,
-                      i == 0);
-            chunk.Prepare();
-            if (hex) {
-                DecodeIntelHex(chunk);
+    // The planned batch's stop and what of it is placed at once; false when
+    // the load ends in it.
+    const auto decide = [&](Batch& batch) {
+        std::vector<Chunk>& chunks = batch.chunks;
+        std::vector<ChunkPlan>& plans = batch.plans;
+        const std::size_t used = batch.used;
+        std::size_t last = used; // the chunk holding the stop, or used
+        for (std::size_t i = 0; i < used; ++i) {
+            if (plans[i].stop < chunks[i].records.size()) {
+                last = i;
+                break;
+            }
+        }
+        const std::size_t placed = last == used ? used : last + 1;
+        for (std::size_t i = 0; i < placed; ++i) {
+            batch.linesAt[i] = lines;
+            lines += chunks[i].lines;
+        }
+        if (!c.placement.Tracking() && Disjoint(plans, placed)) {
+            if (last < used) {
+                placeNow(batch, placed);
+                placer.Report(chunks[last], plans[last].stop, batch.linesAt[last]);
+                return false;
+            }
+            placing = &batch;
+            placingCount = placed;
+            placer.base = batch.baseAfter;
+            return true;
+        }
+        // The chunks before the stop that can be placed at once are, their
+        // runs noted first; the rest record by record, in file order.
+        const std::size_t bulk = c.placement.Tracking() ? BulkPrefix(plans, last, c.placement) : 0;
+        if (bulk > 0) {
+            placer.NoteRuns(plans, bulk, batch.linesAt);
+            placer.base = bulk < used ? plans[bulk].base : batch.baseAfter;
+            if (bulk == used) {
+                placing = &batch;
+                placingCount = bulk;
             } else {
-                DecodeSRecords(chunk);
+                placeNow(batch, bulk);
+            }
+        }
+        for (std::size_t i = bulk; i < placed; ++i) {
+            if (!placer.Place(chunks[i], plans[i].base, batch.linesAt[i], true)) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    for (std::size_t turn = 0; next < size || planning != nullptr; ++turn) {
+        Batch* decoding = nullptr;
+        if (next < size) {
+            decoding = &held.batches[turn % kBatchesHeld];
+            const auto left = static_cast<std::uint64_t>(size - next);
+            decoding->used = static_cast<std::size_t>(
+                std::min<std::uint64_t>(perBatch, (left + slice - 1) / slice));
+            decoding->start = next;
+        }
+        const std::size_t nDecode = decoding != nullptr ? decoding->used : 0;
+        const std::size_t nPlan = planning != nullptr ? planning->used : 0;
+        // Three steps of three batches in one pass over the pool.
+        pool.ForEach(nDecode + nPlan + placingCount, [&](std::size_t i) {
+            if (i < nDecode) {
+                Chunk& chunk = decoding->chunks[i];
+                ReadSlice(chunk, fd, decoding->start + static_cast<std::int64_t>(i * slice), slice,
+                          size, i == 0);
+                chunk.Prepare();
+                if (hex) {
+                    DecodeIntelHex(chunk);
+                } else {
+                    DecodeSRecords(chunk);
+                }
+            } else if (i < nDecode + nPlan) {
+                placer.Plan(planning->chunks[i - nDecode], planning->plans[i - nDecode]);
+            } else {
+                placeAtOnce(*placing, i - nDecode - nPlan);
             }
         });
-        if (std::any_of(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(used),
+        placing = nullptr;
+        placingCount = 0;
+        if (planning != nullptr && !decide(*planning)) {
+            return;
+        }
+        planning = decoding;
+        if (decoding == nullptr) {
+            continue;
+        }
+        std::vector<Chunk>& chunks = decoding->chunks;
+        if (std::any_of(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(nDecode),
                         [](const Chunk& k) { return k.readSerially; })) {
             // A line longer than the reach, or a read that failed: the serial
-            // reader takes the rest of the file from the batch's start.
-            if (lseek(fd, static_cast<off_t>(consumed), SEEK_SET) < 0) {
+            // reader takes the rest of the file from the batch's start, once
+            // everything before it is in place.
+            if (placing != nullptr) {
+                placeNow(*placing, placingCount);
+            }
+            if (lseek(fd, static_cast<off_t>(decoding->start), SEEK_SET) < 0) {
                 c.line = lines;
                 c.Fail(MessageKind::ReadError, std::strerror(errno));
                 return;
@@ -497,55 +766,19 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
             }
             return;
         }
-
         // Each chunk's base at its start comes from the last 02/04 record
-        // before it; where the load stops follows from the plans in order.
-        std::size_t last = used; // the chunk holding the stop, or used
-        std::int64_t baseAfter = placer.base;
-        for (std::size_t i = 0; i < used; ++i) {
-            plans[i] = ChunkPlan{};
-            plans[i].base = baseAfter;
-            const auto& records = chunks[i].records;
-            const auto lastBase =
-                std::find_if(records.rbegin(), records.rend(),
-                             [](const Record& r) { return r.step == Step::Base; });
-            if (lastBase != records.rend()) {
-                baseAfter = lastBase->address;
+        // before it.
+        for (std::size_t i = 0; i < nDecode; ++i) {
+            decoding->plans[i].Reset(chainBase);
+            if (chunks[i].setsBase) {
+                chainBase = chunks[i].lastBase;
             }
         }
-        pool.ForEach(used, [&](std::size_t i) { placer.Plan(chunks[i], plans[i]); });
-        for (std::size_t i = 0; i < used; ++i) {
-            if (plans[i].stop < chunks[i].records.size()) {
-                last = i;
-                break;
-            }
-        }
-        const std::size_t placed = last == used ? used : last + 1;
-        std::vector<std::int64_t> linesAt(placed);
-        for (std::size_t i = 0; i < placed; ++i) {
-            linesAt[i] = lines;
-            lines += chunks[i].lines;
-        }
-        if (!c.placement.Tracking() &&
-            Disjoint(std::vector<ChunkPlan>(plans.begin(),
-                                            plans.begin() + static_cast<std::ptrdiff_t>(placed)))) {
-            pool.ForEach(placed, [&](std::size_t i) {
-                placer.Place(chunks[i], plans[i].base, linesAt[i], false);
-            });
-            if (last < used) {
-                placer.Report(chunks[last], plans[last].stop, linesAt[last]);
-                return;
-            }
-            placer.base = baseAfter;
-        } else {
-            for (std::size_t i = 0; i < placed; ++i) {
-                if (!placer.Place(chunks[i], plans[i].base, linesAt[i], true)) {
-                    return;
-                }
-            }
-        }
-
-        consumed = chunks[used - 1].endOffset;
+        decoding->baseAfter = chainBase;
+        next = chunks[nDecode - 1].endOffset;
+    }
+    if (placing != nullptr) {
+        placeNow(*placing, placingCount);
     }
 }
 

@@ -11,9 +11,13 @@ namespace quillon {
 // the shared pool. The defaults come from measurement; tests lower them so
 // that small files take the parallel path with many batches and chunks.
 struct ParallelTextTuning {
-    std::int64_t threshold = std::int64_t{4} << 20; // files from this size on
-    std::size_t batch = std::size_t{8} << 20;       // text held at once
-    std::size_t chunk = std::size_t{128} << 10;     // text one thread reads and decodes
+    // Files from this size on. Measured (BM_ParallelThreshold, HEX): at
+    // 0.7 MiB the parallel reading was level with the serial one on 4
+    // processors and 8% slower on 15; at 1.4 MiB level or faster; at 2.8
+    // MiB 1.5 and 2.7 times as fast.
+    std::int64_t threshold = std::int64_t{2} << 20;
+    std::size_t batch = std::size_t{8} << 20;   // text held at once
+    std::size_t chunk = std::size_t{128} << 10; // text one thread reads and decodes
     // Fewer processors than this read serially: on two, with others busy
     // beside, the parallel reading measured slower as often as faster.
     unsigned minProcessors = 4;

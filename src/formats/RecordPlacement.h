@@ -175,6 +175,35 @@ class RecordPlacement {
         PutOutsideRun(l, data, line);
     }
 
+    // For loads decoded on several threads at once: places the bytes and
+    // notes nothing. What such writes place is noted afterwards, in file
+    // order, through WrittenBefore, NoteRun and ResumeRun.
+    void PlaceOnly(const Landing& l, const std::uint8_t* data) {
+        PlaceBytes(image_.At(l.start), data + l.skip, static_cast<std::size_t>(l.count));
+    }
+    // Whether any of first..last was written before: by what came before
+    // the load, or by the load itself so far.
+    bool WrittenBefore(std::int64_t first, std::int64_t last) const {
+        return (runEnd_ >= runFirst_ && first <= runEnd_ && last >= runFirst_) ||
+               written_->AnyWritten(first, last);
+    }
+    // Notes bytes first..last, from lines firstLine..lastLine, placed by
+    // PlaceOnly over nothing written before: the run Put would have made of
+    // the records that follow on one another there.
+    void NoteRun(std::int64_t first, std::int64_t last, std::int64_t firstLine,
+                 std::int64_t lastLine) {
+        FlushRun();
+        written_->AddRun(first, last, Source(), RangeLine(firstLine), RangeLine(lastLine));
+    }
+    // The same for the last such run, which is kept open as Put keeps its
+    // own, so that the records after it run on as they would have.
+    void ResumeRun(std::int64_t first, std::int64_t last, std::int64_t firstLine,
+                   std::int64_t lastLine) {
+        FlushRun();
+        StartRun(first, last, firstLine, written_->NextWrittenFrom(first));
+        runLastLine_ = lastLine;
+    }
+
   private:
     static constexpr std::size_t kAside = std::size_t{1} << 16;
 

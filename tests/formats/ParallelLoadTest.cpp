@@ -129,6 +129,14 @@ void ExpectSameAsSerial(const std::string& path, const std::string& name, const 
     }
 }
 
+// How the data records of a random file follow one another.
+enum class Order {
+    Scattered,  // over few places, overlapping often
+    Ascending,  // each above the one before, as most files are
+    Contiguous, // each where the one before ended, with records without
+                // data, gaps and a few steps back between
+};
+
 // Random HEX or S-record text: records out of order and overlapping, bases
 // that move records in and out of the image, skipped record types, every
 // line end, and optionally one damaged line.
@@ -136,10 +144,10 @@ class RandomText {
   public:
     explicit RandomText(std::uint32_t seed) : rng_(seed) {}
 
-    // ordered: each data record above the one before, as most files are, so
-    // that chunks write apart from one another.
-    std::string Make(bool hex, bool damaged, bool ordered) {
+    std::string Make(bool hex, bool damaged, Order order) {
+        const bool ordered = order != Order::Scattered;
         ordered_ = ordered;
+        contiguous_ = order == Order::Contiguous;
         next_ = 0;
         const int lines = ordered ? Pick(20, 250) : Pick(20, 600);
         const int bad = damaged ? Pick(0, lines - 1) : -1;
@@ -160,6 +168,27 @@ class RandomText {
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 
   private:
+    // A contiguous record: its data starts where the last one's ended.
+    std::pair<unsigned, std::string> Following(unsigned span) {
+        const int roll = Pick(0, 39);
+        if (roll == 0) {
+            next_ += static_cast<unsigned>(Pick(1, 40)); // a gap
+        } else if (roll == 1) {
+            next_ -= std::min(next_, static_cast<unsigned>(Pick(1, 40))); // a step back
+        }
+        const int n = Pick(0, 9) == 0 ? 0 : Pick(1, 32);
+        if (next_ + static_cast<unsigned>(n) > span) {
+            next_ = 0;
+        }
+        std::string d;
+        for (int i = 0; i < n; ++i) {
+            d += HexDigits(static_cast<unsigned>(Pick(0, 255)), 2);
+        }
+        const unsigned at = next_;
+        next_ += static_cast<unsigned>(n);
+        return {at, d};
+    }
+
     std::string Data() {
         std::string d;
         const int n = Pick(0, 3) == 0 ? Pick(0, 255) : Pick(1, 32);
@@ -186,6 +215,10 @@ class RandomText {
         case 2:
             return IntelHexLine(Pick(1, 5) | 1, 0, Pick(0, 1) ? "" : "00001234");
         default:
+            if (contiguous_) {
+                const auto [at, data] = Following(0x10000);
+                return IntelHexLine(0, at, data);
+            }
             return IntelHexLine(0, Address(0x10000) + static_cast<unsigned>(Pick(0, 255)), Data());
         }
     }
@@ -212,6 +245,10 @@ class RandomText {
         default: {
             const int kind = Pick(1, 3);
             const unsigned span = kind == 1 ? 0x10000U : 0xA0000U;
+            if (contiguous_) {
+                const auto [at, data] = Following(0x10000);
+                return SRecordLine(kind, at, data);
+            }
             return SRecordLine(
                 kind, Address(span) + (ordered_ ? 0U : static_cast<unsigned>(Pick(0, 255))),
                 Data());
@@ -270,6 +307,7 @@ class RandomText {
 
     std::mt19937 rng_;
     bool ordered_ = false;
+    bool contiguous_ = false;
     unsigned next_ = 0;
 };
 
@@ -277,12 +315,14 @@ TEST(ParallelLoad, RandomFilesLoadAsSerially) {
     TempDir dir;
     RandomText random(15);
     std::string earlier;
-    for (int i = 0; i < 160; ++i) {
+    constexpr Order kOrders[] = {Order::Scattered, Order::Ascending, Order::Contiguous,
+                                 Order::Contiguous};
+    for (int i = 0; i < 240; ++i) {
         const bool hex = i % 2 == 0;
         const bool damaged = i % 3 != 0;
-        const bool ordered = i % 4 < 2;
+        const Order order = kOrders[(i / 2) % 4];
         const std::string name = "random" + std::to_string(i) + (hex ? ".hex" : ".s");
-        const std::string path = dir.write(name, random.Make(hex, damaged, ordered));
+        const std::string path = dir.write(name, random.Make(hex, damaged, order));
         const std::int64_t first = random.Pick(0, 3) == 0 ? random.Pick(0, 0x40000) : 0;
         const std::int64_t last = random.Pick(0, 3) == 0 ? random.Pick(0x40000, 0x7FFFF) : 0x7FFFF;
         const std::int64_t offset = random.Pick(0, 2) == 0 ? random.Pick(-0x20000, 0x20000) : 0;
@@ -315,9 +355,19 @@ TEST(ParallelLoad, LineEndsAndLongLinesAcrossBatches) {
         cr += record + "\r";
     }
     const std::string longLine = crlf + std::string(9000, 'A') + "\n" + record + "\n";
+    // Records that follow on one another (placed a batch at once) before it.
+    std::string ascending;
+    for (unsigned i = 0; i < 400; ++i) {
+        ascending += IntelHexLine(0, 0x1000 + 16 * i, "00112233445566778899AABBCCDDEEFF") + "\n";
+    }
+    const std::string longAfterRuns = ascending + std::string(9000, 'A') + "\n" + record + "\n";
     const std::string tail = crlf + IntelHexLine(0, 0x200, "01") + "\r\n\x1A" + "garbage\r\n";
     for (const auto& [name, text] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"crlf.hex", crlf}, {"cr.hex", cr}, {"long.hex", longLine}, {"tail.hex", tail}}) {
+             {"crlf.hex", crlf},
+             {"cr.hex", cr},
+             {"long.hex", longLine},
+             {"long-after-runs.hex", longAfterRuns},
+             {"tail.hex", tail}}) {
         ExpectSameAsSerial(dir.write(name, text), name, {0, 0x7FFFF, 0});
     }
 }
