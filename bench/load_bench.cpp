@@ -176,7 +176,8 @@ BENCHMARK(BM_ParallelThreshold)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// The same HEX (0) and S-record (1) loads with the codecs held to the plain
+// The same HEX (0) and S-record (1) loads, and those of 32-byte records (3,
+// 4), with the codecs held to the plain
 // (level 0), SSE2 (1) or AVX2 (2) variants, read serially: one thread.
 void BM_LoadAtLevel(benchmark::State& state) {
     const ParallelTextTuning saved = ParallelTextSettings();
@@ -187,39 +188,6 @@ void BM_LoadAtLevel(benchmark::State& state) {
     ParallelTextSettings() = saved;
 }
 BENCHMARK(BM_LoadAtLevel)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// The same loads (and those of 32-byte records: 3, 4), each into an image
-// that no load has written yet (the written ranges emptied before it), as a
-// file is first loaded; in the loads above, every load but the first is
-// compared with the one before it.
-void BM_LoadFreshAtLevel(benchmark::State& state) {
-    const ParallelTextTuning saved = ParallelTextSettings();
-    ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
-    LimitSimdLevel(static_cast<SimdLevel>(state.range(1)));
-    const int index = static_cast<int>(state.range(0));
-    const std::string& path = FilePath(index);
-    SharedState s;
-    if (!CreateImage(s.Buffer, kLoadFirst, kLoadFirst + kImageSize - 1)) {
-        std::abort();
-    }
-    s.LoadFilePath = path;
-    FailSink sink;
-    for (auto _ : state) {
-        s.Written.Reset();
-        LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, kFiles[index].name);
-    }
-    if (sink.failed || s.Failed() || s.Written.Ranges().size() != 1) {
-        state.SkipWithError("load failed or ranges not kept");
-    }
-    state.SetLabel(kFiles[index].name);
-    state.SetBytesProcessed(state.iterations() * FileSize(path));
-    LimitSimdLevel(SimdLevel::Avx2);
-    ParallelTextSettings() = saved;
-}
-BENCHMARK(BM_LoadFreshAtLevel)
     ->ArgsProduct({{0, 1, 3, 4}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
