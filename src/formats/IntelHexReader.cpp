@@ -50,13 +50,13 @@ PlaceCommonRun(RecordPlacement& placement, std::int64_t base, const char* p, con
 }
 
 // Takes the data records of the common shape that come next straight from
-// the buffer.
-QUILLON_AVX2 void TakeCommonRecords(LoadContext& c, LineReader& lines, std::int64_t base) {
+// the buffer; false when the next line is not one.
+QUILLON_AVX2 bool TakeCommonRecords(LoadContext& c, LineReader& lines, std::int64_t base) {
     const char* p = nullptr;
     const char* end = nullptr;
     lines.Ahead(p, end);
     if (end - p < common_records::kHexReach<1>) {
-        return;
+        return true; // too near the end of what is buffered to tell
     }
     common_records::Run run;
     switch (HexPair(p + ihex::kCountAt)) {
@@ -67,9 +67,11 @@ QUILLON_AVX2 void TakeCommonRecords(LoadContext& c, LineReader& lines, std::int6
         run = PlaceCommonRun<2>(c.placement, base, p, end, lines.lineNumber());
         break;
     default:
-        return;
+        return false;
     }
-    lines.Took(run.next, run.line - lines.lineNumber());
+    const std::int64_t taken = run.line - lines.lineNumber();
+    lines.Took(run.next, taken);
+    return taken > 0;
 }
 #endif
 
@@ -82,9 +84,10 @@ void ReadIntelHex(LoadContext& c, LineReader& lines, std::int64_t base) {
     const auto takeCommon = [&] {
 #if defined(QUILLON_HAVE_AVX2_PATHS)
         if (UseAvx2()) {
-            TakeCommonRecords(c, lines, base);
+            return TakeCommonRecords(c, lines, base);
         }
 #endif
+        return true;
     };
     ForEachRecordLine(c, lines, takeCommon, [&](std::string_view line) {
         ihex::Fields f;

@@ -71,31 +71,34 @@ QUILLON_AVX2 common_records::Run PlaceCommonRuns(RecordPlacement& placement, int
 }
 
 // Takes the S-records of the common shape that come next straight from the
-// buffer.
-QUILLON_AVX2 void TakeCommonRecords(LoadContext& c, LineReader& lines) {
+// buffer; false when the next line is not one.
+QUILLON_AVX2 bool TakeCommonRecords(LoadContext& c, LineReader& lines) {
     const char* p = nullptr;
     const char* end = nullptr;
     lines.Ahead(p, end);
-    if (end - p < common_records::kSRecordReach<1> || p[0] != 'S') {
-        return;
+    if (end - p < common_records::kSRecordReach<1>) {
+        return true; // too near the end of what is buffered to tell
     }
     const std::int64_t before = lines.lineNumber();
     const int count = HexPair(p + srec::kCountAt);
-    common_records::Run run;
-    switch (p[srec::kTypeAt]) {
-    case '1':
-        run = PlaceCommonRuns<1>(c.placement, count, p, end, before);
-        break;
-    case '2':
-        run = PlaceCommonRuns<2>(c.placement, count, p, end, before);
-        break;
-    case '3':
-        run = PlaceCommonRuns<3>(c.placement, count, p, end, before);
-        break;
-    default:
-        return;
+    common_records::Run run{p, before};
+    if (p[0] == 'S') {
+        switch (p[srec::kTypeAt]) {
+        case '1':
+            run = PlaceCommonRuns<1>(c.placement, count, p, end, before);
+            break;
+        case '2':
+            run = PlaceCommonRuns<2>(c.placement, count, p, end, before);
+            break;
+        case '3':
+            run = PlaceCommonRuns<3>(c.placement, count, p, end, before);
+            break;
+        default:
+            break;
+        }
     }
     lines.Took(run.next, run.line - before);
+    return run.line > before;
 }
 #endif
 
@@ -105,9 +108,10 @@ void ReadSRecords(LoadContext& c, LineReader& lines) {
     const auto takeCommon = [&] {
 #if defined(QUILLON_HAVE_AVX2_PATHS)
         if (UseAvx2()) {
-            TakeCommonRecords(c, lines);
+            return TakeCommonRecords(c, lines);
         }
 #endif
+        return true;
     };
     ForEachRecordLine(c, lines, takeCommon, [&](std::string_view line) {
         const srec::LineType type = srec::TypeOf(line);
