@@ -27,19 +27,26 @@ namespace {
 // applies those, so the decoding threads need to know nothing of the lines
 // before their chunk.
 enum class Step : std::uint8_t {
-    Data,       // data record, decoded: bytes at data
-    DataDefect, // data record whose data would not decode: defects[data]
+    Data,       // data record, decoded: its bytes follow those of the one before
+    DataDefect, // data record whose data would not decode: the next of defects
     Base,       // HEX 02/04: address is the new base
-    HeadDefect, // a line refused before its data: defects[data]; always the last
+    HeadDefect, // a line refused before its data: the next of defects; always the last
     EndOfText,  // a Ctrl+Z at the start of the line; always the last
 };
 
+// Kept to 12 bytes: a large load writes and reads back hundreds of millions.
+// What is needed only at a failure (the defect, the checksums) is kept aside.
 struct Record {
     std::uint32_t address;
     std::uint32_t line; // counted from the chunk's start, 1-based
-    std::uint32_t data;
     std::int16_t count; // as Locate takes it: an S-record's may be -1
     Step step;
+    bool sumFails; // the next of badSums
+};
+static_assert(sizeof(Record) == 12);
+
+// A checksum as written and as the other bytes call for it.
+struct BadSum {
     std::uint8_t expected;
     std::uint8_t checksum;
 };
@@ -67,6 +74,7 @@ struct alignas(64) Chunk {
     std::uint32_t lastBase = 0; // the last one's address
     std::vector<Record> records;
     std::vector<LineDefect> defects;
+    std::vector<BadSum> badSums;
     std::size_t dataUsed = 0;
 
     // Sizes the buffers for a slice of up to length characters (on the
@@ -85,6 +93,7 @@ struct alignas(64) Chunk {
     void Prepare() {
         records.clear();
         defects.clear();
+        badSums.clear();
         dataUsed = 0;
         lines = 0;
         setsBase = false;
@@ -93,11 +102,20 @@ struct alignas(64) Chunk {
     std::uint8_t* DataRoom() { return data.get() + dataUsed; }
 
     void Stop(Step step, std::uint32_t line, const LineDefect& d = {}) {
-        const auto index = static_cast<std::uint32_t>(defects.size());
         if (d) {
             defects.push_back(d);
         }
-        records.push_back({0, line, index, 0, step, 0, 0});
+        records.push_back({0, line, 0, step, false});
+    }
+
+    // A record with its checksums.
+    void Add(std::uint32_t address, std::uint32_t line, std::int16_t count, Step step,
+             std::uint8_t expected, std::uint8_t checksum) {
+        const bool fails = expected != checksum;
+        records.push_back({address, line, count, step, fails});
+        if (fails) {
+            badSums.push_back({expected, checksum});
+        }
     }
 };
 
@@ -146,23 +164,21 @@ void DecodeIntelHex(Chunk& chunk) {
         case ihex::RecordType::ExtendedSegment:
         case ihex::RecordType::ExtendedLinear: {
             const std::uint32_t scale = f.type == ihex::RecordType::ExtendedSegment ? 16 : 65536;
-            chunk.records.push_back(
-                {std::uint32_t{f.value} * scale, number, 0, 0, Step::Base, f.expected, f.checksum});
+            chunk.Add(std::uint32_t{f.value} * scale, number, 0, Step::Base, f.expected,
+                      f.checksum);
             chunk.setsBase = true;
             chunk.lastBase = chunk.records.back().address;
             return f.ChecksumHolds(); // a failed one ends the load wherever it lands
         }
         case ihex::RecordType::Data: {
             if (const LineDefect d = ihex::DecodeData(line, f, chunk.DataRoom())) {
-                chunk.records.push_back(
-                    {f.address, number, static_cast<std::uint32_t>(chunk.defects.size()),
-                     static_cast<std::int16_t>(f.count), Step::DataDefect, 0, 0});
+                chunk.records.push_back({f.address, number, static_cast<std::int16_t>(f.count),
+                                         Step::DataDefect, false});
                 chunk.defects.push_back(d);
                 return true; // outside the window it is no defect
             }
-            chunk.records.push_back({f.address, number, static_cast<std::uint32_t>(chunk.dataUsed),
-                                     static_cast<std::int16_t>(f.count), Step::Data, f.expected,
-                                     f.checksum});
+            chunk.Add(f.address, number, static_cast<std::int16_t>(f.count), Step::Data, f.expected,
+                      f.checksum);
             chunk.dataUsed += static_cast<std::size_t>(f.count);
             return true;
         }
@@ -193,14 +209,11 @@ void DecodeSRecords(Chunk& chunk) {
         // dataCount is -1 when the count leaves no room for the checksum.
         const auto count = static_cast<std::int16_t>(f.dataCount);
         if (const LineDefect d = srec::DecodeData(line, f, chunk.DataRoom())) {
-            chunk.records.push_back({f.address, number,
-                                     static_cast<std::uint32_t>(chunk.defects.size()), count,
-                                     Step::DataDefect, 0, 0});
+            chunk.records.push_back({f.address, number, count, Step::DataDefect, false});
             chunk.defects.push_back(d);
             return true;
         }
-        chunk.records.push_back({f.address, number, static_cast<std::uint32_t>(chunk.dataUsed),
-                                 count, Step::Data, f.expected, f.checksum});
+        chunk.Add(f.address, number, count, Step::Data, f.expected, f.checksum);
         chunk.dataUsed += static_cast<std::size_t>(std::max(f.dataCount, 0));
         return true;
     });
@@ -321,7 +334,7 @@ class Placer {
             const Record& r = chunk.records[i];
             if (r.step == Step::Base) {
                 b = r.address;
-                if (r.expected != r.checksum) {
+                if (r.sumFails) {
                     stop = i;
                     break;
                 }
@@ -342,7 +355,7 @@ class Placer {
             if (tracking && r.step == Step::Data) {
                 NoteInRuns(plan, l, r.line);
             }
-            if (r.step == Step::DataDefect || r.expected != r.checksum) {
+            if (r.step == Step::DataDefect || r.sumFails) {
                 stop = i;
                 break;
             }
@@ -359,35 +372,39 @@ class Placer {
     // once.
     bool Place(const Chunk& chunk, std::int64_t chunkBase, std::int64_t linesBefore, bool report) {
         std::int64_t b = chunkBase;
-        for (const Record& r : chunk.records) {
-            const std::int64_t line = linesBefore + r.line;
+        const std::uint8_t* bytes = chunk.data.get(); // of the next data record
+        for (std::size_t i = 0; i < chunk.records.size(); ++i) {
+            const Record& r = chunk.records[i];
             switch (r.step) {
             case Step::EndOfText:
-                return report ? Stop(line) : false;
             case Step::HeadDefect:
-                return report ? Fail(line, chunk.defects[r.data]) : false;
+                return report ? Report(chunk, i, linesBefore) : false;
             case Step::Base:
                 b = r.address;
-                if (r.expected != r.checksum) {
-                    return report ? Fail(line, r) : false;
+                if (r.sumFails) {
+                    return report ? Report(chunk, i, linesBefore) : false;
                 }
                 break;
             case Step::Data:
             case Step::DataDefect: {
+                const std::uint8_t* const data = bytes;
+                if (r.step == Step::Data) {
+                    bytes += std::max<std::int16_t>(r.count, 0);
+                }
                 const Landing landing = placement_.Locate(b + std::int64_t{r.address}, r.count);
                 if (landing.outside) {
                     break;
                 }
                 if (r.step == Step::DataDefect) {
-                    return report ? Fail(line, chunk.defects[r.data]) : false;
+                    return report ? Report(chunk, i, linesBefore) : false;
                 }
                 if (report) {
-                    placement_.Put(landing, chunk.data.get() + r.data, line);
+                    placement_.Put(landing, data, linesBefore + r.line);
                 } else {
-                    placement_.PlaceOnly(landing, chunk.data.get() + r.data);
+                    placement_.PlaceOnly(landing, data);
                 }
-                if (r.expected != r.checksum) {
-                    return report ? Fail(line, r) : false;
+                if (r.sumFails) {
+                    return report ? Report(chunk, i, linesBefore) : false;
                 }
                 break;
             }
@@ -399,23 +416,31 @@ class Placer {
         return true;
     }
 
-    // The message of a stop whose bytes are already placed.
-    void Report(const Chunk& chunk, std::size_t stop, std::int64_t linesBefore) {
+    // The message of a stop whose bytes are already placed. Returns false,
+    // as Place does at a stop.
+    bool Report(const Chunk& chunk, std::size_t stop, std::int64_t linesBefore) {
+        // The stop's defect or checksums follow those of the records before
+        // it, outside the window, that had one.
+        std::size_t defect = 0;
+        std::size_t sum = 0;
+        for (std::size_t i = 0; i < stop; ++i) {
+            const Step step = chunk.records[i].step;
+            defect += step == Step::DataDefect || step == Step::HeadDefect ? 1 : 0;
+            sum += chunk.records[i].sumFails ? 1 : 0;
+        }
         const Record& r = chunk.records[stop];
         const std::int64_t line = linesBefore + r.line;
         switch (r.step) {
         case Step::EndOfText:
-            Stop(line);
-            return;
+            return Stop(line);
         case Step::HeadDefect:
         case Step::DataDefect:
-            Fail(line, chunk.defects[r.data]);
-            return;
+            return Fail(line, chunk.defects[defect]);
         case Step::Base:
         case Step::Data:
-            Fail(line, r);
-            return;
+            return Fail(line, chunk.badSums[sum]);
         }
+        return false;
     }
 
     // Notes the runs of chunks placed at once (Place without report) in the
@@ -479,9 +504,9 @@ class Placer {
         c_.FormatError(d, flagFirst_);
         return false;
     }
-    bool Fail(std::int64_t line, const Record& r) {
+    bool Fail(std::int64_t line, const BadSum& sum) {
         c_.line = line;
-        c_.SumError(r.expected, r.checksum, flagFirst_);
+        c_.SumError(sum.expected, sum.checksum, flagFirst_);
         return false;
     }
 
