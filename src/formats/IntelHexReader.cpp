@@ -25,12 +25,12 @@ bool ChecksumHolds(LoadContext& c, const ihex::Fields& f) {
 }
 
 #if defined(QUILLON_HAVE_AVX2_PATHS)
-// Places the data records of 16 * kBlocks bytes from p on, as long as they
+// Places the data records of 16 * Blocks bytes from p on, as long as they
 // come one after the other in the common shape, as the general path below
 // would; line is the number of the line before p. Returns where the first
 // line that is not one starts, and the number of the line before it. Not
 // inlined, so that nothing but the loop's own values competes for registers.
-template <int kBlocks>
+template <int Blocks>
 [[gnu::noinline]] QUILLON_AVX2 common_records::Run
 PlaceCommonRun(RecordPlacement& placement, std::int64_t base, const char* p, const char* end,
                std::int64_t line) {
@@ -38,9 +38,9 @@ PlaceCommonRun(RecordPlacement& placement, std::int64_t base, const char* p, con
     // written into the image can then be taken to change them.
     std::uint32_t address = 0;
     alignas(16) std::uint8_t data[16 * common_records::kMaxBlocks];
-    while (const char* next = common_records::DecodeHexLine<kBlocks>(p, end, address, data)) {
+    while (const char* next = common_records::DecodeHexLine<Blocks>(p, end, address, data)) {
         ++line;
-        const Landing landing = placement.Locate(base + address, 16 * kBlocks);
+        const Landing landing = placement.Locate(base + address, std::int64_t{16} * Blocks);
         if (!landing.outside) {
             placement.Put(landing, data, line);
         }

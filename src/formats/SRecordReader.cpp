@@ -31,13 +31,13 @@ void PlaceSRecord(LoadContext& c, int kind, std::string_view line) {
 namespace {
 
 #if defined(QUILLON_HAVE_AVX2_PATHS)
-// Places the S-records of kind kKind and 16 * kBlocks data bytes from p on,
+// Places the S-records of kind Kind and 16 * Blocks data bytes from p on,
 // as long as they come one after the other in the common shape, as
 // PlaceSRecord would; line is the number of the line before p. Returns where
 // the first line that is not one starts, and the number of the line before
 // it. Not inlined, so that nothing but the loop's own values competes for
 // registers.
-template <int kKind, int kBlocks>
+template <int Kind, int Blocks>
 [[gnu::noinline]] QUILLON_AVX2 common_records::Run
 PlaceCommonRun(RecordPlacement& placement, const char* p, const char* end, std::int64_t line) {
     // Locals apart from the data, which the placement may pass on: nothing
@@ -45,9 +45,9 @@ PlaceCommonRun(RecordPlacement& placement, const char* p, const char* end, std::
     std::uint32_t address = 0;
     alignas(16) std::uint8_t data[16 * common_records::kMaxBlocks];
     while (const char* next =
-               common_records::DecodeSRecordLine<kKind, kBlocks>(p, end, address, data)) {
+               common_records::DecodeSRecordLine<Kind, Blocks>(p, end, address, data)) {
         ++line;
-        const Landing landing = placement.Locate(address, 16 * kBlocks);
+        const Landing landing = placement.Locate(address, std::int64_t{16} * Blocks);
         if (!landing.outside) {
             placement.Put(landing, data, line);
         }
@@ -56,15 +56,15 @@ PlaceCommonRun(RecordPlacement& placement, const char* p, const char* end, std::
     return {p, line};
 }
 
-template <int kKind>
+template <int Kind>
 QUILLON_AVX2 common_records::Run PlaceCommonRuns(RecordPlacement& placement, int count,
                                                  const char* p, const char* end,
                                                  std::int64_t line) {
-    switch (count - kKind - 2) {
+    switch (count - Kind - 2) {
     case 16:
-        return PlaceCommonRun<kKind, 1>(placement, p, end, line);
+        return PlaceCommonRun<Kind, 1>(placement, p, end, line);
     case 32:
-        return PlaceCommonRun<kKind, 2>(placement, p, end, line);
+        return PlaceCommonRun<Kind, 2>(placement, p, end, line);
     default:
         return {p, line};
     }

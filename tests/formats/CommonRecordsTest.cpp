@@ -278,7 +278,7 @@ std::string CommonFile(std::mt19937& random, bool hex, int lines, int damaged) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
     const int kind = pick(1, 3);
-    unsigned address = static_cast<unsigned>(pick(0, 0x7FF00));
+    auto address = static_cast<unsigned>(pick(0, 0x7FF00));
     unsigned page = 0; // the Intel HEX base in force, in 64 KiB
     std::string text;
     for (int i = 0; i < lines; ++i) {
