@@ -33,16 +33,17 @@ class FailSink : public MessageSink {
 struct LoadFile {
     const char* name;
     Writer write;
+    int recordLength;
 };
 
 const LoadFile kFiles[] = {
-    {"load.hex", WriteHexFile},
-    {"load.s", WriteSRecordFile},
-    {"load.bin", WriteBinFile},
+    {"load.hex", WriteHexFile, 0x10},     {"load.s", WriteSRecordFile, 0x10},
+    {"load.bin", WriteBinFile, 0x10},     {"load32.hex", WriteHexFile, 0x20},
+    {"load32.s", WriteSRecordFile, 0x20},
 };
 
-// The three files of one 64 MiB random image, 16 data bytes per record,
-// written once for the run.
+// The files of one 64 MiB random image, 16 data bytes per record (and 32 in
+// the last two), written once for the run.
 const std::string& FilePath(int index) {
     static const std::string* paths = [] {
         auto* out = new std::string[std::size(kFiles)];
@@ -53,10 +54,10 @@ const std::string& FilePath(int index) {
         FillRandom(s.Buffer, 3);
         s.SaveFirstAddr = s.Buffer.First;
         s.SaveLastAddr = s.Buffer.Last;
-        s.SaveRecordLength = 0x10;
         FailSink sink;
         for (std::size_t i = 0; i < std::size(kFiles); ++i) {
             out[i] = ScratchDir() + "/" + kFiles[i].name;
+            s.SaveRecordLength = kFiles[i].recordLength;
             kFiles[i].write(s, sink, out[i]);
         }
         if (sink.failed) {
@@ -175,7 +176,8 @@ BENCHMARK(BM_ParallelThreshold)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// The same HEX (0) and S-record (1) loads with the codecs held to the plain
+// The same HEX (0) and S-record (1) loads, and those of 32-byte records (3,
+// 4), with the codecs held to the plain
 // (level 0), SSE2 (1) or AVX2 (2) variants, read serially: one thread.
 void BM_LoadAtLevel(benchmark::State& state) {
     const ParallelTextTuning saved = ParallelTextSettings();
@@ -186,7 +188,7 @@ void BM_LoadAtLevel(benchmark::State& state) {
     ParallelTextSettings() = saved;
 }
 BENCHMARK(BM_LoadAtLevel)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 3, 4}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -207,7 +209,7 @@ void BM_PlainRead(benchmark::State& state) {
     state.SetLabel(kFiles[index].name);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
-BENCHMARK(BM_PlainRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The binary load reads straight into the image: the limit for it is a read()
 // of the whole file into a buffer of its size.

@@ -1,5 +1,6 @@
 #include "formats/IntelHexReader.h"
 
+#include "formats/CommonRecordsAvx2.h"
 #include "formats/IntelHexCodec.h"
 #include "formats/RecordLines.h"
 
@@ -23,13 +24,72 @@ bool ChecksumHolds(LoadContext& c, const ihex::Fields& f) {
     return false;
 }
 
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+// Places the data records of 16 * Blocks bytes from p on, as long as they
+// come one after the other in the common shape, as the general path below
+// would; line is the number of the line before p. Returns where the first
+// line that is not one starts, and the number of the line before it. Not
+// inlined, so that nothing but the loop's own values competes for registers.
+template <int Blocks>
+[[gnu::noinline]] QUILLON_AVX2 common_records::Run
+PlaceCommonRun(RecordPlacement& placement, std::int64_t base, const char* p, const char* end,
+               std::int64_t line) {
+    // Locals apart from the data, which the placement may pass on: nothing
+    // written into the image can then be taken to change them.
+    std::uint32_t address = 0;
+    alignas(16) std::uint8_t data[16 * common_records::kMaxBlocks];
+    while (const char* next = common_records::DecodeHexLine<Blocks>(p, end, address, data)) {
+        ++line;
+        const Landing landing = placement.Locate(base + address, std::int64_t{16} * Blocks);
+        if (!landing.outside) {
+            placement.Put(landing, data, line);
+        }
+        p = next;
+    }
+    return {p, line};
+}
+
+// Takes the data records of the common shape that come next straight from
+// the buffer; false when the next line is not one.
+QUILLON_AVX2 bool TakeCommonRecords(LoadContext& c, LineReader& lines, std::int64_t base) {
+    const char* p = nullptr;
+    const char* end = nullptr;
+    lines.Ahead(p, end);
+    if (end - p < common_records::kHexReach<1>) {
+        return true; // too near the end of what is buffered to tell
+    }
+    common_records::Run run;
+    switch (HexPair(p + ihex::kCountAt)) {
+    case 0x10:
+        run = PlaceCommonRun<1>(c.placement, base, p, end, lines.lineNumber());
+        break;
+    case 0x20:
+        run = PlaceCommonRun<2>(c.placement, base, p, end, lines.lineNumber());
+        break;
+    default:
+        return false;
+    }
+    const std::int64_t taken = run.line - lines.lineNumber();
+    lines.Took(run.next, taken);
+    return taken > 0;
+}
+#endif
+
 } // namespace
 
 void ReadIntelHex(LoadContext& c, LineReader& lines, std::int64_t base) {
     // 02 and 04 records replace the base rather than add to it: the two
     // kinds never combine. The base is set before the record's checksum is
     // tested.
-    ForEachRecordLine(c, lines, [&](std::string_view line) {
+    const auto takeCommon = [&] {
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+        if (UseAvx2()) {
+            return TakeCommonRecords(c, lines, base);
+        }
+#endif
+        return true;
+    };
+    ForEachRecordLine(c, lines, takeCommon, [&](std::string_view line) {
         ihex::Fields f;
         if (const LineDefect d = ihex::DecodeHead(line, f)) {
             return Refuse(c, d);

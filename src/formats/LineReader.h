@@ -137,6 +137,28 @@ class LineReader {
         return NextSlow(line);
     }
 
+    // For a reader that recognises whole lines in the text itself: the
+    // buffered text from the next line's start on, [begin, end). Empty while
+    // the rest of a cut line is still to be skipped.
+    void Ahead(const char*& begin, const char*& end) const {
+        std::size_t p = pos_;
+        if (skipLf_ && p < end_ && buf_[p] == '\n') {
+            ++p;
+        }
+        begin = buf_.get() + p;
+        end = discarding_ ? begin : buf_.get() + end_;
+    }
+    // Moves past count lines that such a reader took from where Ahead
+    // began, each whole with its line end (the LF of a CR LF included, which
+    // must lie in the buffer); the next line starts at next.
+    void Took(const char* next, std::int64_t count) {
+        if (count > 0) {
+            pos_ = static_cast<std::size_t>(next - buf_.get());
+            skipLf_ = false;
+            lineNumber_ += count;
+        }
+    }
+
     std::int64_t lineNumber() const { return lineNumber_; }
     int errorNumber() const { return errno_; }
 

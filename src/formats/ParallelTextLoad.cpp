@@ -27,19 +27,26 @@ namespace {
 // applies those, so the decoding threads need to know nothing of the lines
 // before their chunk.
 enum class Step : std::uint8_t {
-    Data,       // data record, decoded: bytes at data
-    DataDefect, // data record whose data would not decode: defects[data]
+    Data,       // data record, decoded: its bytes follow those of the one before
+    DataDefect, // data record whose data would not decode: the next of defects
     Base,       // HEX 02/04: address is the new base
-    HeadDefect, // a line refused before its data: defects[data]; always the last
+    HeadDefect, // a line refused before its data: the next of defects; always the last
     EndOfText,  // a Ctrl+Z at the start of the line; always the last
 };
 
+// Kept to 12 bytes: a large load writes and reads back hundreds of millions.
+// What is needed only at a failure (the defect, the checksums) is kept aside.
 struct Record {
     std::uint32_t address;
     std::uint32_t line; // counted from the chunk's start, 1-based
-    std::uint32_t data;
     std::int16_t count; // as Locate takes it: an S-record's may be -1
     Step step;
+    bool sumFails; // the next of badSums
+};
+static_assert(sizeof(Record) == 12);
+
+// A checksum as written and as the other bytes call for it.
+struct BadSum {
     std::uint8_t expected;
     std::uint8_t checksum;
 };
@@ -67,6 +74,7 @@ struct alignas(64) Chunk {
     std::uint32_t lastBase = 0; // the last one's address
     std::vector<Record> records;
     std::vector<LineDefect> defects;
+    std::vector<BadSum> badSums;
     std::size_t dataUsed = 0;
 
     // Sizes the buffers for a slice of up to length characters (on the
@@ -85,6 +93,7 @@ struct alignas(64) Chunk {
     void Prepare() {
         records.clear();
         defects.clear();
+        badSums.clear();
         dataUsed = 0;
         lines = 0;
         setsBase = false;
@@ -93,11 +102,20 @@ struct alignas(64) Chunk {
     std::uint8_t* DataRoom() { return data.get() + dataUsed; }
 
     void Stop(Step step, std::uint32_t line, const LineDefect& d = {}) {
-        const auto index = static_cast<std::uint32_t>(defects.size());
         if (d) {
             defects.push_back(d);
         }
-        records.push_back({0, line, index, 0, step, 0, 0});
+        records.push_back({0, line, 0, step, false});
+    }
+
+    // A record with its checksums.
+    void Add(std::uint32_t address, std::uint32_t line, std::int16_t count, Step step,
+             std::uint8_t expected, std::uint8_t checksum) {
+        const bool fails = expected != checksum;
+        records.push_back({address, line, count, step, fails});
+        if (fails) {
+            badSums.push_back({expected, checksum});
+        }
     }
 };
 
@@ -146,23 +164,21 @@ void DecodeIntelHex(Chunk& chunk) {
         case ihex::RecordType::ExtendedSegment:
         case ihex::RecordType::ExtendedLinear: {
             const std::uint32_t scale = f.type == ihex::RecordType::ExtendedSegment ? 16 : 65536;
-            chunk.records.push_back(
-                {std::uint32_t{f.value} * scale, number, 0, 0, Step::Base, f.expected, f.checksum});
+            chunk.Add(std::uint32_t{f.value} * scale, number, 0, Step::Base, f.expected,
+                      f.checksum);
             chunk.setsBase = true;
             chunk.lastBase = chunk.records.back().address;
             return f.ChecksumHolds(); // a failed one ends the load wherever it lands
         }
         case ihex::RecordType::Data: {
             if (const LineDefect d = ihex::DecodeData(line, f, chunk.DataRoom())) {
-                chunk.records.push_back(
-                    {f.address, number, static_cast<std::uint32_t>(chunk.defects.size()),
-                     static_cast<std::int16_t>(f.count), Step::DataDefect, 0, 0});
+                chunk.records.push_back({f.address, number, static_cast<std::int16_t>(f.count),
+                                         Step::DataDefect, false});
                 chunk.defects.push_back(d);
                 return true; // outside the window it is no defect
             }
-            chunk.records.push_back({f.address, number, static_cast<std::uint32_t>(chunk.dataUsed),
-                                     static_cast<std::int16_t>(f.count), Step::Data, f.expected,
-                                     f.checksum});
+            chunk.Add(f.address, number, static_cast<std::int16_t>(f.count), Step::Data, f.expected,
+                      f.checksum);
             chunk.dataUsed += static_cast<std::size_t>(f.count);
             return true;
         }
@@ -193,14 +209,11 @@ void DecodeSRecords(Chunk& chunk) {
         // dataCount is -1 when the count leaves no room for the checksum.
         const auto count = static_cast<std::int16_t>(f.dataCount);
         if (const LineDefect d = srec::DecodeData(line, f, chunk.DataRoom())) {
-            chunk.records.push_back({f.address, number,
-                                     static_cast<std::uint32_t>(chunk.defects.size()), count,
-                                     Step::DataDefect, 0, 0});
+            chunk.records.push_back({f.address, number, count, Step::DataDefect, false});
             chunk.defects.push_back(d);
             return true;
         }
-        chunk.records.push_back({f.address, number, static_cast<std::uint32_t>(chunk.dataUsed),
-                                 count, Step::Data, f.expected, f.checksum});
+        chunk.Add(f.address, number, count, Step::Data, f.expected, f.checksum);
         chunk.dataUsed += static_cast<std::size_t>(std::max(f.dataCount, 0));
         return true;
     });
@@ -321,7 +334,7 @@ class Placer {
             const Record& r = chunk.records[i];
             if (r.step == Step::Base) {
                 b = r.address;
-                if (r.expected != r.checksum) {
+                if (r.sumFails) {
                     stop = i;
                     break;
                 }
@@ -342,7 +355,7 @@ class Placer {
             if (tracking && r.step == Step::Data) {
                 NoteInRuns(plan, l, r.line);
             }
-            if (r.step == Step::DataDefect || r.expected != r.checksum) {
+            if (r.step == Step::DataDefect || r.sumFails) {
                 stop = i;
                 break;
             }
@@ -359,35 +372,39 @@ class Placer {
     // once.
     bool Place(const Chunk& chunk, std::int64_t chunkBase, std::int64_t linesBefore, bool report) {
         std::int64_t b = chunkBase;
-        for (const Record& r : chunk.records) {
-            const std::int64_t line = linesBefore + r.line;
+        const std::uint8_t* bytes = chunk.data.get(); // of the next data record
+        for (std::size_t i = 0; i < chunk.records.size(); ++i) {
+            const Record& r = chunk.records[i];
             switch (r.step) {
             case Step::EndOfText:
-                return report ? Stop(line) : false;
             case Step::HeadDefect:
-                return report ? Fail(line, chunk.defects[r.data]) : false;
+                return report ? Report(chunk, i, linesBefore) : false;
             case Step::Base:
                 b = r.address;
-                if (r.expected != r.checksum) {
-                    return report ? Fail(line, r) : false;
+                if (r.sumFails) {
+                    return report ? Report(chunk, i, linesBefore) : false;
                 }
                 break;
             case Step::Data:
             case Step::DataDefect: {
+                const std::uint8_t* const data = bytes;
+                if (r.step == Step::Data) {
+                    bytes += std::max<std::int16_t>(r.count, 0);
+                }
                 const Landing landing = placement_.Locate(b + std::int64_t{r.address}, r.count);
                 if (landing.outside) {
                     break;
                 }
                 if (r.step == Step::DataDefect) {
-                    return report ? Fail(line, chunk.defects[r.data]) : false;
+                    return report ? Report(chunk, i, linesBefore) : false;
                 }
                 if (report) {
-                    placement_.Put(landing, chunk.data.get() + r.data, line);
+                    placement_.Put(landing, data, linesBefore + r.line);
                 } else {
-                    placement_.PlaceOnly(landing, chunk.data.get() + r.data);
+                    placement_.PlaceOnly(landing, data);
                 }
-                if (r.expected != r.checksum) {
-                    return report ? Fail(line, r) : false;
+                if (r.sumFails) {
+                    return report ? Report(chunk, i, linesBefore) : false;
                 }
                 break;
             }
@@ -399,23 +416,31 @@ class Placer {
         return true;
     }
 
-    // The message of a stop whose bytes are already placed.
-    void Report(const Chunk& chunk, std::size_t stop, std::int64_t linesBefore) {
+    // The message of a stop whose bytes are already placed. Returns false,
+    // as Place does at a stop.
+    bool Report(const Chunk& chunk, std::size_t stop, std::int64_t linesBefore) {
+        // The stop's defect or checksums follow those of the records before
+        // it, outside the window, that had one.
+        std::size_t defect = 0;
+        std::size_t sum = 0;
+        for (std::size_t i = 0; i < stop; ++i) {
+            const Step step = chunk.records[i].step;
+            defect += step == Step::DataDefect || step == Step::HeadDefect ? 1 : 0;
+            sum += chunk.records[i].sumFails ? 1 : 0;
+        }
         const Record& r = chunk.records[stop];
         const std::int64_t line = linesBefore + r.line;
         switch (r.step) {
         case Step::EndOfText:
-            Stop(line);
-            return;
+            return Stop(line);
         case Step::HeadDefect:
         case Step::DataDefect:
-            Fail(line, chunk.defects[r.data]);
-            return;
+            return Fail(line, chunk.defects[defect]);
         case Step::Base:
         case Step::Data:
-            Fail(line, r);
-            return;
+            return Fail(line, chunk.badSums[sum]);
         }
+        return false;
     }
 
     // Notes the runs of chunks placed at once (Place without report) in the
@@ -479,9 +504,9 @@ class Placer {
         c_.FormatError(d, flagFirst_);
         return false;
     }
-    bool Fail(std::int64_t line, const Record& r) {
+    bool Fail(std::int64_t line, const BadSum& sum) {
         c_.line = line;
-        c_.SumError(r.expected, r.checksum, flagFirst_);
+        c_.SumError(sum.expected, sum.checksum, flagFirst_);
         return false;
     }
 
@@ -575,15 +600,25 @@ bool UseParallelText(std::int64_t size) {
 
 namespace {
 
-// What a load needs beside the image: two batches of chunks, so that the
-// bytes of one are placed while the next is read and decoded, and the text
-// buffers they share.
+// A batch is read and decoded, then planned, then placed, each step over
+// the pool beside the next batch's step before it: three batches are held at
+// once. The text buffers are shared: text is not needed once decoded.
+constexpr std::size_t kBatchesHeld = 3;
+
+struct Batch {
+    std::vector<Chunk> chunks;
+    std::vector<ChunkPlan> plans;
+    std::vector<std::int64_t> linesAt; // lines before each chunk
+    std::size_t used = 0;              // chunks holding text
+    std::int64_t start = 0;            // where in the file the batch starts
+    std::int64_t baseAfter = 0;        // HEX: the base after its last chunk
+};
+
+// What a load needs beside the image.
 struct Batches {
     std::vector<std::unique_ptr<char[]>> texts;
     std::size_t textSize = 0;
-    std::array<std::vector<Chunk>, 2> chunks;
-    std::array<std::vector<ChunkPlan>, 2> plans;
-    std::array<std::vector<std::int64_t>, 2> linesAt; // lines before each chunk
+    std::array<Batch, kBatchesHeld> batches;
 
     // On the calling thread, so that a lack of memory shows there.
     void Reserve(std::size_t count, std::size_t length) {
@@ -594,23 +629,16 @@ struct Batches {
         while (texts.size() < count) {
             texts.emplace_back(new char[length]);
         }
-        for (std::size_t b = 0; b < 2; ++b) {
-            chunks[b].resize(count);
-            plans[b].resize(count);
-            linesAt[b].resize(count);
+        for (Batch& batch : batches) {
+            batch.chunks.resize(count);
+            batch.plans.resize(count);
+            batch.linesAt.resize(count);
             for (std::size_t i = 0; i < count; ++i) {
-                chunks[b][i].Reserve(length);
-                chunks[b][i].text = texts[i].get();
+                batch.chunks[i].Reserve(length);
+                batch.chunks[i].text = texts[i].get();
             }
         }
     }
-};
-
-// Chunks of one batch placed at once (Place without report) once the next
-// batch is being decoded; their runs are noted already.
-struct PendingPlace {
-    std::size_t batch = 0;
-    std::size_t count = 0;
 };
 
 } // namespace
@@ -626,11 +654,11 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     static Batches kept;
     std::unique_lock keptLock(keptMutex, std::try_to_lock);
     Batches own;
-    Batches& b = keptLock.owns_lock() ? kept : own;
+    Batches& held = keptLock.owns_lock() ? kept : own;
     try {
-        b.Reserve(perBatch, slice + kCutReach);
+        held.Reserve(perBatch, slice + kCutReach);
     } catch (const std::bad_alloc&) {
-        b = Batches{};
+        held = Batches{};
         LineReader serial(fd);
         if (hex) {
             ReadIntelHex(c, serial);
@@ -640,42 +668,117 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
         return;
     }
     Placer placer(c, hex);
-    std::int64_t consumed = 0; // file bytes before the batch, a line start
-    std::int64_t lines = 0;    // lines before it
-    PendingPlace pending;
-    const auto placeAtOnce = [&](std::size_t batch, std::size_t i) {
-        placer.Place(b.chunks[batch][i], b.plans[batch][i].base, b.linesAt[batch][i], false);
+    std::int64_t next = 0;        // where the next batch to decode starts, a line start
+    std::int64_t lines = 0;       // lines before the batch to be decided
+    std::int64_t chainBase = 0;   // HEX: the base after the batches decoded
+    Batch* planning = nullptr;    // decoded, to be planned and decided
+    Batch* placing = nullptr;     // decided, its chunks to be placed at once
+    std::size_t placingCount = 0; // how many of them
+    const auto placeAtOnce = [&](Batch& batch, std::size_t i) {
+        placer.Place(batch.chunks[i], batch.plans[i].base, batch.linesAt[i], false);
+    };
+    const auto placeNow = [&](Batch& batch, std::size_t n) {
+        pool.ForEach(n, [&](std::size_t i) { placeAtOnce(batch, i); });
     };
 
-    for (std::size_t batch = 0; consumed < size; batch ^= 1) {
-        std::vector<Chunk>& chunks = b.chunks[batch];
-        std::vector<ChunkPlan>& plans = b.plans[batch];
-        std::vector<std::int64_t>& linesAt = b.linesAt[batch];
-        const auto left = static_cast<std::uint64_t>(size - consumed);
-        const std::size_t used =
-            static_cast<std::size_t>(std::min<std::uint64_t>(perBatch, (left + slice - 1) / slice));
-        // The batch before is placed while this one is decoded.
-        pool.ForEach(used + pending.count, [&](std::size_t i) {
-            if (i >= used) {
-                placeAtOnce(pending.batch, i - used);
-                return;
+    // The planned batch's stop and what of it is placed at once; false when
+    // the load ends in it.
+    const auto decide = [&](Batch& batch) {
+        std::vector<Chunk>& chunks = batch.chunks;
+        std::vector<ChunkPlan>& plans = batch.plans;
+        const std::size_t used = batch.used;
+        std::size_t last = used; // the chunk holding the stop, or used
+        for (std::size_t i = 0; i < used; ++i) {
+            if (plans[i].stop < chunks[i].records.size()) {
+                last = i;
+                break;
             }
-            Chunk& chunk = chunks[i];
-            ReadSlice(chunk, fd, consumed + static_cast<std::int64_t>(i * slice), slice, size,
-                      i == 0);
-            chunk.Prepare();
-            if (hex) {
-                DecodeIntelHex(chunk);
+        }
+        const std::size_t placed = last == used ? used : last + 1;
+        for (std::size_t i = 0; i < placed; ++i) {
+            batch.linesAt[i] = lines;
+            lines += chunks[i].lines;
+        }
+        if (!c.placement.Tracking() && Disjoint(plans, placed)) {
+            if (last < used) {
+                placeNow(batch, placed);
+                placer.Report(chunks[last], plans[last].stop, batch.linesAt[last]);
+                return false;
+            }
+            placing = &batch;
+            placingCount = placed;
+            placer.base = batch.baseAfter;
+            return true;
+        }
+        // The chunks before the stop that can be placed at once are, their
+        // runs noted first; the rest record by record, in file order.
+        const std::size_t bulk = c.placement.Tracking() ? BulkPrefix(plans, last, c.placement) : 0;
+        if (bulk > 0) {
+            placer.NoteRuns(plans, bulk, batch.linesAt);
+            placer.base = bulk < used ? plans[bulk].base : batch.baseAfter;
+            if (bulk == used) {
+                placing = &batch;
+                placingCount = bulk;
             } else {
-                DecodeSRecords(chunk);
+                placeNow(batch, bulk);
+            }
+        }
+        for (std::size_t i = bulk; i < placed; ++i) {
+            if (!placer.Place(chunks[i], plans[i].base, batch.linesAt[i], true)) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    for (std::size_t turn = 0; next < size || planning != nullptr; ++turn) {
+        Batch* decoding = nullptr;
+        if (next < size) {
+            decoding = &held.batches[turn % kBatchesHeld];
+            const auto left = static_cast<std::uint64_t>(size - next);
+            decoding->used = static_cast<std::size_t>(
+                std::min<std::uint64_t>(perBatch, (left + slice - 1) / slice));
+            decoding->start = next;
+        }
+        const std::size_t nDecode = decoding != nullptr ? decoding->used : 0;
+        const std::size_t nPlan = planning != nullptr ? planning->used : 0;
+        // Three steps of three batches in one pass over the pool.
+        pool.ForEach(nDecode + nPlan + placingCount, [&](std::size_t i) {
+            if (i < nDecode) {
+                Chunk& chunk = decoding->chunks[i];
+                ReadSlice(chunk, fd, decoding->start + static_cast<std::int64_t>(i * slice), slice,
+                          size, i == 0);
+                chunk.Prepare();
+                if (hex) {
+                    DecodeIntelHex(chunk);
+                } else {
+                    DecodeSRecords(chunk);
+                }
+            } else if (i < nDecode + nPlan) {
+                placer.Plan(planning->chunks[i - nDecode], planning->plans[i - nDecode]);
+            } else {
+                placeAtOnce(*placing, i - nDecode - nPlan);
             }
         });
-        pending = {};
-        if (std::any_of(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(used),
+        placing = nullptr;
+        placingCount = 0;
+        if (planning != nullptr && !decide(*planning)) {
+            return;
+        }
+        planning = decoding;
+        if (decoding == nullptr) {
+            continue;
+        }
+        std::vector<Chunk>& chunks = decoding->chunks;
+        if (std::any_of(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(nDecode),
                         [](const Chunk& k) { return k.readSerially; })) {
             // A line longer than the reach, or a read that failed: the serial
-            // reader takes the rest of the file from the batch's start.
-            if (lseek(fd, static_cast<off_t>(consumed), SEEK_SET) < 0) {
+            // reader takes the rest of the file from the batch's start, once
+            // everything before it is in place.
+            if (placing != nullptr) {
+                placeNow(*placing, placingCount);
+            }
+            if (lseek(fd, static_cast<off_t>(decoding->start), SEEK_SET) < 0) {
                 c.line = lines;
                 c.Fail(MessageKind::ReadError, std::strerror(errno));
                 return;
@@ -688,64 +791,20 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
             }
             return;
         }
-
         // Each chunk's base at its start comes from the last 02/04 record
-        // before it; where the load stops follows from the plans in order.
-        std::size_t last = used; // the chunk holding the stop, or used
-        std::int64_t baseAfter = placer.base;
-        for (std::size_t i = 0; i < used; ++i) {
-            plans[i].Reset(baseAfter);
+        // before it.
+        for (std::size_t i = 0; i < nDecode; ++i) {
+            decoding->plans[i].Reset(chainBase);
             if (chunks[i].setsBase) {
-                baseAfter = chunks[i].lastBase;
+                chainBase = chunks[i].lastBase;
             }
         }
-        pool.ForEach(used, [&](std::size_t i) { placer.Plan(chunks[i], plans[i]); });
-        for (std::size_t i = 0; i < used; ++i) {
-            if (plans[i].stop < chunks[i].records.size()) {
-                last = i;
-                break;
-            }
-        }
-        const std::size_t placed = last == used ? used : last + 1;
-        for (std::size_t i = 0; i < placed; ++i) {
-            linesAt[i] = lines;
-            lines += chunks[i].lines;
-        }
-        const auto placeNow = [&](std::size_t n) {
-            pool.ForEach(n, [&](std::size_t i) { placeAtOnce(batch, i); });
-        };
-        if (!c.placement.Tracking() && Disjoint(plans, placed)) {
-            if (last < used) {
-                placeNow(placed);
-                placer.Report(chunks[last], plans[last].stop, linesAt[last]);
-                return;
-            }
-            pending = {batch, placed};
-            placer.base = baseAfter;
-        } else {
-            // The chunks before the stop that can be placed at once are, their
-            // runs noted first; the rest record by record, in file order.
-            const std::size_t bulk =
-                c.placement.Tracking() ? BulkPrefix(plans, last, c.placement) : 0;
-            if (bulk > 0) {
-                placer.NoteRuns(plans, bulk, linesAt);
-                placer.base = bulk < used ? plans[bulk].base : baseAfter;
-                if (bulk == used) {
-                    pending = {batch, bulk};
-                } else {
-                    placeNow(bulk);
-                }
-            }
-            for (std::size_t i = bulk; i < placed; ++i) {
-                if (!placer.Place(chunks[i], plans[i].base, linesAt[i], true)) {
-                    return;
-                }
-            }
-        }
-
-        consumed = chunks[used - 1].endOffset;
+        decoding->baseAfter = chainBase;
+        next = chunks[nDecode - 1].endOffset;
     }
-    pool.ForEach(pending.count, [&](std::size_t i) { placeAtOnce(pending.batch, i); });
+    if (placing != nullptr) {
+        placeNow(*placing, placingCount);
+    }
 }
 
 } // namespace quillon

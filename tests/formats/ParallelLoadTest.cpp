@@ -355,9 +355,19 @@ TEST(ParallelLoad, LineEndsAndLongLinesAcrossBatches) {
         cr += record + "\r";
     }
     const std::string longLine = crlf + std::string(9000, 'A') + "\n" + record + "\n";
+    // Records that follow on one another (placed a batch at once) before it.
+    std::string ascending;
+    for (unsigned i = 0; i < 400; ++i) {
+        ascending += IntelHexLine(0, 0x1000 + 16 * i, "00112233445566778899AABBCCDDEEFF") + "\n";
+    }
+    const std::string longAfterRuns = ascending + std::string(9000, 'A') + "\n" + record + "\n";
     const std::string tail = crlf + IntelHexLine(0, 0x200, "01") + "\r\n\x1A" + "garbage\r\n";
     for (const auto& [name, text] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"crlf.hex", crlf}, {"cr.hex", cr}, {"long.hex", longLine}, {"tail.hex", tail}}) {
+             {"crlf.hex", crlf},
+             {"cr.hex", cr},
+             {"long.hex", longLine},
+             {"long-after-runs.hex", longAfterRuns},
+             {"tail.hex", tail}}) {
         ExpectSameAsSerial(dir.write(name, text), name, {0, 0x7FFFF, 0});
     }
 }

@@ -99,15 +99,15 @@ TEST(BatchProcess, TerminatedDuringASaveLeavesNoTemporaryFile) {
 
 // Whatever the size of the file, a run needs the image and a bounded amount
 // more: files are read in bounded chunks (a large text file in batches of 8
-// MiB of text decoded over the threads, with their decoded records) and
-// written through a bounded buffer. The file is about 45 MiB, so a run that
-// held it whole would fail.
+// MiB of text decoded over the threads, three batches' decoded records at
+// once) and written through a bounded buffer. The file is about 90 MiB, so a
+// run that held it whole would fail.
 TEST(BatchProcess, PeakMemoryIsTheImageAndAFewMiB) {
     if (kSanitized) {
         GTEST_SKIP() << "the sanitizers' shadow memory hides what the program uses";
     }
-    constexpr std::int64_t kImage = 16 << 20;
-    constexpr long kAllowanceKiB = 32 << 10;
+    constexpr std::int64_t kImage = 32 << 20;
+    constexpr long kAllowanceKiB = 48 << 10;
     TempDir dir;
     SharedState state;
     ASSERT_TRUE(CreateImage(state.Buffer, 0, kImage - 1));
@@ -122,7 +122,7 @@ TEST(BatchProcess, PeakMemoryIsTheImageAndAFewMiB) {
     WriteHexFile(state, sink, dir.file("big.hex")); // about three times the image
     ASSERT_TRUE(sink.empty());
 
-    const std::string image = "0-FFFFFF";
+    const std::string image = "0-1FFFFFF";
     const std::vector<std::vector<std::string>> runs = {
         {"--image", image, "--load", dir.file("big.hex")},
         {"--image", image, "--load", dir.file("big.hex"), "--window", "0-FFFF"},
