@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <fcntl.h>
@@ -662,6 +663,10 @@ void DropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const 
     }
 }
 
+double Fastest(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
 void Register() {
     // Each load of a large file costs as much again untimed (the image made
     // blank), so the loads get what settles their figure, no more: the
@@ -691,7 +696,9 @@ void Register() {
                                {"BM_SettingsWriteAlone", BM_SettingsWriteAlone, false, 1}});
     for (const Case& c : cases) {
         auto* b = benchmark::RegisterBenchmark(c.name, c.run);
-        b->UseManualTime()->Unit(benchmark::kMillisecond);
+        // On a machine shared with other work the fastest repetition shows
+        // what the program does, the median what it did.
+        b->UseManualTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
         if (c.minSeconds > 0) {
             b->MinTime(c.minSeconds);
         } else {
