@@ -5,14 +5,18 @@
 // Each dialog benchmark's time is the busy span: from the moment the pointer
 // goes up to the moment it comes back, per click. Its counters add the rest
 // of the click: before_ms (the click until the pointer goes up), after_ms
-// (the pointer back until the click returns, message boxes answered at once)
-// and click_ms (the whole click), then settle_ms (the events the click left
-// behind, repaints mostly, processed after it returned). /views:1 runs with the Memory Map and the
-// Hex View open, which refresh after every change of the image.
+// (the pointer back until the click returns, message boxes answered at
+// once), click_ms (the whole click) and settle_ms (the events the click left
+// behind, repaints mostly, processed after it returned). /views:1 runs with
+// the Memory Map and the Hex View open, which refresh after every change of
+// the image. The scattered HEX file's million ranges show what the Memory
+// Map costs; the busy state and a settings write alone show where the time
+// of a click beyond its work goes.
 //
 // QUILLON_BENCH_LARGE_HEX=path adds the load of that HEX file (the largest
 // image's, 00000000-7FFFFFFE, about 6 GB) to the 2 GiB binary file written
-// here.
+// here. Each dialog's image lives in the one main window of the run, so
+// that no two images of 2 GiB exist at once.
 
 #include "BenchImage.h"
 #include "BenchMessages.h"
@@ -42,8 +46,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
