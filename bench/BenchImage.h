@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/BufferArea.h"
+#include "image/SharedState.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,20 @@ inline BufferArea& RandomImage(std::int64_t size) {
         FillRandom(area, 1);
     }
     return area;
+}
+
+// Random bytes at first..first+size-1, set up to be saved whole in records
+// of 16 bytes.
+inline SharedState RandomImageToSave(std::int64_t first, std::int64_t size, std::uint64_t seed) {
+    SharedState s;
+    if (!CreateImage(s.Buffer, first, first + size - 1)) {
+        std::abort();
+    }
+    FillRandom(s.Buffer, seed);
+    s.SaveFirstAddr = s.Buffer.First;
+    s.SaveLastAddr = s.Buffer.Last;
+    s.SaveRecordLength = 0x10;
+    return s;
 }
 
 } // namespace quillon::bench

@@ -16,17 +16,7 @@ namespace {
 // 0 HEX, 1 S-record. Formats the way the save does (all blocks of one
 // thread, or the blocks spread over the pool) without the file.
 SharedState& FormatState() {
-    static SharedState shared = [] {
-        SharedState s;
-        if (!CreateImage(s.Buffer, 0x01000000, 0x01000000 + kImageSize - 1)) {
-            std::abort();
-        }
-        FillRandom(s.Buffer, 4);
-        s.SaveFirstAddr = s.Buffer.First;
-        s.SaveLastAddr = s.Buffer.Last;
-        s.SaveRecordLength = 0x10;
-        return s;
-    }();
+    static SharedState shared = RandomImageToSave(0x01000000, kImageSize, 4);
     return shared;
 }
 

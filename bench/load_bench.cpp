@@ -47,13 +47,7 @@ const LoadFile kFiles[] = {
 const std::string& FilePath(int index) {
     static const std::string* paths = [] {
         auto* out = new std::string[std::size(kFiles)];
-        SharedState s;
-        if (!CreateImage(s.Buffer, kLoadFirst, kLoadFirst + kImageSize - 1)) {
-            std::abort();
-        }
-        FillRandom(s.Buffer, 3);
-        s.SaveFirstAddr = s.Buffer.First;
-        s.SaveLastAddr = s.Buffer.Last;
+        SharedState s = RandomImageToSave(kLoadFirst, kImageSize, 3);
         FailSink sink;
         for (std::size_t i = 0; i < std::size(kFiles); ++i) {
             out[i] = ScratchDir() + "/" + kFiles[i].name;
@@ -129,14 +123,7 @@ const std::string& SizedHexFile(std::int64_t imageKiB) {
             return path;
         }
     }
-    SharedState s;
-    if (!CreateImage(s.Buffer, kLoadFirst, kLoadFirst + imageKiB * 1024 - 1)) {
-        std::abort();
-    }
-    FillRandom(s.Buffer, 5);
-    s.SaveFirstAddr = s.Buffer.First;
-    s.SaveLastAddr = s.Buffer.Last;
-    s.SaveRecordLength = 0x10;
+    SharedState s = RandomImageToSave(kLoadFirst, imageKiB * 1024, 5);
     FailSink sink;
     std::string path = ScratchDir() + "/sized" + std::to_string(imageKiB) + ".hex";
     WriteHexFile(s, sink, path);

@@ -4,6 +4,8 @@
 #include "formats/IntelHexCodec.h"
 #include "formats/RecordLines.h"
 
+#include <cstring>
+
 namespace quillon {
 
 namespace {
@@ -40,9 +42,14 @@ PlaceCommonRun(RecordPlacement& placement, std::int64_t base, const char* p, con
     alignas(16) std::uint8_t data[16 * common_records::kMaxBlocks];
     while (const char* next = common_records::DecodeHexLine<Blocks>(p, end, address, data)) {
         ++line;
-        const Landing landing = placement.Locate(base + address, std::int64_t{16} * Blocks);
-        if (!landing.outside) {
-            placement.Put(landing, data, line);
+        constexpr std::int64_t kBytes = std::int64_t{16} * Blocks;
+        if (std::uint8_t* to = placement.ExtendRun(base + address, kBytes, line)) {
+            std::memcpy(to, data, kBytes);
+        } else {
+            const Landing landing = placement.Locate(base + address, kBytes);
+            if (!landing.outside) {
+                placement.Put(landing, data, line);
+            }
         }
         p = next;
     }

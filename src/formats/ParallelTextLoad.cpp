@@ -1,5 +1,6 @@
 #include "formats/ParallelTextLoad.h"
 
+#include "formats/CommonRecordsAvx2.h"
 #include "formats/IntelHexCodec.h"
 #include "formats/IntelHexReader.h"
 #include "formats/LineReader.h"
@@ -125,11 +126,18 @@ constexpr char kEndOfText = '\x1A';
 // longer than kLineCap is cut to it, the end of the text ends the last one.
 // A chunk starts at a line's start and ends after a line end or at the end of
 // the file.
-template <typename OnLine> void ForEachLine(Chunk& chunk, OnLine&& onLine) {
+// take(p, end, line) may take whole lines from p on first, returning where
+// the next line starts and counting the lines it took in line.
+template <typename Take, typename OnLine>
+void ForEachLine(Chunk& chunk, Take&& take, OnLine&& onLine) {
     const char* p = chunk.begin;
     const char* const end = chunk.end;
     std::uint32_t line = 0;
     while (p < end) {
+        p = take(p, end, line);
+        if (p == end) {
+            break;
+        }
         const char* hit = line_ends::Find(p, end);
         const auto length = std::min(static_cast<std::size_t>(hit - p), LineReader::kLineCap);
         ++line;
@@ -147,8 +155,91 @@ template <typename OnLine> void ForEachLine(Chunk& chunk, OnLine&& onLine) {
     chunk.lines = line;
 }
 
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+// Data records of the common shape (16 * Blocks bytes, a holding checksum)
+// from p on, decoded whole in a few steps; the general path below takes the
+// first line that is not one.
+template <int Blocks, typename Decode>
+QUILLON_AVX2 const char* TakeCommonRun(Chunk& chunk, const char* p, const char* end,
+                                       std::uint32_t& line, Decode&& decode) {
+    constexpr int kBytes = 16 * Blocks;
+    std::uint32_t address = 0;
+    alignas(16) std::uint8_t data[16 * common_records::kMaxBlocks];
+    while (const char* next = decode(p, end, address, data)) {
+        ++line;
+        std::memcpy(chunk.DataRoom(), data, kBytes);
+        chunk.dataUsed += kBytes;
+        chunk.records.push_back({address, line, kBytes, Step::Data, false});
+        p = next;
+    }
+    return p;
+}
+
+QUILLON_AVX2 const char* TakeCommonHex(Chunk& chunk, const char* p, const char* end,
+                                       std::uint32_t& line) {
+    if (end - p < common_records::kHexReach<1> || p[0] != ':') {
+        return p;
+    }
+    switch (HexPair(p + ihex::kCountAt)) {
+    case 0x10:
+        return TakeCommonRun<1>(chunk, p, end, line, common_records::DecodeHexLine<1>);
+    case 0x20:
+        return TakeCommonRun<2>(chunk, p, end, line, common_records::DecodeHexLine<2>);
+    default:
+        return p;
+    }
+}
+
+template <int Kind>
+QUILLON_AVX2 const char* TakeCommonSRecords(Chunk& chunk, const char* p, const char* end,
+                                            std::uint32_t& line) {
+    switch (HexPair(p + srec::kCountAt) - Kind - 2) {
+    case 16:
+        return TakeCommonRun<1>(chunk, p, end, line, common_records::DecodeSRecordLine<Kind, 1>);
+    case 32:
+        return TakeCommonRun<2>(chunk, p, end, line, common_records::DecodeSRecordLine<Kind, 2>);
+    default:
+        return p;
+    }
+}
+
+QUILLON_AVX2 const char* TakeCommonS(Chunk& chunk, const char* p, const char* end,
+                                     std::uint32_t& line) {
+    if (end - p < common_records::kSRecordReach<1> || p[0] != 'S') {
+        return p;
+    }
+    switch (p[srec::kTypeAt]) {
+    case '1':
+        return TakeCommonSRecords<1>(chunk, p, end, line);
+    case '2':
+        return TakeCommonSRecords<2>(chunk, p, end, line);
+    case '3':
+        return TakeCommonSRecords<3>(chunk, p, end, line);
+    default:
+        return p;
+    }
+}
+#endif
+
+// The common-shape lines from p on, where the processor has the means.
+template <bool Hex>
+const char* TakeCommon(Chunk& chunk, const char* p, const char* end, std::uint32_t& line) {
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+    if (UseAvx2()) {
+        return Hex ? TakeCommonHex(chunk, p, end, line) : TakeCommonS(chunk, p, end, line);
+    }
+#endif
+    (void)chunk;
+    (void)end;
+    (void)line;
+    return p;
+}
+
 void DecodeIntelHex(Chunk& chunk) {
-    ForEachLine(chunk, [&](std::string_view line, std::uint32_t number) {
+    const auto take = [&](const char* p, const char* end, std::uint32_t& line) {
+        return TakeCommon<true>(chunk, p, end, line);
+    };
+    ForEachLine(chunk, take, [&](std::string_view line, std::uint32_t number) {
         if (!line.empty() && line.front() == kEndOfText) {
             chunk.Stop(Step::EndOfText, number);
             return false;
@@ -188,7 +279,10 @@ void DecodeIntelHex(Chunk& chunk) {
 }
 
 void DecodeSRecords(Chunk& chunk) {
-    ForEachLine(chunk, [&](std::string_view line, std::uint32_t number) {
+    const auto take = [&](const char* p, const char* end, std::uint32_t& line) {
+        return TakeCommon<false>(chunk, p, end, line);
+    };
+    ForEachLine(chunk, take, [&](std::string_view line, std::uint32_t number) {
         if (!line.empty() && line.front() == kEndOfText) {
             chunk.Stop(Step::EndOfText, number);
             return false;

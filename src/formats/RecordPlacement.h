@@ -175,6 +175,26 @@ class RecordPlacement {
         PutOutsideRun(l, data, line);
     }
 
+    // For a record of count bytes at the file's address, wholly inside the
+    // window, that Put would place on its inline path: notes it as Put would
+    // and returns where its bytes go. nullptr for any other record, which
+    // then goes through Locate and Put.
+    std::uint8_t* ExtendRun(std::int64_t address, std::int64_t count, std::int64_t line) {
+        const std::int64_t first = address + offset_;
+        if (first < first_ || first + count - 1 > last_) {
+            return nullptr;
+        }
+        if (written_ == nullptr) {
+            return image_.At(first);
+        }
+        if (first == runEnd_ + 1 && first + count <= runLimit_) {
+            runEnd_ = first + count - 1;
+            runLastLine_ = line;
+            return image_.At(first);
+        }
+        return nullptr;
+    }
+
     // For loads decoded on several threads at once: places the bytes and
     // notes nothing. What such writes place is noted afterwards, in file
     // order, through WrittenBefore, NoteRun and ResumeRun.

@@ -4,6 +4,8 @@
 #include "formats/RecordLines.h"
 #include "formats/SRecordCodec.h"
 
+#include <cstring>
+
 namespace quillon {
 
 void PlaceSRecord(LoadContext& c, int kind, std::string_view line) {
@@ -47,9 +49,14 @@ PlaceCommonRun(RecordPlacement& placement, const char* p, const char* end, std::
     while (const char* next =
                common_records::DecodeSRecordLine<Kind, Blocks>(p, end, address, data)) {
         ++line;
-        const Landing landing = placement.Locate(address, std::int64_t{16} * Blocks);
-        if (!landing.outside) {
-            placement.Put(landing, data, line);
+        constexpr std::int64_t kBytes = std::int64_t{16} * Blocks;
+        if (std::uint8_t* to = placement.ExtendRun(address, kBytes, line)) {
+            std::memcpy(to, data, kBytes);
+        } else {
+            const Landing landing = placement.Locate(address, kBytes);
+            if (!landing.outside) {
+                placement.Put(landing, data, line);
+            }
         }
         p = next;
     }
