@@ -609,53 +609,17 @@ class Placer {
     bool flagFirst_;
 };
 
-// Whether no two chunks write the same byte: then the order in which they are
-// placed cannot matter.
-bool Disjoint(const std::vector<ChunkPlan>& plans, std::size_t n) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-    spans.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (plans[i].low <= plans[i].high) {
-            spans.emplace_back(plans[i].low, plans[i].high);
-        }
-    }
-    std::sort(spans.begin(), spans.end());
-    for (std::size_t i = 1; i < spans.size(); ++i) {
-        if (spans[i].first <= spans[i - 1].second) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// How many chunks from the batch's first on can be placed at once while the
-// written ranges are kept: each of their runs lies apart from what was written
-// before and from the runs of the others, so that noting the runs in file
-// order afterwards gives exactly what placing record by record gives. A chunk
-// whose records go down somewhere is left to that; so is one whose first
-// record without bytes would run on from what came before.
-std::size_t BulkPrefix(const std::vector<ChunkPlan>& plans, std::size_t n,
-                       const RecordPlacement& placement) {
-    std::size_t end = n;
-    for (std::size_t i = 0; i < end; ++i) {
-        const ChunkPlan& p = plans[i];
-        if (p.opensEmpty || !p.ascending ||
-            (!p.runs.empty() && placement.WrittenBefore(p.low, p.high) &&
-             std::any_of(p.runs.begin(), p.runs.end(),
-                         [&](const Run& r) { return placement.WrittenBefore(r.first, r.last); }))) {
-            end = i;
-            break;
-        }
-    }
-    // Ascending runs lie within the chunk's span; spans apart, runs apart.
-    // A pair that meets cuts the prefix before the later chunk of the two;
-    // the shorter prefix is checked again, since a pair hidden behind a
-    // longer span may meet as well.
+// How many chunks from the first of plans[0, end) on write apart from one
+// another, by the span each writes: then the order in which they are placed
+// cannot matter. A pair that meets ends it before the later chunk of the two;
+// the shorter prefix is checked again, since a pair hidden behind a longer
+// span may meet as well.
+std::size_t ApartPrefix(const std::vector<ChunkPlan>& plans, std::size_t end) {
     std::vector<std::size_t> order;
     for (;;) {
         order.clear();
         for (std::size_t i = 0; i < end; ++i) {
-            if (!plans[i].runs.empty()) {
+            if (plans[i].low <= plans[i].high) {
                 order.push_back(i);
             }
         }
@@ -678,6 +642,29 @@ std::size_t BulkPrefix(const std::vector<ChunkPlan>& plans, std::size_t n,
         }
         end = cut;
     }
+}
+
+// How many chunks from the batch's first on can be placed at once while the
+// written ranges are kept: each of their runs lies apart from what was written
+// before and from the runs of the others, so that noting the runs in file
+// order afterwards gives exactly what placing record by record gives. A chunk
+// whose records go down somewhere is left to that; so is one whose first
+// record without bytes would run on from what came before. Ascending runs lie
+// within the chunk's span: spans apart, runs apart.
+std::size_t BulkPrefix(const std::vector<ChunkPlan>& plans, std::size_t n,
+                       const RecordPlacement& placement) {
+    std::size_t end = n;
+    for (std::size_t i = 0; i < end; ++i) {
+        const ChunkPlan& p = plans[i];
+        if (p.opensEmpty || !p.ascending ||
+            (!p.runs.empty() && placement.WrittenBefore(p.low, p.high) &&
+             std::any_of(p.runs.begin(), p.runs.end(),
+                         [&](const Run& r) { return placement.WrittenBefore(r.first, r.last); }))) {
+            end = i;
+            break;
+        }
+    }
+    return ApartPrefix(plans, end);
 }
 
 } // namespace
@@ -793,7 +780,7 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
             batch.linesAt[i] = lines;
             lines += chunks[i].lines;
         }
-        if (!c.placement.Tracking() && Disjoint(plans, placed)) {
+        if (!c.placement.Tracking() && ApartPrefix(plans, placed) == placed) {
             if (last < used) {
                 placeNow(batch, placed);
                 placer.Report(chunks[last], plans[last].stop, batch.linesAt[last]);
