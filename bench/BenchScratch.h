@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/Message.h"
+#include "base/Message.h"
 #include "image/SharedState.h"
 
 #include <cstdint>

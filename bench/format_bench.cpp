@@ -1,7 +1,7 @@
 #include "BenchImage.h"
-#include "formats/SimdLevel.h"
-#include "formats/Writers.h"
-#include "image/ThreadPool.h"
+#include "base/ThreadPool.h"
+#include "records/SimdLevel.h"
+#include "save/Writers.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

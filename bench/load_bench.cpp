@@ -1,9 +1,9 @@
 #include "BenchImage.h"
 #include "BenchScratch.h"
-#include "formats/ObjectFileLoader.h"
-#include "formats/ParallelTextLoad.h"
-#include "formats/SimdLevel.h"
-#include "formats/Writers.h"
+#include "load/ObjectFileLoader.h"
+#include "load/ParallelTextLoad.h"
+#include "records/SimdLevel.h"
+#include "save/Writers.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

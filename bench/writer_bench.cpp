@@ -1,6 +1,6 @@
 #include "BenchImage.h"
 #include "BenchScratch.h"
-#include "formats/Writers.h"
+#include "save/Writers.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "FuzzLoad.h"
 
-#include "formats/ObjectFileLoader.h"
 #include "image/SharedState.h"
+#include "load/ObjectFileLoader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // bring it to the edge of the reader's first chunk, so lines that straddle a
 // refill, and over-long lines cut there, are read as often as short files.
 #include "FuzzLoad.h"
-#include "formats/LineReader.h"
+#include "load/LineReader.h"
 
 #include <algorithm>
 #include <string>

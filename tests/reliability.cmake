@@ -1,6 +1,6 @@
 # Round trips over random cases, and what the writers and the loader do when
 # the file system or the file works against them.
 quillon_core_test(reliability_tests
-  formats/WriteLoadPropertyTest.cpp
-  formats/WriterFaultTest.cpp
-  formats/LoaderFaultTest.cpp)
+  load/WriteLoadPropertyTest.cpp
+  save/WriterFaultTest.cpp
+  load/LoaderFaultTest.cpp)

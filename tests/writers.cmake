@@ -5,10 +5,10 @@ quillon_core_test(sums_tests
   sums/CrcTest.cpp
   sums/ChecksumTest.cpp)
 quillon_core_test(writers_tests
-  formats/IntelHexWriterTest.cpp
-  formats/SRecordWriterTest.cpp
-  formats/BinaryWriterTest.cpp
-  formats/SumFileWriterTest.cpp
-  formats/SafeFileTest.cpp
-  formats/WriteLoadRoundTripTest.cpp
-  formats/BlockedSaveTest.cpp)
+  save/IntelHexWriterTest.cpp
+  save/SRecordWriterTest.cpp
+  save/BinaryWriterTest.cpp
+  save/SumFileWriterTest.cpp
+  save/SafeFileTest.cpp
+  save/WriteLoadRoundTripTest.cpp
+  save/BlockedSaveTest.cpp)

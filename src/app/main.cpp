@@ -1,5 +1,5 @@
-#include "formats/InterruptCleanup.h"
 #include "image/SharedState.h"
+#include "save/InterruptCleanup.h"
 #include "ui/AppIdentity.h"
 #include "ui/FrmSumTool.h"
 #include "ui/QtSettingsStore.h"

@@ -1,6 +1,6 @@
 #include "image/BufferArea.h"
 
-#include "image/ThreadPool.h"
+#include "base/ThreadPool.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "image/DumpLines.h"
 
-#include <algorithm>
+#include "base/AddressText.h"
 
-#include "image/AddressText.h"
+#include <algorithm>
 
 namespace quillon {
 

@@ -1,6 +1,6 @@
 #include "sums/Checksum.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 #include "sums/Adler32.h"
 #include "sums/Crc.h"
 #include "sums/SumValues.h"

@@ -1,6 +1,6 @@
 #include "sums/ChecksumCatalogue.h"
 
-#include "image/TextCompare.h"
+#include "base/TextCompare.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "sums/ChecksumStore.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "sums/CrcModel.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 
 #include <algorithm>
 

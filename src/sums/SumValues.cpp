@@ -1,6 +1,6 @@
 #include "sums/SumValues.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "entry/Choices.h"
 #include "image/BufferArea.h"
-#include "image/Choices.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/SettingsStore.h"
+#include "base/SettingsStore.h"
 #include "image/SharedState.h"
 #include "ui/UserMessages.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/FieldChecks.h"
+#include "entry/FieldChecks.h"
 #include "ui/UserMessages.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "ui/FillRangeForm.h"
 
-#include "image/HexKeyFilter.h"
+#include "entry/HexKeyFilter.h"
 #include "ui/FieldText.h"
 #include "ui/FrmSumTool.h"
 #include "ui/ModalDialog.h"

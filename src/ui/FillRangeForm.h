@@ -1,7 +1,7 @@
 #pragma once
 
-#include "image/FieldChecks.h"
-#include "image/SettingsStore.h"
+#include "base/SettingsStore.h"
+#include "entry/FieldChecks.h"
 #include "ui/AppContext.h"
 #include "ui/DialogWidgets.h"
 

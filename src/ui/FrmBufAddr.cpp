@@ -1,7 +1,7 @@
 #include "ui/FrmBufAddr.h"
 
-#include "image/FieldChecks.h"
-#include "image/HexKeyFilter.h"
+#include "entry/FieldChecks.h"
+#include "entry/HexKeyFilter.h"
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
 #include "ui/FieldText.h"

@@ -1,9 +1,9 @@
 #include "ui/FrmChecksum.h"
 
-#include "image/AddressText.h"
-#include "image/ChecksumKeyFilters.h"
-#include "image/FieldChecks.h"
-#include "image/HexKeyFilter.h"
+#include "base/AddressText.h"
+#include "entry/ChecksumKeyFilters.h"
+#include "entry/FieldChecks.h"
+#include "entry/HexKeyFilter.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "ui/BusyGuard.h"

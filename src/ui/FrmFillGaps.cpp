@@ -1,6 +1,6 @@
 #include "ui/FrmFillGaps.h"
 
-#include "image/FieldChecks.h"
+#include "entry/FieldChecks.h"
 #include "sums/FillGaps.h"
 #include "ui/BusyGuard.h"
 #include "ui/FieldText.h"

@@ -1,7 +1,7 @@
 #include "ui/FrmHexView.h"
 
-#include "image/AddressText.h"
-#include "image/HexKeyFilter.h"
+#include "base/AddressText.h"
+#include "entry/HexKeyFilter.h"
 #include "ui/DialogWidgets.h"
 #include "ui/FixedFont.h"
 #include "ui/HexKeyFilterObject.h"

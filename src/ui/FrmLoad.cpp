@@ -1,8 +1,8 @@
 #include "ui/FrmLoad.h"
 
-#include "formats/ObjectFileLoader.h"
-#include "image/FieldChecks.h"
-#include "image/HexKeyFilter.h"
+#include "entry/FieldChecks.h"
+#include "entry/HexKeyFilter.h"
+#include "load/ObjectFileLoader.h"
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
 #include "ui/DriveDirFileSelector.h"

@@ -1,6 +1,6 @@
 #include "ui/FrmSave.h"
 
-#include "image/HexKeyFilter.h"
+#include "entry/HexKeyFilter.h"
 #include "ui/DialogWidgets.h"
 #include "ui/DriveDirFileSelector.h"
 #include "ui/FrmSumTool.h"

@@ -1,7 +1,7 @@
 #include "ui/FrmSum.h"
 
-#include "image/FieldChecks.h"
-#include "image/HexKeyFilter.h"
+#include "entry/FieldChecks.h"
+#include "entry/HexKeyFilter.h"
 #include "sums/SumValues.h"
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"

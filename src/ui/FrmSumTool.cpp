@@ -1,9 +1,9 @@
 #include "ui/FrmSumTool.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
+#include "entry/FieldChecks.h"
+#include "entry/HexKeyFilter.h"
 #include "image/DumpLines.h"
-#include "image/FieldChecks.h"
-#include "image/HexKeyFilter.h"
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
 #include "ui/FieldText.h"

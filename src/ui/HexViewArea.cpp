@@ -1,6 +1,6 @@
 #include "ui/HexViewArea.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 #include "ui/FixedFont.h"
 
 #include <QApplication>

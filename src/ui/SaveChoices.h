@@ -1,7 +1,7 @@
 #pragma once
 
-#include "image/Choices.h"
-#include "image/TextCompare.h"
+#include "base/TextCompare.h"
+#include "entry/Choices.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/Message.h"
+#include "base/Message.h"
 #include "ui/UserMessages.h"
 
 #include <QString>

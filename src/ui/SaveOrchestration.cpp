@@ -1,8 +1,8 @@
 #include "ui/SaveOrchestration.h"
 
-#include "formats/SafeFile.h"
-#include "formats/Writers.h"
-#include "image/FieldChecks.h"
+#include "entry/FieldChecks.h"
+#include "save/SafeFile.h"
+#include "save/Writers.h"
 #include "ui/SaveChoices.h"
 #include "ui/SaveNames.h"
 

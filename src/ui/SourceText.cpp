@@ -1,6 +1,6 @@
 #include "ui/SourceText.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 
 #include <QFileInfo>
 

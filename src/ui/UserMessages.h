@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "base/Message.h"
 
-#include "image/Message.h"
+#include <QString>
 
 namespace quillon::ui {
 

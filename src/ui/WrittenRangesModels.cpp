@@ -1,6 +1,6 @@
 #include "ui/WrittenRangesModels.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 #include "ui/SourceText.h"
 
 #include <array>

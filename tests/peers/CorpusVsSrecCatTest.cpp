@@ -1,9 +1,9 @@
 // Every file of the shared corpus loads here to the bytes srec_cat reads from
 // it, over every stretch of its data, or fails with the message its defect
 // deserves. New files dropped into the corpus are checked as well.
-#include "formats/ObjectFileLoader.h"
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 #include "image/SharedState.h"
+#include "load/ObjectFileLoader.h"
 #include "peers/PeerTools.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"

@@ -3,9 +3,9 @@
 // output of the same window holds, and nothing outside the window changes.
 // The files have LF or CR LF line ends, S0 headers, S5 and S6 counts, start
 // address records, holes, and data across 64 KiB boundaries.
-#include "formats/ObjectFileLoader.h"
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 #include "image/SharedState.h"
+#include "load/ObjectFileLoader.h"
 #include "peers/PeerTools.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"

@@ -1,6 +1,6 @@
 #include "peers/PeerTools.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 #include "support/TempDir.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Where this program reads Intel HEX differently from a peer on purpose.
 // Each test shows both readings of the same small file, so that the
 // difference stays a stated one.
-#include "formats/ObjectFileLoader.h"
-#include "formats/Writers.h"
 #include "image/SharedState.h"
+#include "load/ObjectFileLoader.h"
 #include "peers/PeerTools.h"
+#include "save/Writers.h"
 #include "support/LoaderFixture.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"

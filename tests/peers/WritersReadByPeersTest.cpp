@@ -2,10 +2,10 @@
 // intelhex: the same bytes at the same addresses, and nothing else. Images
 // are random (fixed seeds), ranges cross 64 KiB and 1 MiB boundaries, record
 // lengths are random.
-#include "formats/Writers.h"
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 #include "image/SharedState.h"
 #include "peers/PeerTools.h"
+#include "save/Writers.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
 

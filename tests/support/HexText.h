@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "support/LoaderFixture.h"
 
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 
 namespace quillon::test {
 
@@ -32,7 +32,8 @@ namespace {
 std::vector<unsigned> Bytes(std::string_view hex) {
     std::vector<unsigned> out;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        out.push_back(static_cast<unsigned>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
+        out.push_back(
+            static_cast<unsigned>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
     }
     return out;
 }
@@ -57,7 +58,8 @@ std::string IntelHexLine(int type, unsigned address, std::string_view dataHex) {
 std::string SRecordLine(int kind, std::uint32_t address, std::string_view dataHex) {
     const auto data = Bytes(dataHex);
     const int addressBytes = kind + 1;
-    const unsigned count = static_cast<unsigned>(data.size()) + static_cast<unsigned>(addressBytes) + 1;
+    const unsigned count =
+        static_cast<unsigned>(data.size()) + static_cast<unsigned>(addressBytes) + 1;
     unsigned sum = count;
     for (int i = 0; i < addressBytes; ++i) {
         sum += (address >> (8 * i)) & 0xFF;

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "image/SharedState.h"
+#include "load/ObjectFileLoader.h"
+#include "support/RecordingSink.h"
+#include "support/TempDir.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "formats/ObjectFileLoader.h"
-#include "image/SharedState.h"
-#include "support/RecordingSink.h"
-#include "support/TempDir.h"
 
 namespace quillon::test {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/Message.h"
+#include "image/SharedState.h"
+
 #include <string>
 #include <vector>
-
-#include "image/Message.h"
-#include "image/SharedState.h"
 
 namespace quillon::test {
 

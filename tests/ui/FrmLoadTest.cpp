@@ -1,8 +1,8 @@
 #include "ui/FrmLoad.h"
 
 #include "BusyProbe.h"
-#include "formats/ObjectFileLoader.h"
-#include "image/AddressText.h"
+#include "base/AddressText.h"
+#include "load/ObjectFileLoader.h"
 #include "support/RecordingSink.h"
 #include "support/RowName.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 #include "ui/FrmSave.h"
 
 #include "BusyProbe.h"
-#include "formats/Writers.h"
+#include "save/Writers.h"
 #include "support/FakeVolumes.h"
 #include "support/RecordingSink.h"
 #include "support/RowName.h"

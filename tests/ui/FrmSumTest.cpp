@@ -1,7 +1,7 @@
 #include "ui/FrmSum.h"
 
 #include "BusyProbe.h"
-#include "image/AddressText.h"
+#include "base/AddressText.h"
 #include "support/RowName.h"
 #include "support/UiTestHelpers.h"
 

@@ -1,5 +1,5 @@
-#include "image/AddressText.h"
-#include "image/SettingsStore.h"
+#include "base/AddressText.h"
+#include "base/SettingsStore.h"
 #include "support/LoaderFixture.h"
 #include "support/RowName.h"
 #include "support/TempDir.h"

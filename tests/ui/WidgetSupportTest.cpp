@@ -1,4 +1,4 @@
-#include "image/HexKeyFilter.h"
+#include "entry/HexKeyFilter.h"
 #include "support/UiTestHelpers.h"
 #include "ui/BusyGuard.h"
 #include "ui/HexKeyFilterObject.h"

@@ -1,6 +1,6 @@
 #include "app/batch/BatchCommand.h"
 
-#include "image/TextCompare.h"
+#include "base/TextCompare.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 #include "app/batch/BatchRunner.h"
-#include "formats/InterruptCleanup.h"
+#include "save/InterruptCleanup.h"
 
 #include <csignal>
 #include <iostream>

@@ -1,7 +1,7 @@
 // The installed program itself: exit statuses and which stream gets what.
 #include "app/batch/BatchCommand.h"
-#include "formats/Writers.h"
 #include "image/SharedState.h"
+#include "save/Writers.h"
 #include "support/Process.h"
 #include "support/RecordingSink.h"
 #include "support/Sanitized.h"

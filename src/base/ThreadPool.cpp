@@ -1,0 +1,111 @@
+#include "base/ThreadPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <latch>
+#include <sched.h>
+#include <unistd.h>
+
+namespace quillon {
+
+namespace {
+constexpr unsigned kMaxThreads = 16;
+}
+
+ThreadPool::ThreadPool(unsigned threads) : started_(threads) {
+    workers_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+        workers_.emplace_back([this] {
+            started_.count_down();
+            Work();
+        });
+    }
+    // A thread that is still starting may hold a lock of the allocator; a
+    // process that forks then (the fault tests do) would find it held for
+    // ever in the child. Once every worker waits for work, none holds one.
+    started_.wait();
+}
+
+ThreadPool::~ThreadPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) {
+        t.join();
+    }
+}
+
+void ThreadPool::Submit(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void ThreadPool::Work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) {
+                return; // stopping, and nothing left to do
+            }
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+void ThreadPool::ForEach(std::size_t parts, const std::function<void(std::size_t)>& part) {
+    if (parts == 0) {
+        return;
+    }
+    // Workers and the caller take parts from one counter, so a busy worker
+    // delays nothing.
+    std::atomic<std::size_t> next{0};
+    const auto helpers = std::min<std::size_t>(size(), parts - 1);
+    std::latch done(static_cast<std::ptrdiff_t>(helpers));
+    const auto takeParts = [&] {
+        for (std::size_t i = next++; i < parts; i = next++) {
+            part(i);
+        }
+    };
+    for (std::size_t h = 0; h < helpers; ++h) {
+        Submit([&] {
+            takeParts();
+            done.count_down();
+        });
+    }
+    takeParts();
+    done.wait();
+}
+
+unsigned ThreadPool::AvailableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    }
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
+ThreadPool& ThreadPool::Shared() {
+    static std::mutex mutex;
+    static ThreadPool* pool = nullptr;
+    static pid_t owner = 0;
+    std::lock_guard lock(mutex);
+    if (pool == nullptr || owner != getpid()) {
+        // In a forked child the old pool's threads are gone and its lock may
+        // be held: it is left alone, not destroyed.
+        pool = new ThreadPool(std::min(AvailableProcessors(), kMaxThreads));
+        owner = getpid();
+    }
+    return *pool;
+}
+
+} // namespace quillon

@@ -1,0 +1,43 @@
+#include "load/BinaryReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace quillon {
+
+void ReadBinary(LoadContext& c, int fd, std::int64_t fileSize) {
+    // The file's first byte belongs at the window's first address.
+    const Landing landing = c.placement.Locate(c.placement.windowFirst(), fileSize);
+    if (landing.outside || landing.count == 0) {
+        return;
+    }
+    // Bytes that would land below the window are skipped, not read.
+    auto fileOffset = static_cast<off_t>(landing.skip);
+    std::int64_t address = landing.start;
+    std::int64_t left = landing.count;
+    while (left > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 30));
+        const ssize_t got =
+            c.placement.Write(address, want, 0, [&](std::uint8_t* dst, std::size_t n) {
+                return pread(fd, dst, n, fileOffset);
+            });
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            c.Fail(MessageKind::ReadError, std::strerror(errno));
+            return;
+        }
+        if (got == 0) {
+            c.Fail(MessageKind::ReadError, "the file became shorter while it was read");
+            return;
+        }
+        address += got;
+        fileOffset += got;
+        left -= got;
+    }
+}
+
+} // namespace quillon

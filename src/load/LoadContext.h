@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/Message.h"
+#include "image/SharedState.h"
+#include "load/RecordPlacement.h"
+#include "records/RecordDefect.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quillon {
+
+// What one call of the loader carries through its readers.
+struct LoadContext {
+    SharedState& state;
+    MessageSink& sink;
+    RecordPlacement& placement;
+    std::string file;      // names the file in messages
+    std::int64_t line = 0; // the line being read
+    bool failed = false;
+
+    // Sets ErrorFlag and shows the message. The two readers differ only in
+    // whether the flag is set before or after the box; nothing observable
+    // depends on it but the order seen by the sink.
+    void Fail(MessageKind kind, std::string detail, bool flagFirst = true);
+    void FormatError(const LineDefect& defect, bool flagFirst = true) {
+        Fail(MessageKind::FormatError, DefectDetail(defect), flagFirst);
+    }
+    void SumError(unsigned expected, unsigned found, bool flagFirst = true);
+};
+
+} // namespace quillon

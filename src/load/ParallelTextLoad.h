@@ -1,0 +1,39 @@
+#pragma once
+
+#include "load/LoadContext.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quillon {
+
+// When and how a large HEX or S-record file is decoded over the threads of
+// the shared pool. The defaults come from measurement; tests lower them so
+// that small files take the parallel path with many batches and chunks.
+struct ParallelTextTuning {
+    // Files from this size on. Measured (BM_ParallelThreshold, HEX): at
+    // 0.7 MiB the parallel reading was level with the serial one on 4
+    // processors and 8% slower on 15; at 1.4 MiB level or faster; at 2.8
+    // MiB 1.5 and 2.7 times as fast.
+    std::int64_t threshold = std::int64_t{2} << 20;
+    std::size_t batch = std::size_t{8} << 20;   // text held at once
+    std::size_t chunk = std::size_t{128} << 10; // text one thread reads and decodes
+    // Fewer processors than this read serially: on two, with others busy
+    // beside, the parallel reading measured slower as often as faster.
+    unsigned minProcessors = 4;
+};
+
+ParallelTextTuning& ParallelTextSettings();
+
+// Whether a text file of size bytes is read by ReadTextInParallel.
+bool UseParallelText(std::int64_t size);
+
+// Reads a whole Intel HEX (hex) or S-record file of size bytes from fd,
+// which stands at its start, with exactly the results of ReadIntelHex / ReadSRecords over a
+// LineReader: the same bytes in the image, the same message at the same line,
+// nothing after it. The text is taken in batches of chunks cut at line ends;
+// the pool reads and decodes each chunk into a list of records, which are
+// then placed as the serial reader would, in file order where order matters.
+void ReadTextInParallel(LoadContext& context, int fd, std::int64_t size, bool hex);
+
+} // namespace quillon
