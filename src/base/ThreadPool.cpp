@@ -1,5 +1,7 @@
 #include "base/ThreadPool.h"
 
+#include "base/EndSignals.h"
+
 #include <algorithm>
 #include <atomic>
 #include <latch>
@@ -14,6 +16,11 @@ constexpr unsigned kMaxThreads = 16;
 
 ThreadPool::ThreadPool(unsigned threads) : started_(threads) {
     workers_.reserve(threads);
+    // The workers hold back the signals that end the program (a thread
+    // inherits the mask of the one that starts it), so that those reach the
+    // main thread, the one that can hold them back while a save creates or
+    // renames its temporary file.
+    const EndSignalsHeldBack held;
     for (unsigned i = 0; i < threads; ++i) {
         workers_.emplace_back([this] {
             started_.count_down();

@@ -707,8 +707,10 @@ struct Batches {
             texts.clear();
             textSize = length;
         }
+        // At the longest length kept, not this one: a later load may ask for
+        // any length up to it without the buffers being made again.
         while (texts.size() < count) {
-            texts.emplace_back(new char[length]);
+            texts.emplace_back(new char[textSize]);
         }
         for (Batch& batch : batches) {
             batch.chunks.resize(count);
