@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -45,6 +46,24 @@ class FileDescriptor {
   private:
     int fd_;
 };
+
+// Why a file that is not a regular file is not loaded: it has no size to
+// read up to, and a pipe or a device would give a different text each time.
+const char* NotRegularFile(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a FIFO, not a regular file";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device, not a regular file";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device, not a regular file";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket, not a regular file";
+    }
+    return "not a regular file";
+}
 
 bool HasLineEnd(const char* p, std::size_t n) {
     return std::memchr(p, '\r', n) != nullptr || std::memchr(p, '\n', n) != nullptr;
@@ -85,20 +104,48 @@ std::string_view FileExtension(std::string_view fileName) {
     return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
 }
 
+namespace {
+
+void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName);
+
+} // namespace
+
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName) {
-    RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
-                              windowLast, state.LoadOffset);
-    LoadContext context{state, sink, placement, state.LoadFilePath};
+    // Out of memory anywhere in the load (its buffers, the records, the
+    // written ranges and overlaps) ends the load where it was. What it placed
+    // stays, as after any other failure part way, and the image stays usable.
+    std::optional<RecordPlacement> placement;
+    std::optional<LoadContext> context;
+    try {
+        placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
+                          state.LoadOffset);
+        context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath});
+        LoadOpenedFile(*context, *placement, fileName);
+        placement->Finish();
+    } catch (const std::bad_alloc&) {
+        const std::int64_t line = context ? context->line : 0;
+        context.reset();
+        placement.reset();
+        state.ErrorFlag = kErrorSet;
+        sink.Show(MakeMessage(MessageKind::OutOfMemory, state.LoadFilePath, line,
+                              "what was loaded before it stays in the image"));
+        state.ErrorFlag = kErrorSet;
+    }
+}
 
+namespace {
+
+void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName) {
+    SharedState& state = context.state;
     const auto fail = [&](int error) {
         context.Fail(MessageKind::ReadError, std::strerror(error));
     };
 
     // The size comes from the open file, so that a file replaced meanwhile is
     // read as the one it is. O_NONBLOCK keeps a FIFO from waiting for a
-    // writer; like any file that is not regular it has no size and loads
-    // nothing.
+    // writer; like any file that is not regular it has no size to read up to
+    // and is refused.
     FileDescriptor fd(open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         fail(errno);
@@ -113,7 +160,11 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         fail(EISDIR);
         return;
     }
-    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+    if (!S_ISREG(info.st_mode)) {
+        context.Fail(MessageKind::ReadError, NotRegularFile(info.st_mode));
+        return;
+    }
+    if (info.st_size == 0) {
         return; // an empty file loads nothing and is no failure
     }
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -142,6 +193,7 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
             return;
         }
         LineReader lines(fd.get());
+        lines.ExpectSize(info.st_size);
         ReadIntelHex(context, lines);
         return;
     }
@@ -151,10 +203,13 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
             return;
         }
         LineReader lines(fd.get());
+        lines.ExpectSize(info.st_size);
         ReadSRecords(context, lines);
         return;
     }
     }
 }
+
+} // namespace
 
 } // namespace quillon
