@@ -28,6 +28,7 @@ constexpr std::string_view kUsage =
     "  --map\n"
     "  --fill-gaps FIRST-LAST BYTE\n"
     "  --checksum FIRST-LAST --algorithm NAME [--store ADDRESS --endian BE|LE]\n"
+    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--ignore FIRST-LAST]...\n"
     "      NAME CUSTOM takes --width N --poly HEX --init HEX --refin YES|NO\n"
     "      --refout YES|NO --xorout HEX (N 1 to 64, the values at most N bits)\n"
     "All numbers but N are hex, with or without 0x: addresses 1 to 8 digits,\n"
@@ -40,22 +41,26 @@ constexpr std::string_view kUsage =
     "given in any letter case. Output files are replaced without a question.\n"
     "--map prints the ranges written so far (by loads and fills), one FIRST-LAST\n"
     "a line; --fill-gaps sets the bytes of the range that nothing has written yet.\n"
+    "--compare loads FILE as --load would into an image of its own and prints the\n"
+    "ranges written in either that differ, one a line, then a summary line; the\n"
+    "image is not changed.\n"
     "Warnings go to stderr: a load that writes over bytes written before with\n"
     "other values, a load that leaves bytes outside its window. --strict makes\n"
     "any warning fail the run like a failed step.\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
-    "step runs), 2 for a usage error (no step runs).\n";
+    "step runs), 2 for a usage error (no step runs), 3 when every step succeeded\n"
+    "and a compare found a difference.\n";
 
-enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map, Checksum };
+enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map, Checksum, Compare };
 
 struct StepName {
     std::string_view option;
     StepKind kind;
 };
 
-constexpr std::array<StepName, 9> kSteps = {{
+constexpr std::array<StepName, 10> kSteps = {{
     {"--load", StepKind::Load},
     {"--fill", StepKind::Fill},
     {"--sum", StepKind::Sum},
@@ -65,12 +70,13 @@ constexpr std::array<StepName, 9> kSteps = {{
     {"--fill-gaps", StepKind::FillGaps},
     {"--map", StepKind::Map},
     {"--checksum", StepKind::Checksum},
+    {"--compare", StepKind::Compare},
 }};
 
-constexpr std::array<std::string_view, 15> kStepOptions = {
-    "--window", "--offset",    "--format", "--range",  "--record-length",
-    "--method", "--algorithm", "--store",  "--endian", "--width",
-    "--poly",   "--init",      "--refin",  "--refout", "--xorout",
+constexpr std::array<std::string_view, 16> kStepOptions = {
+    "--window",    "--offset", "--format", "--range",  "--record-length", "--method",
+    "--algorithm", "--store",  "--endian", "--width",  "--poly",          "--init",
+    "--refin",     "--refout", "--xorout", "--ignore",
 };
 
 // The parameters of a CUSTOM algorithm, in the order the usage names them.
@@ -412,6 +418,8 @@ class Parser {
             return ParseYsm(step);
         case StepKind::Checksum:
             return ParseChecksum(step);
+        case StepKind::Compare:
+            return ParseCompare(step);
         case StepKind::Dump: {
             DumpStep dump;
             if (!Hex(step, "ADDRESS, 1 to 8 hex digits", kAddressChars, dump.address)) {
@@ -462,6 +470,44 @@ class Parser {
             return false;
         });
         return ok() ? std::optional<Step>(load) : std::nullopt;
+    }
+
+    std::optional<Step> ParseCompare(std::string_view step) {
+        CompareStep compare;
+        std::string_view file;
+        if (!Value(step, "FILE", file)) {
+            return std::nullopt;
+        }
+        compare.file = std::string(file);
+        bool window = false;
+        bool offset = false;
+        StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--window") {
+                RangeText range;
+                if (FirstTime(arg, step, window) && Range(arg, range)) {
+                    compare.window = range;
+                }
+                return ok();
+            }
+            if (arg == "--offset") {
+                std::string text;
+                if (FirstTime(arg, step, offset) &&
+                    Hex(arg, "OFFSET, an optional sign and up to 8 hex digits", kOffsetChars, text,
+                        true)) {
+                    compare.offset = text;
+                }
+                return ok();
+            }
+            if (arg == "--ignore") {
+                RangeText range;
+                if (Range(arg, range)) {
+                    compare.ignore.push_back(range);
+                }
+                return ok();
+            }
+            return false;
+        });
+        return ok() ? std::optional<Step>(compare) : std::nullopt;
     }
 
     std::optional<Step> ParseSave(std::string_view step) {
