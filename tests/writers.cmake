@@ -2,6 +2,7 @@
 quillon_core_test(sums_tests
   sums/SumValuesTest.cpp
   sums/FillRangeTest.cpp
+  sums/StreamingFillTest.cpp
   sums/CrcTest.cpp
   sums/ChecksumTest.cpp)
 quillon_core_test(writers_tests
@@ -12,3 +13,6 @@ quillon_core_test(writers_tests
   save/SafeFileTest.cpp
   save/WriteLoadRoundTripTest.cpp
   save/BlockedSaveTest.cpp)
+# Exports: the choices beside the writers.
+quillon_core_test(export_tests
+  export/ExporterTest.cpp)

@@ -1,6 +1,8 @@
 #include "app/batch/BatchRunner.h"
 
 #include "base/AddressText.h"
+#include "compare/CompareText.h"
+#include "compare/FileCompare.h"
 #include "entry/FieldChecks.h"
 #include "image/DumpLines.h"
 #include "image/SharedState.h"
@@ -97,6 +99,8 @@ const char* StepOption(const Step& step) {
                 return "--ysm";
             } else if constexpr (std::is_same_v<T, ChecksumStep>) {
                 return "--checksum";
+            } else if constexpr (std::is_same_v<T, CompareStep>) {
+                return "--compare";
             } else {
                 return "--dump";
             }
@@ -109,6 +113,7 @@ class Runner {
     Runner(std::ostream& out, std::ostream& err) : out_(out), err_(err), sink_(out, err) {}
 
     int Run(const Command& command) {
+        strict_ = command.strict;
         if (!CreateTheImage(command)) {
             return kExitStepFailed;
         }
@@ -118,11 +123,23 @@ class Runner {
             if (!std::visit([this](const auto& s) { return Do(s); }, command.steps[i])) {
                 return kExitStepFailed;
             }
+            if (strict_ && warned_) {
+                Failure("--strict: stopped after a warning");
+                return kExitStepFailed;
+            }
         }
-        return kExitSuccess;
+        return differed_ ? kExitDifferent : kExitSuccess;
     }
 
   private:
+    // Every warning of the run goes through here: "quillon-batch: warning: TEXT".
+    // Under --strict the run ends after the step that warned, as if it had failed.
+    void Warn(std::string_view text) {
+        out_.flush();
+        err_ << kProgram << ": warning: " << text << '\n';
+        warned_ = true;
+    }
+
     bool CreateTheImage(const Command& command) {
         stepOption_ = "--image";
         if (!command.image) {
@@ -179,26 +196,60 @@ class Runner {
         return WorkerSucceeded();
     }
 
+    // The window and offset are checked as a load checks them, then each
+    // ignored range as a SUM range.
+    bool Do(const CompareStep& step) {
+        LoadText texts{step.file, step.window.value_or(WholeImage(state_.Buffer)), step.offset};
+        LoadValues values;
+        if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
+            return FieldFailure(*error);
+        }
+        FileCompareRequest request{
+            step.file,          std::filesystem::path(step.file).filename().string(),
+            values.windowFirst, values.windowLast,
+            values.offset,      {}};
+        for (const RangeText& ignore : step.ignore) {
+            RangeText range = ignore;
+            AddressRange r;
+            if (const auto error = CheckSumFields(state_.Buffer, range, r)) {
+                return FieldFailure(*error);
+            }
+            request.ignored.push_back({r.first, r.last});
+        }
+        FileCompare compare;
+        if (!CompareWithFile(state_, sink_, request, compare)) {
+            return false;
+        }
+        for (const Difference& d : compare.result.ranges) {
+            out_ << DifferenceLine(d, state_.Written, compare.fileWritten, step.file) << '\n';
+        }
+        if (const std::uint64_t more = compare.result.NotKept(); more > 0) {
+            out_ << step.file << ": " << more << " more ranges not listed\n";
+        }
+        out_ << CompareSummary(compare.result.totals, step.file) << '\n';
+        differed_ = differed_ || !compare.result.totals.Identical();
+        return true;
+    }
+
     // The overlaps a load has just recorded, from the kept ones at index
     // from on; count is how many it recorded in all.
     void WarnOverlaps(std::size_t from, std::uint64_t count) {
         if (count == 0) {
             return;
         }
-        out_.flush();
         const WrittenRanges& written = state_.Written;
         const std::vector<Overlap>& overlaps = written.Overlaps();
         std::uint64_t shown = 0;
         for (std::size_t i = from; i < overlaps.size() && shown < kMaxOverlapWarnings;
              ++i, ++shown) {
             const Overlap& o = overlaps[i];
-            err_ << kProgram << ": warning: " << SourceText(written, o.source, o.line) << ": "
-                 << AddressToHex(o.first) << '-' << AddressToHex(o.last) << " written before by "
-                 << SourceText(written, o.earlier, o.earlierFirstLine) << '\n';
+            Warn(SourceText(written, o.source, o.line) + ": " + AddressToHex(o.first) + '-' +
+                 AddressToHex(o.last) + " written before by " +
+                 SourceText(written, o.earlier, o.earlierFirstLine));
         }
         if (count > shown) {
-            err_ << kProgram << ": warning: " << count - shown << " more overlap"
-                 << (count - shown == 1 ? "" : "s") << " not shown\n";
+            Warn(std::to_string(count - shown) + " more overlap" + (count - shown == 1 ? "" : "s") +
+                 " not shown");
         }
     }
 
@@ -266,7 +317,7 @@ class Runner {
     bool Do(const SaveStep& step) {
         SaveValues values;
         if (!CheckSave({SaveRange(step.range), step.recordLength, step.file,
-                        FileTypeName(FileType::ObjectOnly), step.format,
+                        FileTypeName(FileType::ObjectOnly), ObjectFormatName(step.format),
                         SumMethodName(SumMethod::Sum8_8)},
                        values)) {
             return false;
@@ -289,7 +340,7 @@ class Runner {
         SaveValues values;
         if (!CheckSave({SaveRange(step.range), kNoRecordLength, step.file,
                         FileTypeName(FileType::SumOnly), ObjectFormatName(ObjectFormat::Binary),
-                        step.method},
+                        SumMethodName(step.method)},
                        values)) {
             return false;
         }
@@ -343,8 +394,11 @@ class Runner {
     std::ostream& err_;
     StderrSink sink_;
     SharedState state_;
+    bool differed_ = false;
     std::size_t stepNumber_ = 0;
     const char* stepOption_ = "";
+    bool strict_ = false;
+    bool warned_ = false;
 };
 
 } // namespace
@@ -366,7 +420,7 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err) {
 int RunBatch(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.error.empty()) {
-        err << kProgram << ": " << parsed.error << '\n' << UsageText();
+        err << kProgram << ": " << parsed.error << '\n' << kTryHelp << '\n';
         return kExitUsage;
     }
     return RunCommand(parsed.command, out, err);
