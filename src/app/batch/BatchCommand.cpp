@@ -18,7 +18,7 @@ constexpr std::string_view kUsage =
     "Usage: quillon-batch [--image FIRST-LAST] STEP...\n"
     "Runs the steps in the order given on one memory image (default\n"
     "00000000-0007FFFF, every byte FF). Steps:\n"
-    "  --load FILE [--window FIRST-LAST] [--offset OFFSET]\n"
+    "  --load FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
     "  --fill FIRST-LAST BYTE\n"
     "  --sum FIRST-LAST\n"
     "  --save FILE --format BIN|HEX|S [--range FIRST-LAST] [--record-length HEX]\n"
@@ -27,7 +27,8 @@ constexpr std::string_view kUsage =
     "  --map\n"
     "  --fill-gaps FIRST-LAST BYTE\n"
     "  --checksum FIRST-LAST --algorithm NAME [--store ADDRESS --endian BE|LE]\n"
-    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--ignore FIRST-LAST]...\n"
+    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
+    "      [--ignore FIRST-LAST]...\n"
     "      NAME CUSTOM takes --width N --poly HEX --init HEX --refin YES|NO\n"
     "      --refout YES|NO --xorout HEX (N 1 to 64, the values at most N bits)\n"
     "Addresses are 1 to 8 hex digits; OFFSET is an optional sign and up to 8 hex\n"
@@ -36,9 +37,11 @@ constexpr std::string_view kUsage =
     "replaced without a question. --map prints the ranges written so far (by\n"
     "loads and fills), one FIRST-LAST a line; --fill-gaps sets the bytes of the\n"
     "range that nothing has written yet. A load that writes over bytes written\n"
-    "before with other values warns on stderr. --compare loads FILE as --load\n"
-    "would into an image of its own and prints the ranges written in either that\n"
-    "differ, one a line, then a summary line; the image is not changed.\n"
+    "before with other values warns on stderr. --as sets the format in place of\n"
+    "the rule by name and content; ELF files load only with --as ELF. --compare\n"
+    "loads FILE as --load would into an image of its own and prints the ranges\n"
+    "written in either that differ, one a line, then a summary line; the image\n"
+    "is not changed.\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
@@ -65,7 +68,7 @@ constexpr std::array<StepName, 10> kSteps = {{
     {"--compare", StepKind::Compare},
 }};
 
-constexpr std::array<std::string_view, 16> kStepOptions = {
+constexpr std::array<std::string_view, 17> kStepOptions = {
     "--window",    "--offset", "--format", "--range",  "--record-length", "--method",
     "--algorithm", "--store",  "--endian", "--width",  "--poly",          "--init",
     "--refin",     "--refout", "--xorout", "--ignore",
@@ -228,6 +231,19 @@ class Parser {
         return true;
     }
 
+    bool Format(std::string_view option, std::optional<LoadFormat>& out) {
+        std::string_view text;
+        if (!Value(option, "HEX, S, BIN or ELF", text)) {
+            return false;
+        }
+        out = ParseLoadFormat(text);
+        if (!out) {
+            error_ = std::string(option) + ": " + Quoted(text) + " is not HEX, S, BIN or ELF";
+            return false;
+        }
+        return true;
+    }
+
     // Once per step: true the first time an option is seen.
     bool FirstTime(std::string_view option, std::string_view step, bool& seen) {
         if (seen) {
@@ -318,7 +334,14 @@ class Parser {
         load.file = std::string(file);
         bool window = false;
         bool offset = false;
+        bool as = false;
         StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--as") {
+                if (FirstTime(arg, step, as)) {
+                    Format(arg, load.as);
+                }
+                return ok();
+            }
             if (arg == "--window") {
                 RangeText range;
                 if (FirstTime(arg, step, window) && Range(arg, range)) {
@@ -349,7 +372,14 @@ class Parser {
         compare.file = std::string(file);
         bool window = false;
         bool offset = false;
+        bool as = false;
         StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--as") {
+                if (FirstTime(arg, step, as)) {
+                    Format(arg, compare.as);
+                }
+                return ok();
+            }
             if (arg == "--window") {
                 RangeText range;
                 if (FirstTime(arg, step, window) && Range(arg, range)) {
