@@ -1,7 +1,9 @@
 #include "load/ObjectFileLoader.h"
 
+#include "base/TextCompare.h"
 #include "entry/Choices.h"
 #include "load/BinaryReader.h"
+#include "load/ElfReader.h"
 #include "load/IntelHexReader.h"
 #include "load/LineReader.h"
 #include "load/LoadContext.h"
@@ -97,6 +99,24 @@ bool FormatByContent(int fd, ObjectFormat& format, int& error) {
     return true;
 }
 
+bool StartsWithElfMagic(int fd) {
+    char head[4];
+    return pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+           HasElfMagic(head, sizeof head);
+}
+
+LoadFormat FromObjectFormat(ObjectFormat format) {
+    switch (format) {
+    case ObjectFormat::Binary:
+        return LoadFormat::Binary;
+    case ObjectFormat::IntelHex:
+        return LoadFormat::IntelHex;
+    case ObjectFormat::SRecord:
+        return LoadFormat::SRecord;
+    }
+    return LoadFormat::Binary;
+}
+
 } // namespace
 
 std::string_view FileExtension(std::string_view fileName) {
@@ -104,14 +124,32 @@ std::string_view FileExtension(std::string_view fileName) {
     return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
 }
 
+std::optional<LoadFormat> ParseLoadFormat(std::string_view text) {
+    if (EqualsIgnoringCase(text, "ELF")) {
+        return LoadFormat::Elf;
+    }
+    if (const std::optional<ObjectFormat> f = ParseObjectFormat(text)) {
+        return FromObjectFormat(*f);
+    }
+    return std::nullopt;
+}
+
 namespace {
 
-void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName);
+void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
+                    std::optional<LoadFormat> as, LoadNotes& notes);
 
 } // namespace
 
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName) {
+    LoadObjectFileAs(state, sink, windowFirst, windowLast, fileName, std::nullopt);
+}
+
+LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                           std::int64_t windowLast, std::string_view fileName,
+                           std::optional<LoadFormat> as) {
+    LoadNotes notes;
     // Out of memory anywhere in the load (its buffers, the records, the
     // written ranges and overlaps) ends the load where it was. What it placed
     // stays, as after any other failure part way, and the image stays usable.
@@ -121,7 +159,7 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
                           state.LoadOffset);
         context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath});
-        LoadOpenedFile(*context, *placement, fileName);
+        LoadOpenedFile(*context, *placement, fileName, as, notes);
         placement->Finish();
     } catch (const std::bad_alloc&) {
         const std::int64_t line = context ? context->line : 0;
@@ -132,11 +170,13 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
                               "what was loaded before it stays in the image"));
         state.ErrorFlag = kErrorSet;
     }
+    return notes;
 }
 
 namespace {
 
-void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName) {
+void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
+                    std::optional<LoadFormat> as, LoadNotes& notes) {
     SharedState& state = context.state;
     const auto fail = [&](int error) {
         context.Fail(MessageKind::ReadError, std::strerror(error));
@@ -165,6 +205,9 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
         return;
     }
     if (info.st_size == 0) {
+        if (as == LoadFormat::Elf) {
+            context.Fail(MessageKind::FormatError, "the file is empty: no ELF file");
+        }
         return; // an empty file loads nothing and is no failure
     }
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -172,22 +215,33 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
         return;
     }
 
-    ObjectFormat format = ObjectFormat::Binary;
-    if (const std::optional<ObjectFormat> named = ParseObjectFormat(FileExtension(fileName))) {
-        format = *named;
+    LoadFormat format = LoadFormat::Binary;
+    if (as) {
+        format = *as;
+    } else if (const std::optional<ObjectFormat> named =
+                   ParseObjectFormat(FileExtension(fileName))) {
+        format = FromObjectFormat(*named);
     } else {
         int error = 0;
-        if (!FormatByContent(fd.get(), format, error)) {
+        ObjectFormat byContent = ObjectFormat::Binary;
+        if (!FormatByContent(fd.get(), byContent, error)) {
             fail(error);
             return;
         }
+        format = FromObjectFormat(byContent);
     }
 
     switch (format) {
-    case ObjectFormat::Binary:
+    case LoadFormat::Binary:
+        // Asked for, binary is what the user wants; by the rule, a linker's
+        // output loaded raw is worth a word.
+        notes.elfLoadedAsBinary = !as && StartsWithElfMagic(fd.get());
         ReadBinary(context, fd.get(), static_cast<std::int64_t>(info.st_size));
         return;
-    case ObjectFormat::IntelHex: {
+    case LoadFormat::Elf:
+        ReadElf(context, fd.get(), static_cast<std::int64_t>(info.st_size));
+        return;
+    case LoadFormat::IntelHex: {
         if (UseParallelText(info.st_size)) {
             ReadTextInParallel(context, fd.get(), info.st_size, true);
             return;
@@ -197,7 +251,7 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
         ReadIntelHex(context, lines);
         return;
     }
-    case ObjectFormat::SRecord: {
+    case LoadFormat::SRecord: {
         if (UseParallelText(info.st_size)) {
             ReadTextInParallel(context, fd.get(), info.st_size, false);
             return;
