@@ -6,6 +6,7 @@
 #include "search/ImageSearch.h"
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
+#include "ui/FileDrop.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmChecksum.h"
 #include "ui/HexInspector.h"
@@ -183,6 +184,7 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
         txtfind->selectAll();
     });
 
+    FileDropTarget::Install(*this, context_);
     RestoreGeometry(*this, context_.settings, keys::HexGeometry);
 }
 
@@ -202,6 +204,10 @@ void FrmHexView::refresh() {
     if (isVisible()) {
         pichex->refresh();
     }
+}
+
+void FrmHexView::takeRange(const QString& first, const QString& /*last*/) {
+    txtgoto->setText(first);
 }
 
 void FrmHexView::showEvent(QShowEvent* event) {
