@@ -76,6 +76,9 @@ inline constexpr SettingKey kChecksum[] = {
     ChecksumPoly,   ChecksumInit,      ChecksumRefIn,        ChecksumRefOut,
     ChecksumXorOut, ChecksumStoreInto, ChecksumStoreAddress, ChecksumEndian,
 };
+// Tools -> Watch Files, on or off.
+// NOLINTNEXTLINE(readability-identifier-naming)
+inline constexpr SettingKey WatchFiles{"Tools", "WatchFiles"};
 } // namespace keys
 
 // A per-user store of texts by (application, section, key). Values are kept

@@ -85,8 +85,10 @@ std::string_view FileExtension(std::string_view fileName) {
     return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
 }
 
-void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                    std::int64_t windowLast, std::string_view fileName) {
+namespace {
+
+void LoadInto(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+              std::int64_t windowLast, std::string_view fileName) {
     RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
                               windowLast, state.LoadOffset);
     LoadContext context{state, sink, placement, state.LoadFilePath};
@@ -154,6 +156,19 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         ReadSRecords(context, lines);
         return;
     }
+    }
+}
+
+} // namespace
+
+void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                    std::int64_t windowLast, std::string_view fileName) {
+    const SourceId sourcesBefore = state.Written.NextSource();
+    LoadInto(state, sink, windowFirst, windowLast, fileName);
+    // A failed load is a step of the image only when it placed bytes before
+    // the failing line: those bytes are in the image now.
+    if (!state.Failed() || state.Written.NextSource() != sourcesBefore) {
+        state.Steps.Add(LoggedLoad{state.LoadFilePath, windowFirst, windowLast, state.LoadOffset});
     }
 }
 

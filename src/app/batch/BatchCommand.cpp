@@ -15,7 +15,7 @@ constexpr std::size_t kByteChars = 2;
 constexpr std::size_t kOffsetChars = 9; // a sign and 8 digits
 
 constexpr std::string_view kUsage =
-    "Usage: quillon-batch [--image FIRST-LAST] STEP...\n"
+    "Usage: quillon-batch [--image FIRST-LAST] STEP... [--print-command]\n"
     "Runs the steps in the order given on one memory image (default\n"
     "00000000-0007FFFF, every byte FF). Steps:\n"
     "  --load FILE [--window FIRST-LAST] [--offset OFFSET]\n"
@@ -36,19 +36,22 @@ constexpr std::string_view kUsage =
     "loads and fills), one FIRST-LAST a line; --fill-gaps sets the bytes of the\n"
     "range that nothing has written yet. A load that writes over bytes written\n"
     "before with other values warns on stderr.\n"
+    "  --print-command  after the last step, print a command that makes the\n"
+    "             image again (its range, loads, fills and stored checksums)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
     "step runs), 2 for a usage error.\n";
 
-enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map, Checksum };
+enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map, Checksum, PrintCommand };
 
 struct StepName {
     std::string_view option;
     StepKind kind;
 };
 
-constexpr std::array<StepName, 9> kSteps = {{
+// --print-command is no step, but may stand between steps as one does.
+constexpr std::array<StepName, 10> kSteps = {{
     {"--load", StepKind::Load},
     {"--fill", StepKind::Fill},
     {"--sum", StepKind::Sum},
@@ -58,6 +61,7 @@ constexpr std::array<StepName, 9> kSteps = {{
     {"--fill-gaps", StepKind::FillGaps},
     {"--map", StepKind::Map},
     {"--checksum", StepKind::Checksum},
+    {"--print-command", StepKind::PrintCommand},
 }};
 
 constexpr std::array<std::string_view, 15> kStepOptions = {
@@ -133,6 +137,11 @@ class Parser {
             }
         }
         Command& c = result.command;
+        command_ = &c;
+        while (More() && Peek() == "--print-command") {
+            Take();
+            c.printCommand = true;
+        }
         if (More() && Peek() == "--image") {
             imageSeen_ = true;
             Take();
@@ -248,6 +257,10 @@ class Parser {
 
     std::optional<Step> ParseStep(StepKind kind, std::string_view step) {
         switch (kind) {
+        case StepKind::PrintCommand:
+            command_->printCommand = true;
+            StepOptions(step, [](std::string_view) { return false; });
+            return std::nullopt;
         case StepKind::Load:
             return ParseLoad(step);
         case StepKind::Fill: {
@@ -543,6 +556,7 @@ class Parser {
     }
 
     std::span<const std::string_view> args_;
+    Command* command_ = nullptr;
     std::size_t next_ = 0;
     bool imageSeen_ = false;
     std::string error_;

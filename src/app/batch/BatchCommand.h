@@ -73,6 +73,8 @@ struct Command {
     Action action = Action::Run;
     std::optional<RangeText> image; // 00000000-0007FFFF when absent
     std::vector<Step> steps;
+    // --print-command: after the last step, the command that makes the image again.
+    bool printCommand = false;
 };
 
 struct ParseResult {

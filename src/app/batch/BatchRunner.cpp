@@ -11,6 +11,7 @@
 #include "sums/FillGaps.h"
 #include "sums/FillRange.h"
 #include "sums/SumValues.h"
+#include "steps/CommandPrinter.h"
 
 #include <filesystem>
 #include <ostream>
@@ -118,6 +119,9 @@ class Runner {
             if (!std::visit([this](const auto& s) { return Do(s); }, command.steps[i])) {
                 return kExitStepFailed;
             }
+        }
+        if (command.printCommand) {
+            out_ << CommandOf(state_.Steps);
         }
         return kExitSuccess;
     }
@@ -334,7 +338,7 @@ class Runner {
         out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
              << ChecksumText(value, width) << '\n';
         if (step.store) {
-            StoreChecksum(state_, storeAddress, value, width, step.order, r.first, r.last);
+            StoreChecksum(state_, storeAddress, value, algorithm, step.order, r.first, r.last);
         }
         return true;
     }
