@@ -60,12 +60,12 @@ Words StepWords(const LoggedStep& step, const StepLog& log) {
                 static_assert(std::is_same_v<T, LoggedChecksumStore>);
                 Words words{"--checksum", RangeText(s.first, s.last), "--algorithm", s.algorithm};
                 if (s.custom) {
-                    words.insert(words.end(), {"--width", std::to_string(s.width), "--poly",
-                                               CrcValueText(s.poly, s.width), "--init",
-                                               CrcValueText(s.init, s.width), "--refin",
-                                               s.refin ? "YES" : "NO", "--refout",
-                                               s.refout ? "YES" : "NO", "--xorout",
-                                               CrcValueText(s.xorout, s.width)});
+                    words.insert(words.end(),
+                                 {"--width", std::to_string(s.width), "--poly",
+                                  CrcValueText(s.poly, s.width), "--init",
+                                  CrcValueText(s.init, s.width), "--refin", s.refin ? "YES" : "NO",
+                                  "--refout", s.refout ? "YES" : "NO", "--xorout",
+                                  CrcValueText(s.xorout, s.width)});
                 }
                 words.insert(words.end(), {"--store", AddressToHex(s.address), "--endian",
                                            s.bigEndian ? "BE" : "LE"});

@@ -86,8 +86,7 @@ ReplayOutcome ReplaySteps(SharedState& state, MessageSink& sink) {
 
     ReplayOutcome outcome;
     outcome.total = steps.steps().size();
-    const bool sameRange =
-        state.Buffer.First == steps.first() && state.Buffer.Last == steps.last();
+    const bool sameRange = state.Buffer.First == steps.first() && state.Buffer.Last == steps.last();
     if (sameRange) {
         state.ClearImage();
     } else if (!state.NewImage(steps.first(), steps.last())) {

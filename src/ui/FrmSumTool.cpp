@@ -8,8 +8,8 @@
 #include "steps/StepReplay.h"
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
-#include "ui/FileWatch.h"
 #include "ui/FieldText.h"
+#include "ui/FileWatch.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
@@ -28,6 +28,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -35,7 +36,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>

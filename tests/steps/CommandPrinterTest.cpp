@@ -18,7 +18,7 @@ TEST(ShellQuoted, TheShellGivesEveryWordBackUnchanged) {
         "'",
         "''",
         "",
-        "$HOME `id` $(id) \"q\" \\n \\",
+        R"($HOME `id` $(id) "q" \n \)",
         "two\nlines\ttab",
         "*?[ab]~#&;|<>(){}!^",
         "-starts-with-dash",
@@ -70,17 +70,18 @@ TEST(CommandOf, EveryKindOfStepOneALine) {
     custom.bigEndian = true;
     log.Add(custom);
 
-    EXPECT_EQ(CommandOf(log),
-              "quillon-batch --image 08000000-0803FFFF \\\n"
-              "    --load '/fw/boot loader.hex' \\\n"
-              "    --load 'app'\\''s.s19' --window 08004000-0801FFFF --offset -00010000 \\\n"
-              "    --load tail.bin --window 08030000-0803FFFF --offset 08030000 \\\n"
-              "    --fill 0803FFF0-0800000F 5A \\\n"
-              "    --fill-gaps 08000000-0803FFFB 00 \\\n"
-              "    --checksum 08000000-0803FFFB --algorithm CRC-32/STM32 --store 0803FFFC "
-              "--endian LE \\\n"
-              "    --checksum 08000000-080000FF --algorithm CUSTOM --width 12 --poly 80F --init 001 "
-              "--refin YES --refout NO --xorout ABC --store 08000100 --endian BE\n");
+    EXPECT_EQ(
+        CommandOf(log),
+        "quillon-batch --image 08000000-0803FFFF \\\n"
+        "    --load '/fw/boot loader.hex' \\\n"
+        "    --load 'app'\\''s.s19' --window 08004000-0801FFFF --offset -00010000 \\\n"
+        "    --load tail.bin --window 08030000-0803FFFF --offset 08030000 \\\n"
+        "    --fill 0803FFF0-0800000F 5A \\\n"
+        "    --fill-gaps 08000000-0803FFFB 00 \\\n"
+        "    --checksum 08000000-0803FFFB --algorithm CRC-32/STM32 --store 0803FFFC "
+        "--endian LE \\\n"
+        "    --checksum 08000000-080000FF --algorithm CUSTOM --width 12 --poly 80F --init 001 "
+        "--refin YES --refout NO --xorout ABC --store 08000100 --endian BE\n");
 }
 
 TEST(CommandOf, AnImageWithoutStepsIsItsRangeAlone) {

@@ -120,7 +120,8 @@ TEST_F(Steps, ReplayReadsEveryFileAgainAndDoesTheFillsAndStoresOverTheNewBytes) 
     const ChecksumAlgorithm crc = *FindChecksumAlgorithm("CRC-32");
     StoreChecksum(fresh, 0x40, ComputeChecksum(fresh.Buffer, 0, 0x1F, crc), crc,
                   ByteOrder::LittleEndian, 0, 0x1F);
-    EXPECT_EQ(Bytes(0, 0xFF), std::vector<std::uint8_t>(fresh.Buffer.At(0), fresh.Buffer.At(0xFF) + 1));
+    EXPECT_EQ(Bytes(0, 0xFF),
+              std::vector<std::uint8_t>(fresh.Buffer.At(0), fresh.Buffer.At(0xFF) + 1));
     EXPECT_EQ(Bytes(0x10, 0x13), (std::vector<std::uint8_t>{0x33, 0x44, 0x55, 0x00}));
     EXPECT_EQ(state.Written.Ranges().size(), fresh.Written.Ranges().size());
     EXPECT_EQ(state.Steps, before);
@@ -143,8 +144,7 @@ TEST_F(Steps, ReplayStopsAtAFileThatIsGoneOrBrokenAndKeepsEveryStep) {
         bool remove;
         std::uint8_t at20; // after the replay: the broken file's first line is in
     };
-    for (const Change& change : {Change{"gone", true, 0xFF},
-                                 Change{"broken", false, 0xAA}}) {
+    for (const Change& change : {Change{"gone", true, 0xFF}, Change{"broken", false, 0xAA}}) {
         SCOPED_TRACE(change.name);
         if (change.remove) {
             std::filesystem::remove(second);
@@ -156,7 +156,8 @@ TEST_F(Steps, ReplayStopsAtAFileThatIsGoneOrBrokenAndKeepsEveryStep) {
         EXPECT_EQ(outcome.done, 1U);
         EXPECT_EQ(outcome.total, 3U);
         ASSERT_EQ(sink.messages.size(), 1U);
-        EXPECT_EQ(sink.messages[0].kind, change.remove ? MessageKind::ReadError : MessageKind::SumError);
+        EXPECT_EQ(sink.messages[0].kind,
+                  change.remove ? MessageKind::ReadError : MessageKind::SumError);
         EXPECT_EQ(sink.messages[0].file, second);
         EXPECT_EQ(Bytes(0x10, 0x11), (std::vector<std::uint8_t>{0x11, 0x22}));
         EXPECT_EQ(*state.Buffer.At(0x20), change.at20);

@@ -210,7 +210,8 @@ TEST(StoreOrder, BothByteOrdersAndRoundedWidths) {
     ASSERT_TRUE(CreateImage(state.Buffer, 0, 0xFF));
     const BufferArea& area = state.Buffer;
     ASSERT_FALSE(StoreChecksum(state, 0x40, 0xCBF43926, OfWidth(32), ByteOrder::BigEndian, 0, 8));
-    ASSERT_FALSE(StoreChecksum(state, 0x50, 0xCBF43926, OfWidth(32), ByteOrder::LittleEndian, 0, 8));
+    ASSERT_FALSE(
+        StoreChecksum(state, 0x50, 0xCBF43926, OfWidth(32), ByteOrder::LittleEndian, 0, 8));
     ASSERT_FALSE(StoreChecksum(state, 0x60, 0xABC, OfWidth(12), ByteOrder::BigEndian, 0, 8));
     ASSERT_FALSE(StoreChecksum(state, 0x70, 0x15, OfWidth(5), ByteOrder::LittleEndian, 0, 8));
     auto bytes = [&](std::int64_t a, int n) {

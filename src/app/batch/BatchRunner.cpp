@@ -6,12 +6,12 @@
 #include "image/SharedState.h"
 #include "load/ObjectFileLoader.h"
 #include "save/Writers.h"
+#include "steps/CommandPrinter.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "sums/FillGaps.h"
 #include "sums/FillRange.h"
 #include "sums/SumValues.h"
-#include "steps/CommandPrinter.h"
 
 #include <filesystem>
 #include <ostream>
