@@ -2,6 +2,7 @@
 quillon_core_test(sums_tests
   sums/SumValuesTest.cpp
   sums/FillRangeTest.cpp
+  sums/StreamingFillTest.cpp
   sums/CrcTest.cpp
   sums/ChecksumTest.cpp)
 quillon_core_test(writers_tests

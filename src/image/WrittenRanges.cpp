@@ -45,6 +45,42 @@ void WrittenRanges::AddRun(std::int64_t first, std::int64_t last, SourceId sourc
     Write(WrittenRange{first, last, source, firstLine, lastLine}, nullptr, nullptr);
 }
 
+std::pair<std::size_t, std::size_t> WrittenRanges::InsertGaps(std::int64_t first, std::int64_t last,
+                                                              SourceId source) {
+    const std::size_t from = FirstEndingAtOrAfter(first);
+    std::size_t to = from;
+    std::size_t gaps = 0;
+    std::int64_t next = first;
+    for (; to < ranges_.size() && ranges_[to].first <= last; ++to) {
+        gaps += ranges_[to].first > next ? 1 : 0;
+        next = ranges_[to].last + 1;
+    }
+    gaps += next <= last ? 1 : 0;
+    if (gaps == 0) {
+        return {from, to};
+    }
+    // The ranges above first..last move up once; those within it and the
+    // gaps between them are then laid down from the top.
+    const std::size_t size = ranges_.size();
+    ranges_.resize(size + gaps);
+    std::move_backward(ranges_.begin() + static_cast<std::ptrdiff_t>(to),
+                       ranges_.begin() + static_cast<std::ptrdiff_t>(size), ranges_.end());
+    std::size_t at = to + gaps;
+    std::int64_t high = last; // the top of what is still to be laid down
+    for (std::size_t i = to; i-- > from;) {
+        const WrittenRange r = ranges_[i];
+        if (r.last < high) {
+            ranges_[--at] = WrittenRange{r.last + 1, high, source, 0, 0};
+        }
+        ranges_[--at] = r;
+        high = r.first - 1;
+    }
+    if (first <= high) {
+        ranges_[--at] = WrittenRange{first, high, source, 0, 0};
+    }
+    return {from, to + gaps};
+}
+
 std::int64_t WrittenRanges::NextWrittenFrom(std::int64_t address) const {
     const std::size_t i = FirstEndingAtOrAfter(address);
     if (i == ranges_.size()) {

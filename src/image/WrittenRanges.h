@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -122,24 +123,23 @@ class WrittenRanges {
     // The index of the first range that ends at or after address.
     std::size_t FirstEndingAtOrAfter(std::int64_t address) const;
 
-    // Calls onGap(gapFirst, gapLast) for each run of unwritten addresses of
-    // first..last (first <= last), in ascending order.
+    // Marks every unwritten byte of first..last (first <= last) written by
+    // source and calls onGap(gapFirst, gapLast) for each such run, in
+    // ascending order, after the set holds them. One pass over the ranges of
+    // first..last and one move of those above it, however many gaps there
+    // are. Returns how many bytes it marked.
     template <typename OnGap>
-    void ForEachGap(std::int64_t first, std::int64_t last, OnGap&& onGap) const {
-        std::int64_t next = first;
-        for (std::size_t i = FirstEndingAtOrAfter(first); i < ranges_.size(); ++i) {
+    std::int64_t MarkGaps(std::int64_t first, std::int64_t last, SourceId source, OnGap&& onGap) {
+        const auto [from, to] = InsertGaps(first, last, source);
+        std::int64_t marked = 0;
+        for (std::size_t i = from; i < to; ++i) {
             const WrittenRange& r = ranges_[i];
-            if (r.first > last) {
-                break;
+            if (r.source == source && r.first >= first && r.last <= last) {
+                onGap(r.first, r.last);
+                marked += r.last - r.first + 1;
             }
-            if (r.first > next) {
-                onGap(next, r.first - 1);
-            }
-            next = r.last + 1;
         }
-        if (next <= last) {
-            onGap(next, last);
-        }
+        return marked;
     }
 
     // Loads note what they place only while this is on (it is, always, but
@@ -148,6 +148,10 @@ class WrittenRanges {
     void SetTracking(bool on) { tracking_ = on; }
 
   private:
+    // The gaps of first..last put in as ranges of source; returns the span
+    // of indexes that now covers first..last.
+    std::pair<std::size_t, std::size_t> InsertGaps(std::int64_t first, std::int64_t last,
+                                                   SourceId source);
     void Write(const WrittenRange& range, const BufferArea* image, const std::uint8_t* bytes);
     void NoteLoadSlow(const BufferArea& image, std::int64_t start, std::int64_t end,
                       const std::uint8_t* bytes, SourceId source, std::uint32_t line);

@@ -1,9 +1,9 @@
 #include "sums/FillGaps.h"
 
 #include "sums/FillRange.h"
+#include "sums/StreamingFill.h"
 
 #include <cstring>
-#include <vector>
 
 namespace quillon {
 
@@ -37,28 +37,27 @@ void StoreBlock(SharedState& state, std::int64_t first, std::int64_t last, int d
 std::int64_t FillGaps(SharedState& state, std::int64_t first, std::int64_t last, int data) {
     // A step even when it finds no gap: made again over other files, it may.
     state.Steps.Add(LoggedFillGaps{first, last, data});
-    struct Gap {
-        std::int64_t first;
-        std::int64_t last;
-    };
-    // The gaps are found before any is marked: marking changes the ranges
-    // being walked.
-    std::vector<Gap> gaps;
+    // The source is added only once there was a gap to fill.
+    WrittenRanges& written = state.Written;
+    const SourceId source = written.NextSource();
+    const auto value = static_cast<std::uint8_t>(data);
+    const std::int64_t span = first <= last ? last - first + 1 : state.Buffer.Size;
+    StreamingFill streaming(value);
+    std::int64_t filled = 0;
     ForEachRun(state.Buffer, first, last, [&](std::int64_t a, std::int64_t b) {
-        state.Written.ForEachGap(a, b, [&](std::int64_t g, std::int64_t h) {
-            gaps.push_back(Gap{g, h});
+        filled += written.MarkGaps(a, b, source, [&](std::int64_t g, std::int64_t h) {
+            const auto n = static_cast<std::size_t>(h - g + 1);
+            // Many small gaps of a large range: memset would keep each in
+            // the caches, reading it in first.
+            if (span > StreamingFill::kWorthAbove) {
+                streaming.Fill(state.Buffer.At(g), n);
+            } else {
+                std::memset(state.Buffer.At(g), value, n);
+            }
         });
     });
-    if (gaps.empty()) {
-        return 0;
-    }
-    const SourceId source = FillSource(state.Written, kFillGapsSource);
-    std::int64_t filled = 0;
-    for (const Gap& g : gaps) {
-        std::memset(state.Buffer.At(g.first), static_cast<unsigned char>(data),
-                    static_cast<std::size_t>(g.last - g.first + 1));
-        state.Written.MarkWritten(g.first, g.last, source);
-        filled += g.last - g.first + 1;
+    if (filled > 0) {
+        FillSource(written, kFillGapsSource);
     }
     return filled;
 }

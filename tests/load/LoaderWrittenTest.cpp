@@ -160,6 +160,30 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
         std::fill(owner.begin(), owner.end(), kNoSource);
         std::fill(differs.begin(), differs.end(), false);
         for (int load = 0; load < 4; ++load) {
+            if (next(6) == 0) {
+                // Fill Gaps: only what nothing wrote, around the end as well.
+                const auto first = static_cast<std::int64_t>(next(kBytes));
+                const auto last = static_cast<std::int64_t>(next(kBytes));
+                const SourceId fill = state.Written.NextSource();
+                std::int64_t unwritten = 0;
+                std::int64_t i = first;
+                do {
+                    unwritten += owner[static_cast<std::size_t>(i)] == kNoSource ? 1 : 0;
+                    i = (i + 1) % kBytes;
+                } while (i != (last + 1) % kBytes);
+                ASSERT_EQ(FillGaps(state, first, last, 7), unwritten) << round;
+                i = first;
+                do {
+                    auto& o = owner[static_cast<std::size_t>(i)];
+                    if (o == kNoSource) {
+                        o = fill;
+                        ASSERT_EQ(*state.Buffer.At(i), 7) << round;
+                    }
+                    i = (i + 1) % kBytes;
+                } while (i != (last + 1) % kBytes);
+                ASSERT_NO_FATAL_FAILURE(check(round));
+                continue;
+            }
             if (next(4) == 0) {
                 const auto first = static_cast<std::int64_t>(next(kBytes));
                 const auto last = static_cast<std::int64_t>(next(kBytes));

@@ -27,6 +27,7 @@ constexpr std::string_view kUsage =
     "  --map\n"
     "  --fill-gaps FIRST-LAST BYTE\n"
     "  --checksum FIRST-LAST --algorithm NAME [--store ADDRESS --endian BE|LE]\n"
+    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--ignore FIRST-LAST]...\n"
     "      NAME CUSTOM takes --width N --poly HEX --init HEX --refin YES|NO\n"
     "      --refout YES|NO --xorout HEX (N 1 to 64, the values at most N bits)\n"
     "Addresses are 1 to 8 hex digits; OFFSET is an optional sign and up to 8 hex\n"
@@ -35,15 +36,30 @@ constexpr std::string_view kUsage =
     "replaced without a question. --map prints the ranges written so far (by\n"
     "loads and fills), one FIRST-LAST a line; --fill-gaps sets the bytes of the\n"
     "range that nothing has written yet. A load that writes over bytes written\n"
-    "before with other values warns on stderr.\n"
+    "before with other values warns on stderr. --compare loads FILE as --load\n"
+    "would into an image of its own and prints the ranges written in either that\n"
+    "differ, one a line, then a summary line; the image is not changed.\n"
     "  --print-command  after the last step, print a command that makes the\n"
     "             image again (its range, loads, fills and stored checksums)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
-    "step runs), 2 for a usage error.\n";
+    "step runs), 2 for a usage error, 3 when every step succeeded and a compare\n"
+    "found a difference.\n";
 
-enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map, Checksum, PrintCommand };
+enum class StepKind {
+    Load,
+    Fill,
+    Sum,
+    Save,
+    Ysm,
+    Dump,
+    FillGaps,
+    Map,
+    Checksum,
+    Compare,
+    PrintCommand
+};
 
 struct StepName {
     std::string_view option;
@@ -51,7 +67,7 @@ struct StepName {
 };
 
 // --print-command is no step, but may stand between steps as one does.
-constexpr std::array<StepName, 10> kSteps = {{
+constexpr std::array<StepName, 11> kSteps = {{
     {"--load", StepKind::Load},
     {"--fill", StepKind::Fill},
     {"--sum", StepKind::Sum},
@@ -61,13 +77,14 @@ constexpr std::array<StepName, 10> kSteps = {{
     {"--fill-gaps", StepKind::FillGaps},
     {"--map", StepKind::Map},
     {"--checksum", StepKind::Checksum},
+    {"--compare", StepKind::Compare},
     {"--print-command", StepKind::PrintCommand},
 }};
 
-constexpr std::array<std::string_view, 15> kStepOptions = {
-    "--window", "--offset",    "--format", "--range",  "--record-length",
-    "--method", "--algorithm", "--store",  "--endian", "--width",
-    "--poly",   "--init",      "--refin",  "--refout", "--xorout",
+constexpr std::array<std::string_view, 16> kStepOptions = {
+    "--window",    "--offset", "--format", "--range",  "--record-length", "--method",
+    "--algorithm", "--store",  "--endian", "--width",  "--poly",          "--init",
+    "--refin",     "--refout", "--xorout", "--ignore",
 };
 
 // The parameters of a CUSTOM algorithm, in the order the usage names them.
@@ -294,6 +311,8 @@ class Parser {
             return ParseYsm(step);
         case StepKind::Checksum:
             return ParseChecksum(step);
+        case StepKind::Compare:
+            return ParseCompare(step);
         case StepKind::Dump: {
             DumpStep dump;
             if (!Hex(step, "ADDRESS, 1 to 8 hex digits", kAddressChars, dump.address)) {
@@ -344,6 +363,44 @@ class Parser {
             return false;
         });
         return ok() ? std::optional<Step>(load) : std::nullopt;
+    }
+
+    std::optional<Step> ParseCompare(std::string_view step) {
+        CompareStep compare;
+        std::string_view file;
+        if (!Value(step, "FILE", file)) {
+            return std::nullopt;
+        }
+        compare.file = std::string(file);
+        bool window = false;
+        bool offset = false;
+        StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--window") {
+                RangeText range;
+                if (FirstTime(arg, step, window) && Range(arg, range)) {
+                    compare.window = range;
+                }
+                return ok();
+            }
+            if (arg == "--offset") {
+                std::string text;
+                if (FirstTime(arg, step, offset) &&
+                    Hex(arg, "OFFSET, an optional sign and up to 8 hex digits", kOffsetChars, text,
+                        true)) {
+                    compare.offset = text;
+                }
+                return ok();
+            }
+            if (arg == "--ignore") {
+                RangeText range;
+                if (Range(arg, range)) {
+                    compare.ignore.push_back(range);
+                }
+                return ok();
+            }
+            return false;
+        });
+        return ok() ? std::optional<Step>(compare) : std::nullopt;
     }
 
     std::optional<Step> ParseSave(std::string_view step) {

@@ -24,6 +24,15 @@ struct LoadStep {
     std::optional<std::string> offset;
 };
 
+// A second image loaded from file as --load loads it, compared with the
+// current one; the image is not changed.
+struct CompareStep {
+    std::string file;
+    std::optional<RangeText> window;
+    std::optional<std::string> offset;
+    std::vector<RangeText> ignore;
+};
+
 struct FillStep {
     RangeText range;
     std::string data;
@@ -66,7 +75,7 @@ struct ChecksumStep {
 };
 
 using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep,
-                          MapStep, ChecksumStep>;
+                          MapStep, ChecksumStep, CompareStep>;
 
 struct Command {
     enum class Action { Run, Help, Version };

@@ -1,6 +1,8 @@
 #include "app/batch/BatchRunner.h"
 
 #include "base/AddressText.h"
+#include "compare/CompareText.h"
+#include "compare/FileCompare.h"
 #include "entry/FieldChecks.h"
 #include "image/DumpLines.h"
 #include "image/SharedState.h"
@@ -98,6 +100,8 @@ const char* StepOption(const Step& step) {
                 return "--ysm";
             } else if constexpr (std::is_same_v<T, ChecksumStep>) {
                 return "--checksum";
+            } else if constexpr (std::is_same_v<T, CompareStep>) {
+                return "--compare";
             } else {
                 return "--dump";
             }
@@ -123,7 +127,7 @@ class Runner {
         if (command.printCommand) {
             out_ << CommandOf(state_.Steps);
         }
-        return kExitSuccess;
+        return differed_ ? kExitDifferent : kExitSuccess;
     }
 
   private:
@@ -181,6 +185,41 @@ class Runner {
         LoadObjectFile(state_, sink_, values.windowFirst, values.windowLast, name);
         WarnOverlaps(keptBefore, written.OverlapCount() - countBefore);
         return WorkerSucceeded();
+    }
+
+    // The window and offset are checked as a load checks them, then each
+    // ignored range as a SUM range.
+    bool Do(const CompareStep& step) {
+        LoadText texts{step.file, step.window.value_or(WholeImage(state_.Buffer)), step.offset};
+        LoadValues values;
+        if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
+            return FieldFailure(*error);
+        }
+        FileCompareRequest request{
+            step.file,          std::filesystem::path(step.file).filename().string(),
+            values.windowFirst, values.windowLast,
+            values.offset,      {}};
+        for (const RangeText& ignore : step.ignore) {
+            RangeText range = ignore;
+            AddressRange r;
+            if (const auto error = CheckSumFields(state_.Buffer, range, r)) {
+                return FieldFailure(*error);
+            }
+            request.ignored.push_back({r.first, r.last});
+        }
+        FileCompare compare;
+        if (!CompareWithFile(state_, sink_, request, compare)) {
+            return false;
+        }
+        for (const Difference& d : compare.result.ranges) {
+            out_ << DifferenceLine(d, state_.Written, compare.fileWritten, step.file) << '\n';
+        }
+        if (const std::uint64_t more = compare.result.NotKept(); more > 0) {
+            out_ << step.file << ": " << more << " more ranges not listed\n";
+        }
+        out_ << CompareSummary(compare.result.totals, step.file) << '\n';
+        differed_ = differed_ || !compare.result.totals.Identical();
+        return true;
     }
 
     // The overlaps a load has just recorded, from the kept ones at index
@@ -347,6 +386,7 @@ class Runner {
     std::ostream& err_;
     StderrSink sink_;
     SharedState state_;
+    bool differed_ = false;
     std::size_t stepNumber_ = 0;
     const char* stepOption_ = "";
 };

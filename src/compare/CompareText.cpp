@@ -1,0 +1,147 @@
+#include "compare/CompareText.h"
+
+#include "base/AddressText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quillon {
+
+namespace {
+
+// A range the size of the image can have written ranges by the million:
+// a few sources name it well enough.
+constexpr std::size_t kMaxSourcesNamed = 3;
+
+struct SourceLines {
+    SourceId source = kNoSource;
+    std::uint32_t firstLine = 0;
+    std::uint32_t lastLine = 0;
+};
+
+struct SourceList {
+    std::vector<SourceLines> named;
+    bool more = false;
+};
+
+SourceList SourcesOf(const WrittenRanges& written, std::int64_t first, std::int64_t last) {
+    SourceList list;
+    const std::vector<WrittenRange>& ranges = written.Ranges();
+    for (std::size_t i = written.FirstEndingAtOrAfter(first);
+         i < ranges.size() && ranges[i].first <= last; ++i) {
+        const WrittenRange& r = ranges[i];
+        auto it = std::find_if(list.named.begin(), list.named.end(),
+                               [&](const SourceLines& s) { return s.source == r.source; });
+        if (it != list.named.end()) {
+            if (r.firstLine != 0) {
+                it->firstLine =
+                    it->firstLine == 0 ? r.firstLine : std::min(it->firstLine, r.firstLine);
+            }
+            it->lastLine = std::max(it->lastLine, r.lastLine);
+        } else if (list.named.size() < kMaxSourcesNamed) {
+            list.named.push_back({r.source, r.firstLine, r.lastLine});
+        } else {
+            list.more = true;
+        }
+    }
+    return list;
+}
+
+std::string LinesText(const SourceLines& s) {
+    if (s.firstLine == 0 || s.firstLine == s.lastLine) {
+        return s.lastLine == 0 ? std::string{} : std::to_string(s.lastLine);
+    }
+    return std::to_string(s.firstLine) + '-' + std::to_string(s.lastLine);
+}
+
+template <typename Name>
+std::string Joined(const WrittenRanges& written, const SourceList& list, Name&& name) {
+    std::string out;
+    for (const SourceLines& s : list.named) {
+        const std::string one = name(written.Source(s.source), s);
+        if (one.empty()) {
+            continue;
+        }
+        if (!out.empty()) {
+            out += " + ";
+        }
+        out += one;
+    }
+    if (list.more) {
+        out += " + more";
+    }
+    return out;
+}
+
+std::string Span(const Difference& d) {
+    return AddressToHex(d.first) + '-' + AddressToHex(d.last);
+}
+
+} // namespace
+
+std::string SourcesText(const WrittenRanges& written, std::int64_t first, std::int64_t last) {
+    return Joined(written, SourcesOf(written, first, last),
+                  [](const WriteSource& source, const SourceLines& s) {
+                      switch (source.kind) {
+                      case SourceKind::Fill:
+                          return std::string("fill");
+                      case SourceKind::File: {
+                          const std::string lines = LinesText(s);
+                          return lines.empty() ? source.name : source.name + ':' + lines;
+                      }
+                      case SourceKind::Operation:
+                          return source.name;
+                      }
+                      return source.name;
+                  });
+}
+
+std::string FileSourcesText(const WrittenRanges& written, std::int64_t first, std::int64_t last,
+                            std::string_view file) {
+    return Joined(written, SourcesOf(written, first, last),
+                  [&](const WriteSource& source, const SourceLines& s) {
+                      std::string_view name = source.name;
+                      if (name.starts_with(file)) {
+                          name.remove_prefix(file.size());
+                          if (name.starts_with(' ')) {
+                              name.remove_prefix(1);
+                          }
+                      }
+                      const std::string lines = LinesText(s);
+                      if (name.empty()) {
+                          return lines;
+                      }
+                      return lines.empty() ? std::string(name) : std::string(name) + ':' + lines;
+                  });
+}
+
+std::string DifferenceLine(const Difference& d, const WrittenRanges& imageWritten,
+                           const WrittenRanges& fileWritten, std::string_view file) {
+    switch (d.kind) {
+    case DifferenceKind::Differ:
+        return Span(d) + " differ: image " + SourcesText(imageWritten, d.first, d.last) + ", " +
+               SourcesText(fileWritten, d.first, d.last);
+    case DifferenceKind::OnlyInImage:
+        return Span(d) + " only in the image: " + SourcesText(imageWritten, d.first, d.last);
+    case DifferenceKind::OnlyInFile: {
+        const std::string lines = FileSourcesText(fileWritten, d.first, d.last, file);
+        return Span(d) + " only in " + std::string(file) +
+               (lines.empty() ? std::string{} : ": " + lines);
+    }
+    }
+    return {};
+}
+
+std::string CompareSummary(const CompareTotals& t, std::string_view file) {
+    const std::string name(file);
+    if (t.Identical()) {
+        return name + ": identical";
+    }
+    // Always "bytes" and "ranges", so that scripts read every count alike.
+    return name + ": " + std::to_string(t.differBytes) + " bytes differ in " +
+           std::to_string(t.differRanges) + " ranges, " + std::to_string(t.imageOnlyBytes) +
+           " bytes only in the image, " + std::to_string(t.fileOnlyBytes) + " bytes only in " +
+           name;
+}
+
+} // namespace quillon

@@ -1,0 +1,47 @@
+#include "compare/FileCompare.h"
+
+#include "load/ObjectFileLoader.h"
+
+namespace quillon {
+
+namespace {
+
+// Notes whether the load showed a message: a load fails through the sink.
+class WatchingSink : public MessageSink {
+  public:
+    explicit WatchingSink(MessageSink& sink) : sink_(sink) {}
+    void Show(const Message& message) override {
+        shown_ = true;
+        sink_.Show(message);
+    }
+    bool shown() const { return shown_; }
+
+  private:
+    MessageSink& sink_;
+    bool shown_ = false;
+};
+
+} // namespace
+
+bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileCompareRequest& request,
+                     FileCompare& out) {
+    SharedState other;
+    if (!other.NewImage(state.Buffer.First, state.Buffer.Last)) {
+        sink.Show(MakeMessage(MessageKind::ReadError, request.path, 0,
+                              "no memory for a second image of this size"));
+        return false;
+    }
+    other.LoadFilePath = request.path;
+    other.LoadOffset = request.offset;
+    WatchingSink watching(sink);
+    LoadObjectFile(other, watching, request.windowFirst, request.windowLast, request.name);
+    if (other.Failed() || watching.shown()) {
+        return false;
+    }
+    out.result =
+        CompareImages(state.Buffer, state.Written, other.Buffer, other.Written, request.ignored);
+    out.fileWritten = std::move(other.Written);
+    return true;
+}
+
+} // namespace quillon

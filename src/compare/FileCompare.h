@@ -1,0 +1,39 @@
+#pragma once
+
+#include "base/Message.h"
+#include "compare/ImageCompare.h"
+#include "image/SharedState.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+// What a compare with a file asks for: the file, loaded as a load would
+// load it (its path, the name whose extension may pick the format, the
+// window inside the image and the offset), and the ranges to leave out.
+struct FileCompareRequest {
+    std::string path;
+    std::string name;
+    std::int64_t windowFirst = 0;
+    std::int64_t windowLast = 0;
+    std::int64_t offset = 0;
+    std::vector<AddressSpan> ignored;
+};
+
+struct FileCompare {
+    CompareResult result;
+    // What the file wrote, by its lines or sections: the file's side of
+    // every range's sources.
+    WrittenRanges fileWritten;
+};
+
+// Loads the file into an image of its own of state's range and compares
+// state's image with it. state is not changed. A failed load has shown its
+// message through sink and returns false.
+bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileCompareRequest& request,
+                     FileCompare& out);
+
+} // namespace quillon
