@@ -9,6 +9,7 @@
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
 #include "ui/FieldText.h"
+#include "ui/FileDrop.h"
 #include "ui/FileWatch.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
@@ -26,8 +27,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -38,11 +37,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -77,17 +74,6 @@ std::string ToStd(const QString& text) {
     return text.toStdString();
 }
 
-// The one regular file a drop carries; empty for several files, a
-// directory, or anything that is no local file.
-QString DroppedFile(const QMimeData& data) {
-    const QList<QUrl> urls = data.urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile()) {
-        return {};
-    }
-    const QString path = urls.front().toLocalFile();
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
 const QString kWatchOn = QStringLiteral("1");
 
 // Keeps a worker's message for the status line instead of showing a box.
@@ -107,7 +93,7 @@ FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages
     : QMainWindow(parent), context_{state, settings, messages, *this} {
     setObjectName(QStringLiteral("frmsumtool"));
     setWindowTitle(QStringLiteral("Quillon"));
-    setAcceptDrops(true);
+    FileDropTarget::Install(*this, context_);
     buildWidgets();
     buildMenus();
     connectCommands();
@@ -314,6 +300,11 @@ QString FrmSumTool::bufferLastText() const {
 void FrmSumTool::setBufferRange(const QString& first, const QString& last) {
     txtbuffaddr->setText(first);
     txtbufladdr->setText(last);
+    for (const keys::RangeKeys& range : keys::kFollowImageRange) {
+        context_.settings.Write(range.first, ToStd(first));
+        context_.settings.Write(range.last, ToStd(last));
+    }
+    emit bufferRangeSet(first, last);
 }
 
 void FrmSumTool::setCurrentFile(const QString& name) {
@@ -359,6 +350,7 @@ void FrmSumTool::openHexView() {
     if (hexView_ == nullptr) {
         hexView_ = new FrmHexView(context_, this);
         connect(this, &FrmSumTool::imageChanged, hexView_, &FrmHexView::refresh);
+        connect(this, &FrmSumTool::bufferRangeSet, hexView_, &FrmHexView::takeRange);
     }
     hexView_->show();
     hexView_->raise();
@@ -462,29 +454,6 @@ void FrmSumTool::filesChanged(const QStringList& paths) {
     }
     watch_->markSeen(paths);
     reload(ReloadCause::FilesChanged, paths);
-}
-
-void FrmSumTool::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    }
-}
-
-void FrmSumTool::dropEvent(QDropEvent* event) {
-    const QString path = DroppedFile(*event->mimeData());
-    event->acceptProposedAction();
-    // The dialog runs after the drop has ended, so that the program the file
-    // came from is not kept waiting for it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, path] {
-            if (path.isEmpty()) {
-                context_.messages.Inform(QStringLiteral("Drop One File!"));
-                return;
-            }
-            FrmLoad::openFor(context_, path);
-        },
-        Qt::QueuedConnection);
 }
 
 void FrmSumTool::clearBuffer() {
