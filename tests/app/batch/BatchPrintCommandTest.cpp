@@ -30,6 +30,9 @@ TEST(BatchPrintCommand, StandsBeforeBetweenOrAfterTheSteps) {
     EXPECT_FALSE(Parse({"--map"}).command.printCommand);
     EXPECT_EQ(Parse({"--print-command"}).error, "no step given");
     EXPECT_EQ(Parse({"--map", "--print-command", "x"}).error, "unknown argument 'x'");
+    EXPECT_EQ(Parse({"--print-command", "--map", "--print-command"}).error,
+              "--print-command given twice");
+    EXPECT_EQ(Parse({"--map", "--print-command=yes"}).error, "--print-command takes no value");
 }
 
 // The printed command of a run, run again by the shell with the same saves,
