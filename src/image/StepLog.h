@@ -17,6 +17,7 @@ struct LoggedLoad {
     std::int64_t windowFirst = 0;
     std::int64_t windowLast = 0;
     std::int64_t offset = 0;
+    std::string format; // the format the load was told to use; empty: by the rule
     bool operator==(const LoggedLoad&) const = default;
 };
 

@@ -51,6 +51,9 @@ Words StepWords(const LoggedStep& step, const StepLog& log) {
                 if (s.offset != 0) {
                     words.insert(words.end(), {"--offset", OffsetText(s.offset)});
                 }
+                if (!s.format.empty()) {
+                    words.insert(words.end(), {"--as", s.format});
+                }
                 return words;
             } else if constexpr (std::is_same_v<T, LoggedBlockStore>) {
                 return {"--fill", RangeText(s.first, s.last), ByteText(s.data)};

@@ -41,7 +41,11 @@ class Replay {
         state_.ErrorFlag = kErrorNone;
         // As the load was given it: only the name's extension chooses.
         const std::string name = std::filesystem::path(step.path).filename().string();
-        LoadObjectFile(state_, sink_, step.windowFirst, step.windowLast, name);
+        std::optional<LoadFormat> as;
+        if (!step.format.empty()) {
+            as = ParseLoadFormat(step.format);
+        }
+        LoadObjectFileAs(state_, sink_, step.windowFirst, step.windowLast, name, as);
         const bool ok = !state_.Failed();
         state_.ErrorFlag = kErrorNone;
         return ok;

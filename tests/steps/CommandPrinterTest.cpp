@@ -45,9 +45,10 @@ TEST(ShellQuoted, LeavesPlainWordsBare) {
 TEST(CommandOf, EveryKindOfStepOneALine) {
     StepLog log;
     log.Start(0x08000000, 0x0803FFFF);
-    log.Add(LoggedLoad{"/fw/boot loader.hex", 0x08000000, 0x0803FFFF, 0});
-    log.Add(LoggedLoad{"app's.s19", 0x08004000, 0x0801FFFF, -0x10000});
-    log.Add(LoggedLoad{"tail.bin", 0x08030000, 0x0803FFFF, 0x08030000});
+    log.Add(LoggedLoad{"/fw/boot loader.hex", 0x08000000, 0x0803FFFF, 0, ""});
+    log.Add(LoggedLoad{"app's.s19", 0x08004000, 0x0801FFFF, -0x10000, ""});
+    log.Add(LoggedLoad{"tail.bin", 0x08030000, 0x0803FFFF, 0x08030000, ""});
+    log.Add(LoggedLoad{"app.elf", 0x08000000, 0x0803FFFF, 0, "ELF"});
     log.Add(LoggedBlockStore{0x0803FFF0, 0x0800000F, 0x5A});
     log.Add(LoggedFillGaps{0x08000000, 0x0803FFFB, 0x00});
     LoggedChecksumStore named;
@@ -76,6 +77,7 @@ TEST(CommandOf, EveryKindOfStepOneALine) {
         "    --load '/fw/boot loader.hex' \\\n"
         "    --load 'app'\\''s.s19' --window 08004000-0801FFFF --offset -00010000 \\\n"
         "    --load tail.bin --window 08030000-0803FFFF --offset 08030000 \\\n"
+        "    --load app.elf --as ELF \\\n"
         "    --fill 0803FFF0-0800000F 5A \\\n"
         "    --fill-gaps 08000000-0803FFFB 00 \\\n"
         "    --checksum 08000000-0803FFFB --algorithm CRC-32/STM32 --store 0803FFFC "

@@ -68,7 +68,7 @@ TEST_F(Steps, WorkersRecordWhatChangedTheImageAndANewImageOrClearStartsAgain) {
     stored.address = 0x80;
     stored.bigEndian = true;
     const std::vector<LoggedStep> expected{
-        LoggedLoad{hex, 0x10, 0x7F, -0x4},
+        LoggedLoad{hex, 0x10, 0x7F, -0x4, ""},
         LoggedBlockStore{0xF0, 0x0F, 0x5A},
         LoggedFillGaps{0, 0xFF, 0x00},
         stored,
@@ -92,7 +92,7 @@ TEST_F(Steps, AFailedLoadThatPlacedBytesIsAStep) {
     const std::string bad = temp.write("bad.hex", kBrokenHex);
     Load(bad);
     ASSERT_EQ(sink.messages.size(), 1U);
-    EXPECT_EQ(state.Steps.steps(), (std::vector<LoggedStep>{LoggedLoad{bad, 0, 0xFF, 0}}));
+    EXPECT_EQ(state.Steps.steps(), (std::vector<LoggedStep>{LoggedLoad{bad, 0, 0xFF, 0, ""}}));
 }
 
 // The steps again over the files as they are now: the rebuilt file's bytes,

@@ -37,30 +37,38 @@ TEST(BatchPrintCommand, StandsBeforeBetweenOrAfterTheSteps) {
 
 // The printed command of a run, run again by the shell with the same saves,
 // writes the same files: names that need quoting, a window, a negative
-// offset, a fill around the end, Fill Gaps and stored checksums of both
-// kinds included. Steps that only read the image are not in it.
+// offset, a format asked for, a fill around the end, Fill Gaps and stored
+// checksums of both kinds included. Steps that only read the image are not
+// in it.
 TEST(BatchPrintCommand, ThePrintedCommandMakesTheSameImage) {
     TempDir dir;
     const std::string hex =
         dir.write("it's a \"boot\" file.hex", ":020010001122BB\r\n:0300100033445521\r\n"
                                               ":00000001FF\r\n");
     const std::string bin = dir.write("$app.bin", std::string("\x01\x02\x03\x04\x05", 5));
-    const std::vector<std::string> steps = {
-        "--image",      "1000-1FFF",   "--load", hex,          "--offset",  "+1000",
-        "--sum",        "1000-1FFF",   "--load", bin,          "--window",  "1800-1803",
-        "--offset",     "-800",        "--fill", "1FF0-100F",  "A5",        "--map",
-        "--fill-gaps",  "1000-1FFF",   "00",     "--checksum", "1000-1EFF", "--algorithm",
-        "crc-32/stm32", "--store",     "1F00",   "--endian",   "LE",        "--checksum",
-        "1000-1EFF",    "--algorithm", "CUSTOM", "--width",    "12",        "--poly",
-        "80F",          "--init",      "0",      "--refin",    "YES",       "--refout",
-        "NO",           "--xorout",    "ABC",    "--store",    "1F10",      "--endian",
-        "BE",
+    // S-records, loaded as the raw bytes they are because the load says so.
+    const std::string srec = dir.write("table.dat", "S10710200A0B0C0D9A\r\nS9030000FC\r\n");
+    const std::vector<std::vector<std::string>> steps = {
+        {"--image", "1000-1FFF"},
+        {"--load", hex, "--offset", "+1000"},
+        {"--sum", "1000-1FFF"},
+        {"--load", bin, "--window", "1800-1803", "--offset", "-800"},
+        {"--load", srec, "--window", "1C00-1CFF", "--as", "bin", "--offset=0x0"},
+        {"--fill", "1FF0-100F", "A5"},
+        {"--map"},
+        {"--fill-gaps", "1000-1FFF", "00"},
+        {"--checksum", "1000-1EFF", "--algorithm", "crc-32/stm32", "--store", "1F00", "--endian",
+         "LE"},
+        {"--checksum", "1000-1EFF", "--algorithm", "CUSTOM",  "--width",  "12",       "--poly",
+         "80F",        "--init",    "0",           "--refin", "YES",      "--refout", "NO",
+         "--xorout",   "ABC",       "--store",     "1F10",    "--endian", "BE"},
+        {"--save", dir.file("first.hex"), "--format", "HEX"},
+        {"--print-command"},
     };
     std::vector<std::string> first = {kProgram};
-    first.insert(first.end(), steps.begin(), steps.end());
-    const std::vector<std::string> save = {"--save", dir.file("first.hex"), "--format", "HEX",
-                                           "--print-command"};
-    first.insert(first.end(), save.begin(), save.end());
+    for (const std::vector<std::string>& step : steps) {
+        first.insert(first.end(), step.begin(), step.end());
+    }
     const ProcessResult run = RunProcess(first);
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -70,6 +78,8 @@ TEST(BatchPrintCommand, ThePrintedCommandMakesTheSameImage) {
     EXPECT_EQ(command.find("--sum"), std::string::npos);
     EXPECT_EQ(command.find("--map"), std::string::npos);
     EXPECT_EQ(command.find("--save"), std::string::npos);
+    EXPECT_NE(command.find("table.dat --window 00001C00-00001CFF --as BIN \\\n"), std::string::npos)
+        << command;
     EXPECT_TRUE(command.ends_with("--endian BE\n")) << command;
 
     const ProcessResult again =
