@@ -66,15 +66,25 @@ inline constexpr SettingKey ChecksumInit{"Checksum", "Init"};
 inline constexpr SettingKey ChecksumRefIn{"Checksum", "RefIn"};
 inline constexpr SettingKey ChecksumRefOut{"Checksum", "RefOut"};
 inline constexpr SettingKey ChecksumXorOut{"Checksum", "XorOut"};
-inline constexpr SettingKey ChecksumStoreInto{"Checksum", "Store"};
 inline constexpr SettingKey ChecksumStoreAddress{"Checksum", "StoreAddress"};
 inline constexpr SettingKey ChecksumEndian{"Checksum", "Endian"};
 // NOLINTEND(readability-identifier-naming)
 
 inline constexpr SettingKey kChecksum[] = {
-    ChecksumFirst,  ChecksumLast,      ChecksumName,         ChecksumWidth,
-    ChecksumPoly,   ChecksumInit,      ChecksumRefIn,        ChecksumRefOut,
-    ChecksumXorOut, ChecksumStoreInto, ChecksumStoreAddress, ChecksumEndian,
+    ChecksumFirst,  ChecksumLast,         ChecksumName,   ChecksumWidth,
+    ChecksumPoly,   ChecksumInit,         ChecksumRefIn,  ChecksumRefOut,
+    ChecksumXorOut, ChecksumStoreAddress, ChecksumEndian,
+};
+
+// The first and last address of each newer window's range: a new image
+// range replaces them, as it replaces the dialogs' own ranges.
+struct RangeKeys {
+    SettingKey first;
+    SettingKey last;
+};
+inline constexpr RangeKeys kFollowImageRange[] = {
+    {ChecksumFirst, ChecksumLast},
+    {gapfaddr, gapladdr},
 };
 } // namespace keys
 

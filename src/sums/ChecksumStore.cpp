@@ -21,10 +21,38 @@ void MarkStoredBytesWritten(SharedState& state, std::int64_t first, std::int64_t
 
 const char* StoreErrorText(StoreError error) {
     switch (error) {
-    case StoreError::Address:
+    case StoreError::NoAddress:
+    case StoreError::NotAnAddress:
+    case StoreError::OutsideImage:
+    case StoreError::PastImageEnd:
+    case StoreError::InsideRange:
         return "Store Address Error!";
     }
     return "";
+}
+
+std::string StoreErrorReason(StoreError error, const BufferArea& area, std::int64_t address,
+                             int width, std::int64_t first, std::int64_t last) {
+    const auto range = [](std::int64_t a, std::int64_t b) {
+        return AddressToHex(a) + '-' + AddressToHex(b);
+    };
+    const int n = StoredBytes(width);
+    const std::string bytes = "The " + std::to_string(n) + (n == 1 ? " byte at " : " bytes at ") +
+                              range(address, address + n - 1);
+    switch (error) {
+    case StoreError::NoAddress:
+        return "No store address is given.";
+    case StoreError::NotAnAddress:
+        return "A store address has 1 to 8 hex digits.";
+    case StoreError::OutsideImage:
+        return AddressToHex(address) + " lies outside the image " + range(area.First, area.Last) +
+               '.';
+    case StoreError::PastImageEnd:
+        return bytes + " run past the image's end " + AddressToHex(area.Last) + '.';
+    case StoreError::InsideRange:
+        return bytes + " fall inside the summed range " + range(first, last) + '.';
+    }
+    return {};
 }
 
 int StoredBytes(int width) {
@@ -34,11 +62,14 @@ int StoredBytes(int width) {
 std::optional<StoreError> CheckChecksumStore(const BufferArea& area, std::int64_t address,
                                              int width, std::int64_t first, std::int64_t last) {
     const std::int64_t end = address + StoredBytes(width) - 1;
-    if (!area.Contains(address) || !area.Contains(end)) {
-        return StoreError::Address;
+    if (!area.Contains(address)) {
+        return StoreError::OutsideImage;
+    }
+    if (!area.Contains(end)) {
+        return StoreError::PastImageEnd;
     }
     if (address <= last && first <= end) {
-        return StoreError::Address;
+        return StoreError::InsideRange;
     }
     return std::nullopt;
 }
@@ -47,9 +78,11 @@ std::optional<StoreError> CheckStoreAddressField(const BufferArea& area, std::st
                                                  int width, std::int64_t first, std::int64_t last,
                                                  std::int64_t& address) {
     constexpr std::size_t kAddressDigits = 8;
-    if (text.empty() || text.size() > kAddressDigits ||
-        !std::all_of(text.begin(), text.end(), IsHexDigit)) {
-        return StoreError::Address;
+    if (text.empty()) {
+        return StoreError::NoAddress;
+    }
+    if (text.size() > kAddressDigits || !std::all_of(text.begin(), text.end(), IsHexDigit)) {
+        return StoreError::NotAnAddress;
     }
     text = PadAddressText(text);
     address = HexToAddress(text);

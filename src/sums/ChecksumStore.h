@@ -11,11 +11,21 @@ namespace quillon {
 
 enum class ByteOrder { BigEndian, LittleEndian };
 
+// Why a store address is refused; each says "Store Address Error!".
 enum class StoreError {
-    Address, // "Store Address Error!"
+    NoAddress,    // the field is empty
+    NotAnAddress, // more than 8 digits, or not hex
+    OutsideImage, // the first byte lies outside the image
+    PastImageEnd, // the first byte inside, the value running past the end
+    InsideRange,  // a byte inside the range the value is computed over
 };
 
 const char* StoreErrorText(StoreError error);
+
+// The reason in words, with the addresses it concerns: the refused store of
+// a width-bit value at address, computed over first..last.
+std::string StoreErrorReason(StoreError error, const BufferArea& area, std::int64_t address,
+                             int width, std::int64_t first, std::int64_t last);
 
 // The bytes a value of width bits takes in the image: widths that are not
 // whole bytes round up.

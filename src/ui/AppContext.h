@@ -15,6 +15,10 @@ struct AppContext {
     SettingsStore& settings;
     UserMessages& messages;
     FrmSumTool& mainWindow;
+    // Choices kept for one run of the program only, never stored: the
+    // Checksum dialog's "Store into image" (a tick that outlived a restart
+    // would make a single Enter write into the image).
+    bool checksumStoreInto = false;
 };
 
 } // namespace quillon::ui

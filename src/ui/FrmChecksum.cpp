@@ -83,9 +83,11 @@ void FrmChecksum::buildWidgets() {
     AddRows(new QGridLayout(Frame3),
             {{Label3, Text3}, {Label4, Text4}, {Label5, Text5}, {Check1, Check2}, {Label6, Text6}});
 
-    // Output only, but selectable, so that the value can be copied.
+    // Output only, but reached by Tab and selectable, so that the value can
+    // be copied by keyboard too.
     Frame4 = Named(new QGroupBox(QStringLiteral("Result")), "Frame4");
     Text7 = ResultField("Text7");
+    Text7->setFocusPolicy(Qt::StrongFocus);
     (new QVBoxLayout(Frame4))->addWidget(Text7);
 
     Frame5 = Named(new QGroupBox(QStringLiteral("Store")), "Frame5");
@@ -116,53 +118,91 @@ void FrmChecksum::buildWidgets() {
     layout->addWidget(Frame5);
     layout->addLayout(buttons);
 
-    QWidget* order[] = {Text1,  Text2, Combo1, Text3, Text4,  Text5,    Check1,
-                        Check2, Text6, Check3, Text8, Combo2, Command1, Command2};
+    QWidget* order[] = {Text1, Text2, Combo1, Text3, Text4,  Text5,    Check1,  Check2,
+                        Text6, Text7, Check3, Text8, Combo2, Command1, Command2};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
     setDefaultAndCancel(Command1, Command2);
     connect(Command1, &QPushButton::clicked, this, &FrmChecksum::calculate);
     connect(Command2, &QPushButton::clicked, this, &FrmChecksum::closeAndStore);
-    connect(Combo1, &QComboBox::currentIndexChanged, this, &FrmChecksum::updateEnabled);
+    connect(Combo1, &QComboBox::currentIndexChanged, this, [this] {
+        showCustomFields();
+        clearResult();
+    });
     connect(Check3, &QCheckBox::toggled, this, &FrmChecksum::updateEnabled);
+    for (QLineEdit* field : {Text1, Text2, Text3, Text4, Text5, Text6}) {
+        connect(field, &QLineEdit::textChanged, this, &FrmChecksum::clearResult);
+    }
+    for (QCheckBox* box : {Check1, Check2}) {
+        connect(box, &QCheckBox::toggled, this, &FrmChecksum::clearResult);
+    }
 }
 
 // Every field from its key; an empty or unknown stored value gives the
 // default: the image range, CRC-32 (whose parameters also fill the CUSTOM
-// fields), no store, little-endian.
+// fields), little-endian. "Store into image" is unticked at each start of
+// the program and remembered while it runs.
 void FrmChecksum::fillFromSettings() {
     SettingsStore& settings = context_.settings;
     auto read = [&](SettingKey key) { return ToQt(settings.Read(key)); };
     Text1->setText(StoredOr(settings, keys::ChecksumFirst, context_.mainWindow.bufferFirstText()));
     Text2->setText(StoredOr(settings, keys::ChecksumLast, context_.mainWindow.bufferLastText()));
-    const int index = Combo1->findText(read(keys::ChecksumName), Qt::MatchFixedString);
-    Combo1->setCurrentIndex(index >= 0 ? index : Combo1->findText(kDefaultAlgorithm));
 
     const CrcModel crc32 = FindChecksumAlgorithm(ToStd(kDefaultAlgorithm))->crc;
     auto hex = [](std::uint64_t v) { return ToQt(HexDigits(v, 8)); };
-    Text3->setText(StoredOr(settings, keys::ChecksumWidth, QString::number(crc32.width)));
-    Text4->setText(StoredOr(settings, keys::ChecksumPoly, hex(crc32.poly)));
-    Text5->setText(StoredOr(settings, keys::ChecksumInit, hex(crc32.init)));
-    Text6->setText(StoredOr(settings, keys::ChecksumXorOut, hex(crc32.xorout)));
+    custom_.width = StoredOr(settings, keys::ChecksumWidth, QString::number(crc32.width));
+    custom_.poly = StoredOr(settings, keys::ChecksumPoly, hex(crc32.poly));
+    custom_.init = StoredOr(settings, keys::ChecksumInit, hex(crc32.init));
+    custom_.xorout = StoredOr(settings, keys::ChecksumXorOut, hex(crc32.xorout));
     const QString refin = read(keys::ChecksumRefIn);
     const QString refout = read(keys::ChecksumRefOut);
-    Check1->setChecked(refin.isEmpty() ? crc32.refin : refin == kYes);
-    Check2->setChecked(refout.isEmpty() ? crc32.refout : refout == kYes);
+    custom_.refin = refin.isEmpty() ? crc32.refin : refin == kYes;
+    custom_.refout = refout.isEmpty() ? crc32.refout : refout == kYes;
 
-    Check3->setChecked(read(keys::ChecksumStoreInto) == kYes);
+    const int index = Combo1->findText(read(keys::ChecksumName), Qt::MatchFixedString);
+    Combo1->setCurrentIndex(index >= 0 ? index : Combo1->findText(kDefaultAlgorithm));
+    showCustomFields();
+
+    Check3->setChecked(context_.checksumStoreInto);
     Text8->setText(read(keys::ChecksumStoreAddress));
     Combo2->setCurrentIndex(
         read(keys::ChecksumEndian).compare(kEndianKeyBig, Qt::CaseInsensitive) == 0 ? 1 : 0);
 }
 
+void FrmChecksum::keepCustomFields() {
+    if (showingCustom_) {
+        custom_ = {Text3->text(), Text4->text(),       Text5->text(),
+                   Text6->text(), Check1->isChecked(), Check2->isChecked()};
+    }
+}
+
+void FrmChecksum::showCustomFields() {
+    keepCustomFields();
+    const bool custom = Combo1->currentText() == ToQt(std::string(kCustomChecksumName));
+    showingCustom_ = custom;
+    Text3->setText(custom ? custom_.width : QString());
+    Text4->setText(custom ? custom_.poly : QString());
+    Text5->setText(custom ? custom_.init : QString());
+    Text6->setText(custom ? custom_.xorout : QString());
+    Check1->setChecked(custom && custom_.refin);
+    Check2->setChecked(custom && custom_.refout);
+    updateEnabled();
+}
+
+void FrmChecksum::clearResult() {
+    Text7->clear();
+}
+
 void FrmChecksum::updateEnabled() {
-    Frame3->setEnabled(Combo1->currentText() == ToQt(std::string(kCustomChecksumName)));
+    Frame3->setEnabled(showingCustom_);
     const bool store = Check3->isChecked();
     Label7->setEnabled(store);
     Text8->setEnabled(store);
     Label8->setEnabled(store);
     Combo2->setEnabled(store);
+    // The default button says what Enter will do.
+    Command1->setText(store ? QStringLiteral("Calculate and Store") : QStringLiteral("Calculate"));
 }
 
 void FrmChecksum::open(AppContext& context) {
@@ -203,6 +243,8 @@ std::optional<ChecksumAlgorithm> FrmChecksum::takeAlgorithm() {
 // The SUM dialog's range checks (its own check function), then the
 // algorithm, the length it needs and the store address; only then the work.
 void FrmChecksum::calculate() {
+    // Whatever is refused below leaves no value from before.
+    clearResult();
     UserMessages& messages = context_.messages;
     BufferArea& image = context_.state.Buffer;
     AddressRange range;
@@ -230,7 +272,9 @@ void FrmChecksum::calculate() {
             CheckStoreAddressField(image, text, width, first, last, storeAddress);
         ShowFieldText(Text8, text);
         if (e) {
-            messages.Inform(QString::fromLatin1(StoreErrorText(*e)));
+            messages.InformWithReason(
+                QString::fromLatin1(StoreErrorText(*e)),
+                ToQt(StoreErrorReason(*e, image, storeAddress, width, first, last)));
             return;
         }
     }
@@ -251,18 +295,19 @@ void FrmChecksum::calculate() {
 }
 
 void FrmChecksum::closeAndStore() {
+    keepCustomFields();
     SettingsStore& settings = context_.settings;
     auto write = [&](SettingKey key, const QString& value) { settings.Write(key, ToStd(value)); };
     write(keys::ChecksumFirst, Text1->text());
     write(keys::ChecksumLast, Text2->text());
     write(keys::ChecksumName, Combo1->currentText());
-    write(keys::ChecksumWidth, Text3->text());
-    write(keys::ChecksumPoly, Text4->text());
-    write(keys::ChecksumInit, Text5->text());
-    write(keys::ChecksumRefIn, Check1->isChecked() ? kYes : kNo);
-    write(keys::ChecksumRefOut, Check2->isChecked() ? kYes : kNo);
-    write(keys::ChecksumXorOut, Text6->text());
-    write(keys::ChecksumStoreInto, Check3->isChecked() ? kYes : kNo);
+    write(keys::ChecksumWidth, custom_.width);
+    write(keys::ChecksumPoly, custom_.poly);
+    write(keys::ChecksumInit, custom_.init);
+    write(keys::ChecksumRefIn, custom_.refin ? kYes : kNo);
+    write(keys::ChecksumRefOut, custom_.refout ? kYes : kNo);
+    write(keys::ChecksumXorOut, custom_.xorout);
+    context_.checksumStoreInto = Check3->isChecked();
     write(keys::ChecksumStoreAddress, Text8->text());
     write(keys::ChecksumEndian, Combo2->currentIndex() == 1 ? kEndianKeyBig : kEndianKeyLittle);
     accept();

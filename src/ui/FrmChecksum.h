@@ -4,6 +4,7 @@
 #include "ui/AppContext.h"
 #include "ui/ModalDialog.h"
 
+#include <QString>
 #include <optional>
 
 class QCheckBox;
@@ -31,11 +32,30 @@ class FrmChecksum : public ModalDialog {
     void calculate();
     void closeAndStore();
     void updateEnabled();
+    // Shows the CUSTOM fields' own values while CUSTOM is chosen and empty
+    // fields otherwise, keeping what the user typed for the next time.
+    void showCustomFields();
+    // Takes the CUSTOM fields' values while they are shown.
+    void keepCustomFields();
+    // Any change that would give another value empties the result: a value
+    // never stands beside an algorithm or range it was not computed for.
+    void clearResult();
     // The chosen algorithm, CUSTOM with its fields checked; nothing after a
     // message.
     std::optional<ChecksumAlgorithm> takeAlgorithm();
 
     AppContext& context_;
+
+    struct CustomFields {
+        QString width;
+        QString poly;
+        QString init;
+        QString xorout;
+        bool refin = false;
+        bool refout = false;
+    };
+    CustomFields custom_;
+    bool showingCustom_ = false;
 
     QGroupBox* Frame1 = nullptr;
     QLabel* Label1 = nullptr;

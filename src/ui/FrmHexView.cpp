@@ -3,6 +3,7 @@
 #include "base/AddressText.h"
 #include "entry/HexKeyFilter.h"
 #include "ui/DialogWidgets.h"
+#include "ui/FileDrop.h"
 #include "ui/FixedFont.h"
 #include "ui/HexKeyFilterObject.h"
 #include "ui/HexViewArea.h"
@@ -51,6 +52,7 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     connect(pichex, &HexViewArea::copyRefused, this,
             [this] { context_.messages.Inform(QStringLiteral("Selection Too Large to Copy!")); });
 
+    FileDropTarget::Install(*this, context_);
     RestoreGeometry(*this, context_.settings, keys::HexGeometry);
 }
 
@@ -58,6 +60,10 @@ void FrmHexView::refresh() {
     if (isVisible()) {
         pichex->refresh();
     }
+}
+
+void FrmHexView::takeRange(const QString& first, const QString& /*last*/) {
+    txtgoto->setText(first);
 }
 
 void FrmHexView::showEvent(QShowEvent* event) {

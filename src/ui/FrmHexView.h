@@ -20,6 +20,8 @@ class FrmHexView : public QWidget {
     explicit FrmHexView(AppContext& context, QWidget* parent = nullptr);
 
     void refresh();
+    // A new image: Go To starts from its first address, as the dump does.
+    void takeRange(const QString& first, const QString& last);
     // Scrolls to address (inside the image) and selects its byte.
     void showAddress(std::int64_t address);
 

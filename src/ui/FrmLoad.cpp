@@ -110,7 +110,11 @@ void FrmLoad::open(AppContext& context) {
 
 void FrmLoad::openFor(AppContext& context, const QString& path) {
     FrmLoad dialog(context, &context.mainWindow);
-    dialog.pickPath(path);
+    // With the file picked, Enter loads it; in the directory list it would
+    // open the directory again and lose the pick.
+    if (dialog.pickPath(path)) {
+        dialog.Command1->setFocus();
+    }
     RunModal(dialog);
 }
 

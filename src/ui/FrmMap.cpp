@@ -1,6 +1,7 @@
 #include "ui/FrmMap.h"
 
 #include "ui/DialogWidgets.h"
+#include "ui/FileDrop.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmFillGaps.h"
 #include "ui/MapBar.h"
@@ -76,6 +77,7 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     connect(cmdfillgaps, &QPushButton::clicked, this,
             [this] { FrmFillGaps::open(context_, this); });
 
+    FileDropTarget::Install(*this, context_);
     RestoreGeometry(*this, context_.settings, keys::MapGeometry);
 }
 

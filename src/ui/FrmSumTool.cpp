@@ -7,6 +7,7 @@
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
 #include "ui/FieldText.h"
+#include "ui/FileDrop.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
@@ -21,9 +22,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,9 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -69,16 +65,6 @@ std::string ToStd(const QString& text) {
     return text.toStdString();
 }
 
-// The one regular file a drop carries; empty for several files, a
-// directory, or anything that is no local file.
-QString DroppedFile(const QMimeData& data) {
-    const QList<QUrl> urls = data.urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile()) {
-        return {};
-    }
-    const QString path = urls.front().toLocalFile();
-    return QFileInfo(path).isFile() ? path : QString();
-}
 } // namespace
 
 FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages& messages,
@@ -86,7 +72,7 @@ FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages
     : QMainWindow(parent), context_{state, settings, messages, *this} {
     setObjectName(QStringLiteral("frmsumtool"));
     setWindowTitle(QStringLiteral("Quillon"));
-    setAcceptDrops(true);
+    FileDropTarget::Install(*this, context_);
     buildWidgets();
     buildMenus();
     connectCommands();
@@ -274,6 +260,11 @@ QString FrmSumTool::bufferLastText() const {
 void FrmSumTool::setBufferRange(const QString& first, const QString& last) {
     txtbuffaddr->setText(first);
     txtbufladdr->setText(last);
+    for (const keys::RangeKeys& range : keys::kFollowImageRange) {
+        context_.settings.Write(range.first, ToStd(first));
+        context_.settings.Write(range.last, ToStd(last));
+    }
+    emit bufferRangeSet(first, last);
 }
 
 void FrmSumTool::setCurrentFile(const QString& name) {
@@ -319,33 +310,11 @@ void FrmSumTool::openHexView() {
     if (hexView_ == nullptr) {
         hexView_ = new FrmHexView(context_, this);
         connect(this, &FrmSumTool::imageChanged, hexView_, &FrmHexView::refresh);
+        connect(this, &FrmSumTool::bufferRangeSet, hexView_, &FrmHexView::takeRange);
     }
     hexView_->show();
     hexView_->raise();
     hexView_->activateWindow();
-}
-
-void FrmSumTool::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    }
-}
-
-void FrmSumTool::dropEvent(QDropEvent* event) {
-    const QString path = DroppedFile(*event->mimeData());
-    event->acceptProposedAction();
-    // The dialog runs after the drop has ended, so that the program the file
-    // came from is not kept waiting for it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, path] {
-            if (path.isEmpty()) {
-                context_.messages.Inform(QStringLiteral("Drop One File!"));
-                return;
-            }
-            FrmLoad::openFor(context_, path);
-        },
-        Qt::QueuedConnection);
 }
 
 void FrmSumTool::clearBuffer() {

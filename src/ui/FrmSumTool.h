@@ -38,6 +38,8 @@ class FrmSumTool : public QMainWindow {
     // What the dialogs read and change in this window.
     QString bufferFirstText() const;
     QString bufferLastText() const;
+    // A new image's range, as its texts: the newer windows take it as their
+    // range (see keys::kFollowImageRange) and bufferRangeSet tells the open ones.
     void setBufferRange(const QString& first, const QString& last);
     void setCurrentFile(const QString& name);
     void setDumpAddressText(const QString& text);
@@ -57,11 +59,11 @@ class FrmSumTool : public QMainWindow {
     // The image may have changed (a load, a fill, Buffer Clear, a new
     // range); sent once the operation is over.
     void imageChanged();
+    // A new image with this range.
+    void bufferRangeSet(const QString& first, const QString& last);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
   private:
     void buildWidgets();

@@ -51,6 +51,10 @@ void QtUserMessages::Inform(const QString& text) {
     ShowBox(text, QString());
 }
 
+void QtUserMessages::InformWithReason(const QString& text, const QString& reason) {
+    ShowBox(text, reason);
+}
+
 void QtUserMessages::Show(const Message& message) {
     ShowBox(QString::fromStdString(message.text), MessageDetail(message));
 }

@@ -16,6 +16,8 @@ class UserMessages : public MessageSink {
   public:
     // A box with an OK button only, no icon, the title "Norvik".
     virtual void Inform(const QString& text) = 0;
+    // The same box with the reason under the text, in smaller print.
+    virtual void InformWithReason(const QString& text, const QString& reason) = 0;
     // A worker's message: the same box, its where and why shown as detail.
     void Show(const Message& message) override = 0;
     // Yes and No buttons with the given title and icon.

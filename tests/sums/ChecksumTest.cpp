@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -156,7 +157,8 @@ struct StoreRow {
     std::string name;
     std::int64_t address;
     int width;
-    bool accepted;
+    std::optional<StoreError> refused;
+    const char* reason = "";
     friend std::ostream& operator<<(std::ostream& os, const StoreRow& r) { return os << r.name; }
 };
 
@@ -171,32 +173,42 @@ TEST_P(Store, InsideTheImageOutsideItsRange) {
     const std::vector<std::uint8_t> before(area.At(0x1000), area.At(0x10FF) + 1);
     const auto e = StoreChecksum(state, row.address, 0x1122334455667788, row.width,
                                  ByteOrder::BigEndian, 0x1010, 0x101F);
-    EXPECT_EQ(!e, row.accepted);
+    EXPECT_EQ(e, row.refused);
     const std::vector<WrittenRange>& written = state.Written.Ranges();
-    if (row.accepted) {
+    if (!row.refused) {
         // The stored bytes count as written, and nothing else.
         ASSERT_EQ(written.size(), 1U);
         EXPECT_EQ(written[0].first, row.address);
         EXPECT_EQ(written[0].last, row.address + StoredBytes(row.width) - 1);
     } else {
-        EXPECT_EQ(e, StoreError::Address);
+        EXPECT_EQ(StoreErrorReason(*e, area, row.address, row.width, 0x1010, 0x101F), row.reason);
         EXPECT_EQ(std::vector<std::uint8_t>(area.At(0x1000), area.At(0x10FF) + 1), before);
         EXPECT_TRUE(written.empty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, Store,
-                         testing::Values(StoreRow{"just_before_the_range", 0x100C, 32, true},
-                                         StoreRow{"just_after_the_range", 0x1020, 32, true},
-                                         StoreRow{"last_bytes_of_the_image", 0x10F8, 64, true},
-                                         StoreRow{"first_byte_of_the_image", 0x1000, 8, true},
-                                         StoreRow{"end_overlaps_the_range", 0x100D, 32, false},
-                                         StoreRow{"start_inside_the_range", 0x101F, 16, false},
-                                         StoreRow{"covering_the_range", 0x100F, 64, false},
-                                         StoreRow{"past_the_image", 0x10F9, 64, false},
-                                         StoreRow{"below_the_image", 0x0FFF, 8, false},
-                                         StoreRow{"above_the_image", 0x1100, 8, false}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, Store,
+    testing::Values(StoreRow{"just_before_the_range", 0x100C, 32, {}},
+                    StoreRow{"just_after_the_range", 0x1020, 32, {}},
+                    StoreRow{"last_bytes_of_the_image", 0x10F8, 64, {}},
+                    StoreRow{"first_byte_of_the_image", 0x1000, 8, {}},
+                    StoreRow{"end_overlaps_the_range", 0x100D, 32, StoreError::InsideRange,
+                             "The 4 bytes at 0000100D-00001010 fall inside the summed range "
+                             "00001010-0000101F."},
+                    StoreRow{"start_inside_the_range", 0x101F, 16, StoreError::InsideRange,
+                             "The 2 bytes at 0000101F-00001020 fall inside the summed range "
+                             "00001010-0000101F."},
+                    StoreRow{"covering_the_range", 0x100F, 64, StoreError::InsideRange,
+                             "The 8 bytes at 0000100F-00001016 fall inside the summed range "
+                             "00001010-0000101F."},
+                    StoreRow{"past_the_image", 0x10F9, 64, StoreError::PastImageEnd,
+                             "The 8 bytes at 000010F9-00001100 run past the image's end 000010FF."},
+                    StoreRow{"below_the_image", 0x0FFF, 8, StoreError::OutsideImage,
+                             "00000FFF lies outside the image 00001000-000010FF."},
+                    StoreRow{"above_the_image", 0x1100, 8, StoreError::OutsideImage,
+                             "00001100 lies outside the image 00001000-000010FF."}),
+    test::RowName());
 
 TEST(StoreOrder, BothByteOrdersAndRoundedWidths) {
     SharedState state;
@@ -213,7 +225,25 @@ TEST(StoreOrder, BothByteOrdersAndRoundedWidths) {
     EXPECT_EQ(bytes(0x50, 5), (std::vector<std::uint8_t>{0x26, 0x39, 0xF4, 0xCB, 0xFF}));
     EXPECT_EQ(bytes(0x60, 3), (std::vector<std::uint8_t>{0x0A, 0xBC, 0xFF}));
     EXPECT_EQ(bytes(0x70, 2), (std::vector<std::uint8_t>{0x15, 0xFF}));
-    EXPECT_STREQ(StoreErrorText(StoreError::Address), "Store Address Error!");
+}
+
+// The field's own refusals come before the address is looked at; every
+// refusal keeps the one message.
+TEST(StoreField, EmptyOrNoAddress) {
+    BufferArea area;
+    ASSERT_TRUE(CreateImage(area, 0, 0xFF));
+    std::int64_t address = -1;
+    std::string text;
+    EXPECT_EQ(CheckStoreAddressField(area, text, 32, 0, 8, address), StoreError::NoAddress);
+    text = "123456789";
+    EXPECT_EQ(CheckStoreAddressField(area, text, 32, 0, 8, address), StoreError::NotAnAddress);
+    EXPECT_EQ(address, -1);
+    EXPECT_EQ(StoreErrorReason(StoreError::NoAddress, area, 0, 32, 0, 8),
+              "No store address is given.");
+    for (StoreError e : {StoreError::NoAddress, StoreError::NotAnAddress, StoreError::OutsideImage,
+                         StoreError::PastImageEnd, StoreError::InsideRange}) {
+        EXPECT_STREQ(StoreErrorText(e), "Store Address Error!");
+    }
 }
 
 } // namespace

@@ -178,17 +178,29 @@ TEST_F(SetBufferAddress, NewRangeReplacesImageWindowAndDialogKeys) {
     EXPECT_FALSE(child<QPushButton>("cmdeditminus")->isEnabled());
 
     // In this order; BufFirst and BufLast wait for the end of the program.
-    EXPECT_EQ(settings.writes, (std::vector<std::string>{
-                                   "Address/SUMfaddr=00010000",
-                                   "Address/SUMladdr=0001FFFF",
-                                   "Address/storefaddr=00010000",
-                                   "Address/storeladdr=0001FFFF",
-                                   "Address/SaveFirst=00010000",
-                                   "Address/SaveLast=0001FFFF",
-                                   "Address/LoadFirst=00010000",
-                                   "Address/LoadLast=0001FFFF",
-                                   "Address/storedata=10",
-                               }));
+    // The newer windows' ranges, in sections of their own, follow too.
+    std::vector<std::string> address;
+    std::vector<std::string> others;
+    for (const std::string& w : settings.writes) {
+        (w.starts_with("Address/") ? address : others).push_back(w);
+    }
+    EXPECT_EQ(others, (std::vector<std::string>{
+                          "Checksum/First=00010000",
+                          "Checksum/Last=0001FFFF",
+                          "View/gapfaddr=00010000",
+                          "View/gapladdr=0001FFFF",
+                      }));
+    EXPECT_EQ(address, (std::vector<std::string>{
+                           "Address/SUMfaddr=00010000",
+                           "Address/SUMladdr=0001FFFF",
+                           "Address/storefaddr=00010000",
+                           "Address/storeladdr=0001FFFF",
+                           "Address/SaveFirst=00010000",
+                           "Address/SaveLast=0001FFFF",
+                           "Address/LoadFirst=00010000",
+                           "Address/LoadLast=0001FFFF",
+                           "Address/storedata=10",
+                       }));
     // What the other dialogs find on their next opening.
     ui::QtSettingsStore store;
     EXPECT_EQ(store.Read(keys::storefaddr), "00010000");

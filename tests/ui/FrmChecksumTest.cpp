@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -105,12 +107,26 @@ TEST_F(ChecksumDialog, ControlsAndTheirFirstState) {
         EXPECT_TRUE(QFontInfo(field(name)->font()).fixedPitch()) << name;
     }
 
-    // CUSTOM enables its parameters; the tick enables the store's fields.
+    // A named algorithm leaves the CUSTOM fields empty; CUSTOM enables them
+    // with their own values (CRC-32's at first). The tick enables the
+    // store's fields and the default button says it stores.
+    for (const char* name : {"Text3", "Text4", "Text5", "Text6"}) {
+        EXPECT_EQ(field(name)->text(), "") << name;
+    }
+    EXPECT_FALSE(check("Check1")->isChecked());
     choose("CUSTOM");
     EXPECT_TRUE(Find<QGroupBox>(dialog.get(), "Frame3")->isEnabled());
+    EXPECT_EQ(field("Text3")->text(), "32");
+    EXPECT_EQ(field("Text4")->text(), "04C11DB7");
+    EXPECT_EQ(field("Text5")->text(), "FFFFFFFF");
+    EXPECT_EQ(field("Text6")->text(), "FFFFFFFF");
+    EXPECT_TRUE(check("Check1")->isChecked());
+    EXPECT_TRUE(check("Check2")->isChecked());
     check("Check3")->setChecked(true);
     EXPECT_TRUE(field("Text8")->isEnabled());
     EXPECT_TRUE(combo("Combo2")->isEnabled());
+    EXPECT_EQ(button("Command1")->text(), "Calculate and Store");
+    EXPECT_TRUE(button("Command1")->isDefault());
 
     // Key filters: addresses 8 hex digits, values 16, the width 2 decimal digits.
     set("Text8", "1g2h3a4b-5.67890");
@@ -119,6 +135,9 @@ TEST_F(ChecksumDialog, ControlsAndTheirFirstState) {
     EXPECT_EQ(field("Text4")->text(), "04C11DB704C11DB7");
     set("Text3", "6a45");
     EXPECT_EQ(field("Text3")->text(), "64");
+
+    check("Check3")->setChecked(false);
+    EXPECT_EQ(button("Command1")->text(), "Calculate");
 }
 
 // One dialog for every row: it stays open, shows each value, stores nothing.
@@ -144,10 +163,84 @@ TEST_F(ChecksumDialog, CalculatesAndStaysOpen) {
     EXPECT_TRUE(messages.entries.empty()) << messages.texts().join(", ");
     EXPECT_TRUE(settings.writes.empty());
 
-    // The result can be selected and copied.
-    field("Text7")->selectAll();
-    field("Text7")->copy();
+    // Tab from the algorithm reaches the result (the CUSTOM fields are off)
+    // and selects it; Ctrl+C copies it; Tab goes on to the store's tick.
+    combo("Combo1")->setFocus();
+    QTest::keyClick(combo("Combo1"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field("Text7"));
+    EXPECT_EQ(field("Text7")->selectedText(), "09D4");
+    QTest::keyClick(field("Text7"), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "09D4");
+    EXPECT_EQ(result(), "09D4") << "read-only";
+    QTest::keyClick(field("Text7"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), check("Check3"));
+}
+
+// Every change that would give another value empties the result.
+TEST_F(ChecksumDialog, ResultClearsWhenWhatItWasComputedForChanges) {
+    startWithCheckBytes();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"algorithm", [&] { choose("CRC-16/IBM-3740"); }},
+        {"first address", [&] { QTest::keyClick(field("Text1"), Qt::Key_Backspace); }},
+        {"last address", [&] { set("Text2", "7"); }},
+        {"width", [&] { set("Text3", "16"); }},
+        {"poly", [&] { QTest::keyClicks(field("Text4"), "1"); }},
+        {"init", [&] { set("Text5", "0"); }},
+        {"xorout", [&] { set("Text6", "0"); }},
+        {"refin", [&] { check("Check1")->click(); }},
+        {"refout", [&] { check("Check2")->click(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        open();
+        choose("CUSTOM");
+        enter("0", "8");
+        ASSERT_EQ(result(), "CBF43926") << what;
+        change();
+        EXPECT_EQ(result(), "") << what;
+    }
+    // The store's fields change where the value goes, not the value.
+    choose("CRC-32/ISO-HDLC");
+    enter("0", "8");
+    check("Check3")->setChecked(true);
+    set("Text8", "100");
+    combo("Combo2")->setCurrentIndex(1);
+    EXPECT_EQ(result(), "CBF43926");
+}
+
+// What was typed for CUSTOM is kept while another algorithm is chosen,
+// shown again with CUSTOM, and remembered by Close either way.
+TEST_F(ChecksumDialog, CustomFieldsComeBackWithCustom) {
+    startWithCheckBytes();
+    open();
+    choose("CUSTOM");
+    set("Text3", "5");
+    set("Text4", "05");
+    set("Text5", "1F");
+    set("Text6", "1F");
+    check("Check2")->setChecked(false);
+    choose("ADLER-32");
+    EXPECT_FALSE(Find<QGroupBox>(dialog.get(), "Frame3")->isEnabled());
+    for (const char* name : {"Text3", "Text4", "Text5", "Text6"}) {
+        EXPECT_EQ(field(name)->text(), "") << name;
+    }
+    EXPECT_FALSE(check("Check1")->isChecked());
+    enter("0", "8");
+    EXPECT_EQ(result(), "091E01DE");
+    choose("CUSTOM");
+    EXPECT_EQ(field("Text3")->text(), "5");
+    EXPECT_EQ(field("Text6")->text(), "1F");
+    EXPECT_TRUE(check("Check1")->isChecked());
+    EXPECT_FALSE(check("Check2")->isChecked());
+    check("Check2")->setChecked(true);
+    enter("0", "8");
+    EXPECT_EQ(result(), "19"); // CRC-5/USB
+
+    choose("CRC-32/ISO-HDLC");
+    QTest::mouseClick(button("Command2"), Qt::LeftButton);
+    const std::vector<std::string>& w = settings.writes;
+    for (const char* kept : {"Checksum/Width=5", "Checksum/Poly=05", "Checksum/RefOut=1"}) {
+        EXPECT_NE(std::find(w.begin(), w.end(), kept), w.end()) << kept;
+    }
 }
 
 TEST_F(ChecksumDialog, CustomTakesItsParameters) {
@@ -227,6 +320,7 @@ struct RefusalCase {
     const char* last;
     const char* storeAddress; // nullptr: no store
     const char* message;
+    const char* reason = ""; // under the message
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << c.name;
@@ -236,7 +330,7 @@ class ChecksumDialogRefusal : public ChecksumDialog,
                               public ::testing::WithParamInterface<RefusalCase> {};
 
 // Checked in this order, one message each, before any work: the result of
-// an earlier range and the image stay as they were, and nothing is stored.
+// an earlier range is gone, the image stays as it was, nothing is stored.
 TEST_P(ChecksumDialogRefusal, OneMessageAndNothingChanges) {
     const RefusalCase& c = GetParam();
     startWithCheckBytes();
@@ -256,8 +350,9 @@ TEST_P(ChecksumDialogRefusal, OneMessageAndNothingChanges) {
         set("Text5", "FFFF"); // wider than 12 bits
     }
     enter(c.first, c.last);
-    EXPECT_EQ(messages.texts(), QStringList{c.message});
-    EXPECT_EQ(result(), "CBF43926");
+    ASSERT_EQ(messages.texts(), QStringList{c.message});
+    EXPECT_EQ(messages.entries.front().detail, c.reason);
+    EXPECT_EQ(result(), "");
     EXPECT_EQ(bytes(0, 0x100), before);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(settings.writes.empty());
@@ -275,12 +370,30 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"first_above_last", "CRC-32/ISO-HDLC", "9", "8", nullptr, "Address Error!"},
         RefusalCase{"custom_value_too_wide", "CUSTOM", "0", "8", nullptr, "Init Error!"},
         RefusalCase{"stm32_not_whole_words", "CRC-32/STM32", "0", "8", "10", "Length Error!"},
-        RefusalCase{"store_address_empty", "CRC-32/ISO-HDLC", "0", "8", "", "Store Address Error!"},
+        RefusalCase{"store_address_empty", "CRC-32/ISO-HDLC", "0", "8", "", "Store Address Error!",
+                    "No store address is given."},
         RefusalCase{"store_into_the_range", "CRC-32/ISO-HDLC", "0", "8", "6",
-                    "Store Address Error!"},
-        RefusalCase{"store_past_the_image", "CRC-64/XZ", "0", "8", "7FFFC",
-                    "Store Address Error!"}),
+                    "Store Address Error!",
+                    "The 4 bytes at 00000006-00000009 fall inside the summed range "
+                    "00000000-00000008."},
+        RefusalCase{"store_past_the_image", "CRC-64/XZ", "0", "8", "7FFFC", "Store Address Error!",
+                    "The 8 bytes at 0007FFFC-00080003 run past the image's end 0007FFFF."},
+        RefusalCase{"store_outside_the_image", "CRC-8/SMBUS", "0", "8", "80000",
+                    "Store Address Error!", "00080000 lies outside the image 00000000-0007FFFF."}),
     test::RowName{});
+
+// A refusal that changes no field still takes the value away: a value for
+// the same range must not look like the one just refused.
+TEST_F(ChecksumDialog, RefusedStoreLeavesNoValue) {
+    startWithCheckBytes();
+    open();
+    enter("0", "8");
+    ASSERT_EQ(result(), "CBF43926");
+    check("Check3")->setChecked(true);
+    QTest::keyClick(field("Text2"), Qt::Key_Return);
+    EXPECT_EQ(messages.texts(), QStringList{"Store Address Error!"});
+    EXPECT_EQ(result(), "");
+}
 
 class ChecksumDialogLeaving : public ChecksumDialog,
                               public ::testing::WithParamInterface<WayOut> {};
@@ -307,9 +420,21 @@ TEST_P(ChecksumDialogLeaving, CloseRemembersTheFields) {
     EXPECT_EQ(field("Text1")->text(), kept ? "100" : "00000000");
     EXPECT_EQ(field("Text2")->text(), kept ? "1FF" : "0007FFFF");
     EXPECT_EQ(combo("Combo1")->currentText(), kept ? "CUSTOM" : "CRC-32/ISO-HDLC");
+    choose("CUSTOM");
     EXPECT_EQ(field("Text3")->text(), kept ? "16" : "32");
     EXPECT_EQ(field("Text4")->text(), kept ? "8005" : "04C11DB7");
     EXPECT_EQ(check("Check3")->isChecked(), kept);
+    EXPECT_EQ(field("Text8")->text(), kept ? "200" : "");
+    EXPECT_EQ(combo("Combo2")->currentText(), kept ? "Big Endian" : "Little Endian");
+    dialog.reset();
+
+    // The next start of the program has the tick off, so that Enter only
+    // calculates; where and how to store are still there.
+    window.reset();
+    start();
+    open();
+    EXPECT_FALSE(check("Check3")->isChecked());
+    EXPECT_EQ(button("Command1")->text(), "Calculate");
     EXPECT_EQ(field("Text8")->text(), kept ? "200" : "");
     EXPECT_EQ(combo("Combo2")->currentText(), kept ? "Big Endian" : "Little Endian");
 }

@@ -1,6 +1,7 @@
 // The View menu's windows through their real widgets: the Memory Map's bar,
 // tables and Fill Gaps, the Hex View's Go To and copying, and a file dropped
 // on the main window.
+#include "base/SettingsStore.h"
 #include "sums/FillGaps.h"
 #include "support/LoaderFixture.h"
 #include "support/TempDir.h"
@@ -224,6 +225,38 @@ TEST_F(ViewWindows, WindowsFollowTheImage) {
               0x10000 / 16);
 }
 
+// A new image range replaces the ranges the newer windows remembered, as it
+// replaces the dialogs' own: no "First Address Error!" for a range of the
+// image before.
+TEST_F(ViewWindows, NewImageRangeReachesTheNewWindows) {
+    settings.Write(keys::ChecksumFirst, "00000100");
+    settings.Write(keys::ChecksumLast, "000001FF");
+    settings.Write(keys::gapfaddr, "00000100");
+    settings.Write(keys::gapladdr, "000001FF");
+    ui::FrmHexView* hex = openHex();
+    auto* go = Find<QLineEdit>(hex, "txtgoto");
+    go->setText("00000100");
+    ASSERT_TRUE(setRangeThroughDialog("10000", "1FFFF"));
+    EXPECT_EQ(go->text(), "00010000");
+
+    QStringList seen;
+    ui::ScopedModalRunner runner([&](QDialog& dialog) {
+        seen << dialog.objectName() + " " + Find<QLineEdit>(&dialog, "Text1")->text() + "-" +
+                    Find<QLineEdit>(&dialog, "Text2")->text();
+        QTest::mouseClick(Find<QPushButton>(&dialog, dialog.objectName() == "frmchecksum"
+                                                         ? "Command1"
+                                                         : "Command2"),
+                          Qt::LeftButton);
+        return dialog.result();
+    });
+    child<QAction>("mnuchecksum")->trigger();
+    QTest::mouseClick(Find<QPushButton>(openMap(), "cmdfillgaps"), Qt::LeftButton);
+    EXPECT_EQ(seen,
+              (QStringList{"frmchecksum 00010000-0001FFFF", "frmfillgaps 00010000-0001FFFF"}));
+    EXPECT_EQ(messages.texts(), QStringList{"Fill Gaps Complete!"});
+    EXPECT_EQ(state.Buffer.Bytes[0], 0x00);
+}
+
 TEST_F(ViewWindows, FillGapsChecksAsBlockStoreAndFillsOnlyGaps) {
     StoreBlock(state, 0x10, 0x1F, 0x55);
     window->resetDump();
@@ -326,16 +359,30 @@ TEST_F(ViewWindows, WindowsRememberWhereTheyWere) {
 
 class FileDrop : public ViewWindows {
   protected:
-    void drop(const QList<QUrl>& urls) {
+    // Drags urls onto target and drops them there, proposing a move as a
+    // file manager does with Shift held; returns what the drag and the drop
+    // were answered with.
+    std::pair<Qt::DropAction, Qt::DropAction> drop(QWidget* target, const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
-        const QPoint at = window->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(window.get(), &enter);
-        QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(window.get(), &event);
+        const QPoint at = target->rect().center();
+        const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, Qt::ShiftModifier);
+        enter.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(at), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
+        event.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(target, &event);
+        EXPECT_TRUE(event.isAccepted());
         QApplication::processEvents();
+        return {enter.dropAction(), event.dropAction()};
     }
+    std::pair<Qt::DropAction, Qt::DropAction> drop(const QList<QUrl>& urls) {
+        return drop(window.get(), urls);
+    }
+    static constexpr std::pair<Qt::DropAction, Qt::DropAction> kCopied{Qt::CopyAction,
+                                                                       Qt::CopyAction};
 };
 
 TEST_F(FileDrop, OneFileOpensFileLoadWithItPicked) {
@@ -348,11 +395,33 @@ TEST_F(FileDrop, OneFileOpensFileLoadWithItPicked) {
              << dirList->currentItem()->data(0, Qt::UserRole).toString();
         return static_cast<int>(QDialog::Rejected);
     });
-    drop({QUrl::fromLocalFile(path)});
+    EXPECT_EQ(drop({QUrl::fromLocalFile(path)}), kCopied) << "never a move";
     EXPECT_EQ(seen, (QStringList{"frmload", "prog.hex", "prog.hex",
                                  QString::fromStdString(dir.path().string())}));
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_TRUE(state.Written.Ranges().empty()) << "nothing loads until Load";
+}
+
+// The dialog opens with the focus on Load: Enter loads the dropped file.
+TEST_F(FileDrop, EnterLoadsTheDroppedFile) {
+    const QString path = QString::fromStdString(
+        dir.write("prog.hex", IntelHexLine(0, 0x20, "5A") + "\n:00000001FF\n"));
+    QWidget* focused = nullptr;
+    ui::ScopedModalRunner runner([&](QDialog& opened) {
+        opened.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&opened));
+        focused = opened.focusWidget();
+        if (focused != nullptr) {
+            QTest::keyClick(focused, Qt::Key_Return);
+        }
+        return opened.result();
+    });
+    drop({QUrl::fromLocalFile(path)});
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), "Command1");
+    EXPECT_EQ(messages.texts(), QStringList{"Load Complete!"});
+    EXPECT_EQ(state.Buffer.Bytes[0x20], 0x5A);
+    EXPECT_EQ(text("Text1"), "prog.hex");
 }
 
 TEST_F(FileDrop, SeveralFilesOrADirectoryOpenNothing) {
@@ -363,10 +432,40 @@ TEST_F(FileDrop, SeveralFilesOrADirectoryOpenNothing) {
         ++opened;
         return static_cast<int>(QDialog::Rejected);
     });
-    drop({a, b});
-    drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))});
+    // Refused drops are answered as copies too.
+    EXPECT_EQ(drop({a, b}), kCopied);
+    EXPECT_EQ(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}), kCopied);
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(messages.texts(), (QStringList{"Drop One File!", "Drop One File!"}));
+}
+
+// A drag that cannot be a copy, or carries no files, is not taken.
+TEST_F(FileDrop, MoveOnlyOrNoFilesIsNotTaken) {
+    const QString path = QString::fromStdString(dir.write("prog.hex", ":00000001FF\n"));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path)});
+    QMimeData words;
+    words.setText(QStringLiteral("prog.hex"));
+    const std::pair<QMimeData*, Qt::DropActions> drags[] = {{&files, Qt::MoveAction},
+                                                            {&words, Qt::CopyAction}};
+    for (const auto& [data, actions] : drags) {
+        QDragEnterEvent enter(window->rect().center(), actions, data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.get(), &enter);
+        EXPECT_FALSE(enter.isAccepted());
+    }
+}
+
+// The View windows take a drop as the main window does.
+TEST_F(FileDrop, TheViewWindowsOpenTheSameFileLoad) {
+    const QString path = QString::fromStdString(dir.write("prog.hex", ":00000001FF\n"));
+    QStringList seen;
+    ui::ScopedModalRunner runner([&](QDialog& opened) {
+        seen << opened.objectName() + " " + Find<QLineEdit>(&opened, "Text1")->text();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    EXPECT_EQ(drop(openMap(), {QUrl::fromLocalFile(path)}), kCopied);
+    EXPECT_EQ(drop(openHex(), {QUrl::fromLocalFile(path)}), kCopied);
+    EXPECT_EQ(seen, (QStringList{"frmload prog.hex", "frmload prog.hex"}));
 }
 
 } // namespace

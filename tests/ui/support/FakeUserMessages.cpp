@@ -26,6 +26,10 @@ void FakeUserMessages::Inform(const QString& text) {
     record({Kind::Inform, text, QStringLiteral("Norvik"), {}, {}, {}, PointerBusy()});
 }
 
+void FakeUserMessages::InformWithReason(const QString& text, const QString& reason) {
+    record({Kind::Inform, text, QStringLiteral("Norvik"), {}, reason, {}, PointerBusy()});
+}
+
 void FakeUserMessages::Show(const Message& message) {
     const bool busy = PointerBusy();
     ui::BusyGuard::RestorePointer();

@@ -19,12 +19,13 @@ class FakeUserMessages : public ui::UserMessages {
         QString text;
         QString title;                                      // "Norvik" for Inform and Show
         ui::QuestionIcon icon = ui::QuestionIcon::Question; // Ask only
-        QString detail;                                     // Show only
-        Message message{};                                  // Show only
+        QString detail;           // Show's where and why, InformWithReason's reason
+        Message message{};        // Show only
         bool pointerBusy = false; // an override cursor was set when it came
     };
 
     void Inform(const QString& text) override;
+    void InformWithReason(const QString& text, const QString& reason) override;
     // Puts the pointer back to normal first, as the real boxes do.
     void Show(const Message& message) override;
     ui::Answer Ask(const QString& text, const QString& title, ui::QuestionIcon icon) override;

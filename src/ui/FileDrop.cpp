@@ -1,0 +1,66 @@
+#include "ui/FileDrop.h"
+
+#include "ui/FrmLoad.h"
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+namespace quillon::ui {
+
+DropChoice ChooseDrop(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return {};
+    }
+    const QString path = urls.front().toLocalFile();
+    if (!QFileInfo(path).isFile()) {
+        return {};
+    }
+    return {DropChoice::Opens::FileLoad, path};
+}
+
+void OpenDrop(AppContext& context, const DropChoice& choice) {
+    switch (choice.opens) {
+    case DropChoice::Opens::Refused:
+        context.messages.Inform(QStringLiteral("Drop One File!"));
+        return;
+    case DropChoice::Opens::FileLoad:
+        FrmLoad::openFor(context, choice.path);
+        return;
+    }
+}
+
+FileDropTarget::FileDropTarget(QWidget& window, AppContext& context)
+    : QObject(&window), context_(context) {}
+
+void FileDropTarget::Install(QWidget& window, AppContext& context) {
+    window.setAcceptDrops(true);
+    window.installEventFilter(new FileDropTarget(window, context));
+}
+
+bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasUrls() || (drop->possibleActions() & Qt::CopyAction) == 0) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        const DropChoice choice = ChooseDrop(*drop->mimeData());
+        // The dialog runs after the drop has ended, so that the program the
+        // file came from is not kept waiting for it.
+        QMetaObject::invokeMethod(
+            this, [this, choice] { OpenDrop(context_, choice); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/AppContext.h"
+
+#include <QObject>
+#include <QString>
+
+class QMimeData;
+class QWidget;
+
+namespace quillon::ui {
+
+// What a drop of files opens. Decided in one place, so that a new kind of
+// file gets its own dialog by a line here.
+struct DropChoice {
+    enum class Opens {
+        Refused,  // several files, a directory, nothing local: "Drop One File!"
+        FileLoad, // File Load with the file picked
+    };
+    Opens opens = Opens::Refused;
+    QString path;
+};
+
+DropChoice ChooseDrop(const QMimeData& data);
+
+// Runs what choice opens: its dialog or its message.
+void OpenDrop(AppContext& context, const DropChoice& choice);
+
+// Makes window take dropped files the same way whichever window they fall
+// on. Every drag of files is answered as a copy, also one that is refused
+// later: a source that honours a move would delete the file.
+class FileDropTarget : public QObject {
+    Q_OBJECT
+  public:
+    static void Install(QWidget& window, AppContext& context);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    FileDropTarget(QWidget& window, AppContext& context);
+
+    AppContext& context_;
+};
+
+} // namespace quillon::ui
