@@ -19,7 +19,7 @@ constexpr std::string_view kUsage =
     "Usage: quillon-batch [--image FIRST-LAST] [--strict] STEP...\n"
     "Runs the steps in the order given on one memory image (default\n"
     "00000000-0007FFFF, every byte FF). Steps:\n"
-    "  --load FILE [--window FIRST-LAST] [--offset OFFSET]\n"
+    "  --load FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
     "  --fill FIRST-LAST BYTE\n"
     "  --sum FIRST-LAST\n"
     "  --save FILE [--format BIN|HEX|S] [--range FIRST-LAST] [--record-length HEX]\n"
@@ -28,7 +28,8 @@ constexpr std::string_view kUsage =
     "  --map\n"
     "  --fill-gaps FIRST-LAST BYTE\n"
     "  --checksum FIRST-LAST --algorithm NAME [--store ADDRESS --endian BE|LE]\n"
-    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--ignore FIRST-LAST]...\n"
+    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
+    "      [--ignore FIRST-LAST]...\n"
     "      NAME CUSTOM takes --width N --poly HEX --init HEX --refin YES|NO\n"
     "      --refout YES|NO --xorout HEX (N 1 to 64, the values at most N bits)\n"
     "All numbers but N are hex, with or without 0x: addresses 1 to 8 digits,\n"
@@ -41,6 +42,8 @@ constexpr std::string_view kUsage =
     "given in any letter case. Output files are replaced without a question.\n"
     "--map prints the ranges written so far (by loads and fills), one FIRST-LAST\n"
     "a line; --fill-gaps sets the bytes of the range that nothing has written yet.\n"
+    "--as sets the format in place of the rule by name and content; ELF files\n"
+    "load only with --as ELF.\n"
     "--compare loads FILE as --load would into an image of its own and prints the\n"
     "ranges written in either that differ, one a line, then a summary line; the\n"
     "image is not changed.\n"
@@ -73,7 +76,7 @@ constexpr std::array<StepName, 10> kSteps = {{
     {"--compare", StepKind::Compare},
 }};
 
-constexpr std::array<std::string_view, 16> kStepOptions = {
+constexpr std::array<std::string_view, 17> kStepOptions = {
     "--window",    "--offset", "--format", "--range",  "--record-length", "--method",
     "--algorithm", "--store",  "--endian", "--width",  "--poly",          "--init",
     "--refin",     "--refout", "--xorout", "--ignore",
@@ -346,6 +349,19 @@ class Parser {
         return true;
     }
 
+    bool Format(std::string_view option, std::optional<LoadFormat>& out) {
+        std::string_view text;
+        if (!Value(option, "HEX, S, BIN or ELF", text)) {
+            return false;
+        }
+        out = ParseLoadFormat(text);
+        if (!out) {
+            error_ = std::string(option) + ": " + Quoted(text) + " is not HEX, S, BIN or ELF";
+            return false;
+        }
+        return true;
+    }
+
     // Once per run.
     bool FirstTime(std::string_view option, bool& seen) {
         if (seen) {
@@ -450,7 +466,14 @@ class Parser {
         load.file = std::string(file);
         bool window = false;
         bool offset = false;
+        bool as = false;
         StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--as") {
+                if (FirstTime(arg, step, as)) {
+                    Format(arg, load.as);
+                }
+                return ok();
+            }
             if (arg == "--window") {
                 RangeText range;
                 if (FirstTime(arg, step, window) && Range(arg, range)) {
@@ -481,7 +504,14 @@ class Parser {
         compare.file = std::string(file);
         bool window = false;
         bool offset = false;
+        bool as = false;
         StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--as") {
+                if (FirstTime(arg, step, as)) {
+                    Format(arg, compare.as);
+                }
+                return ok();
+            }
             if (arg == "--window") {
                 RangeText range;
                 if (FirstTime(arg, step, window) && Range(arg, range)) {

@@ -197,7 +197,12 @@ class Runner {
         const WrittenRanges& written = state_.Written;
         const std::size_t keptBefore = written.Overlaps().size();
         const std::uint64_t countBefore = written.OverlapCount();
-        LoadObjectFile(state_, sink_, values.windowFirst, values.windowLast, name);
+        const LoadNotes notes =
+            LoadObjectFileAs(state_, sink_, values.windowFirst, values.windowLast, name, step.as);
+        if (notes.elfLoadedAsBinary) {
+            Warn(step.file + " looks like an ELF file; loaded as binary (--as ELF loads its "
+                             "sections)");
+        }
         WarnOverlaps(keptBefore, written.OverlapCount() - countBefore);
         return WorkerSucceeded();
     }
@@ -210,10 +215,13 @@ class Runner {
         if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error);
         }
-        FileCompareRequest request{
-            step.file,          std::filesystem::path(step.file).filename().string(),
-            values.windowFirst, values.windowLast,
-            values.offset,      {}};
+        FileCompareRequest request;
+        request.path = step.file;
+        request.name = std::filesystem::path(step.file).filename().string();
+        request.windowFirst = values.windowFirst;
+        request.windowLast = values.windowLast;
+        request.offset = values.offset;
+        request.as = step.as;
         for (const RangeText& ignore : step.ignore) {
             RangeText range = ignore;
             AddressRange r;
