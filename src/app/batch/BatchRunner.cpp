@@ -36,14 +36,20 @@ constexpr const char* kNoRecordLength = "";
 // A load over another can overlap at every record: the first few say enough.
 constexpr std::size_t kMaxOverlapWarnings = 20;
 
-// FILE:LINE for a load (FILE alone without lines), "fill" for a fill.
-std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t line) {
+// FILE:LINE or FILE:FIRST-LAST for a load (FILE alone without lines),
+// "fill" for a fill.
+std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t firstLine,
+                       std::uint32_t lastLine) {
     const WriteSource& source = written.Source(id);
     switch (source.kind) {
     case SourceKind::Fill:
         return "fill";
     case SourceKind::File:
-        return line == 0 ? source.name : source.name + ':' + std::to_string(line);
+        if (firstLine == 0) {
+            return source.name;
+        }
+        return source.name + ':' + std::to_string(firstLine) +
+               (lastLine > firstLine ? '-' + std::to_string(lastLine) : std::string());
     case SourceKind::Operation:
         return source.name;
     }
@@ -255,9 +261,9 @@ class Runner {
         for (std::size_t i = from; i < overlaps.size() && shown < kMaxOverlapWarnings;
              ++i, ++shown) {
             const Overlap& o = overlaps[i];
-            Warn(SourceText(written, o.source, o.line) + ": " + AddressToHex(o.first) + '-' +
-                 AddressToHex(o.last) + " written before by " +
-                 SourceText(written, o.earlier, o.earlierFirstLine));
+            Warn(SourceText(written, o.source, o.firstLine, o.lastLine) + ": " +
+                 AddressToHex(o.first) + '-' + AddressToHex(o.last) + " written before by " +
+                 SourceText(written, o.earlier, o.earlierFirstLine, o.earlierLastLine));
         }
         if (count > shown) {
             Warn(std::to_string(count - shown) + " more overlap" + (count - shown == 1 ? "" : "s") +
