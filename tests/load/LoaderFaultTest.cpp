@@ -188,17 +188,20 @@ TEST_P(LoadOfAFileThatChangesWhileRead, FailsSayingTheFileChanged) {
                                  : ParallelTextTuning{std::numeric_limits<std::int64_t>::max()};
     const std::string name = c.path == Path::Binary ? "prog.bin" : "prog.hex";
     constexpr int kLines = 4096; // 64 KiB of data a turn of the 16-bit address
-    constexpr int kAttempts = 20;
+    constexpr int kAttempts = 40;
+    // A binary file is read at one go, far faster than text is decoded: it
+    // is made longer so that the change can come while it is read.
+    const int turns = c.path == Path::Binary ? 4 * 48 : 48;
+    std::string text;
+    for (int i = 0; i < turns; ++i) {
+        text += AscendingText(kLines);
+    }
     int attempt = 0;
     for (; attempt < kAttempts; ++attempt) {
         TempDir dir;
-        std::string text;
-        for (int i = 0; i < 48; ++i) {
-            text += AscendingText(kLines);
-        }
         const std::string path = dir.write(name, text);
         SharedState state;
-        ASSERT_TRUE(CreateImage(state.Buffer, 0, (std::int64_t{8} << 20) - 1));
+        ASSERT_TRUE(CreateImage(state.Buffer, 0, static_cast<std::int64_t>(text.size()) - 1));
         state.LoadFilePath = path;
         RecordingSink sink{&state};
         // Ready before the load, so that the change itself is quick.
