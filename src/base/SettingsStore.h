@@ -51,9 +51,12 @@ inline constexpr SettingKey HexGeometry{"View", "HexGeometry"};
 inline constexpr SettingKey gapfaddr{"View", "gapfaddr"};
 inline constexpr SettingKey gapladdr{"View", "gapladdr"};
 inline constexpr SettingKey gapdata{"View", "gapdata"};
+// How the Memory Map shares its height between its two tables.
+inline constexpr SettingKey MapSplitter{"View", "MapSplitter"};
 // NOLINTEND(readability-identifier-naming)
 
-inline constexpr SettingKey kView[] = {MapGeometry, HexGeometry, gapfaddr, gapladdr, gapdata};
+inline constexpr SettingKey kView[] = {MapGeometry, HexGeometry, gapfaddr,
+                                       gapladdr,    gapdata,     MapSplitter};
 
 // The Checksum dialog's fields, under a section of their own.
 // NOLINTBEGIN(readability-identifier-naming)

@@ -76,6 +76,11 @@ void FrmHexView::showAddress(std::int64_t address) {
     pichex->showAddress(address);
 }
 
+void FrmHexView::showRange(std::int64_t first, std::int64_t last) {
+    showAddress(first);
+    pichex->select(first, last);
+}
+
 // As the dump view takes its address: completed to 8 digits first, and the
 // dump view's message for an empty field or an address outside the image.
 void FrmHexView::goTo() {

@@ -24,6 +24,8 @@ class FrmHexView : public QWidget {
     void takeRange(const QString& first, const QString& last);
     // Scrolls to address (inside the image) and selects its byte.
     void showAddress(std::int64_t address);
+    // Scrolls to first and selects first..last (both inside the image).
+    void showRange(std::int64_t first, std::int64_t last);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
