@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -49,8 +50,7 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     connect(cmdgoto, &QPushButton::clicked, this, &FrmHexView::goTo);
     connect(txtgoto, &QLineEdit::returnPressed, this, &FrmHexView::goTo);
     connect(cmdcopy, &QPushButton::clicked, this, &FrmHexView::copy);
-    connect(pichex, &HexViewArea::copyRefused, this,
-            [this] { context_.messages.Inform(QStringLiteral("Selection Too Large to Copy!")); });
+    connect(pichex, &HexViewArea::copyRefused, this, &FrmHexView::refuseCopy);
 
     FileDropTarget::Install(*this, context_);
     RestoreGeometry(*this, context_.settings, keys::HexGeometry);
@@ -96,6 +96,17 @@ void FrmHexView::goTo() {
     }
     pichex->showAddress(address);
     pichex->setFocus();
+}
+
+void FrmHexView::refuseCopy() {
+    const QLocale english(QLocale::English);
+    const std::int64_t selected = pichex->selectionLast() - pichex->selectionFirst() + 1;
+    context_.messages.InformWithReason(
+        QStringLiteral("Selection Too Large to Copy!"),
+        QStringLiteral("At most %1 MiB (%2 bytes) are copied at once; the selection has %3 bytes.")
+            .arg(HexViewArea::kMaxCopyBytes >> 20)
+            .arg(english.toString(static_cast<qlonglong>(HexViewArea::kMaxCopyBytes)),
+                 english.toString(static_cast<qlonglong>(selected))));
 }
 
 void FrmHexView::copy() {

@@ -383,6 +383,28 @@ TEST_F(ViewWindows, FillGapsChecksAsBlockStoreAndFillsOnlyGaps) {
     EXPECT_NE(std::find(w.begin(), w.end(), "View/gapdata=a"), w.end());
 }
 
+// A range written throughout has nothing to fill: the dialog says so and
+// stays open, the image and the settings as they were.
+TEST_F(ViewWindows, FillGapsOverARangeWithoutGapsSaysSo) {
+    StoreBlock(state, 0x10, 0x1F, 0x55);
+    window->resetDump();
+    ui::FrmMap* map = openMap();
+    bool open = false;
+    ui::ScopedModalRunner runner([&](QDialog& dialog) {
+        Find<QLineEdit>(&dialog, "Text1")->setText("10");
+        Find<QLineEdit>(&dialog, "Text2")->setText("1f");
+        QTest::mouseClick(Find<QPushButton>(&dialog, "Command2"), Qt::LeftButton);
+        open = dialog.result() != QDialog::Accepted;
+        return dialog.result();
+    });
+    settings.writes.clear();
+    QTest::mouseClick(Find<QPushButton>(map, "cmdfillgaps"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"No gaps in 00000010-0000001F"});
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_EQ(state.Written.Ranges().size(), 1U);
+}
+
 TEST_F(ViewWindows, HexViewGoesToAnAddressAndCopiesASelection) {
     StoreBlock(state, 0x100, 0x100, 0x41);
     window->resetDump();
@@ -408,6 +430,20 @@ TEST_F(ViewWindows, HexViewGoesToAnAddressAndCopiesASelection) {
     EXPECT_EQ(area->selectionHex(), "FF 41 FF FF FF FF FF FF FF FF FF FF FF FF FF FF\nFF FF");
     QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), area->selectionHex());
+}
+
+TEST_F(ViewWindows, HexViewSaysHowMuchItCopies) {
+    ASSERT_TRUE(setRangeThroughDialog("0", "1FFFFFF"));
+    ui::FrmHexView* hex = openHex();
+    auto* area = Find<ui::HexViewArea>(hex, "pichex");
+    QApplication::clipboard()->setText("before");
+    area->select(0x10, 0x10 + ui::HexViewArea::kMaxCopyBytes);
+    QTest::mouseClick(Find<QPushButton>(hex, "cmdcopy"), Qt::LeftButton);
+    ASSERT_EQ(messages.texts(), QStringList{"Selection Too Large to Copy!"});
+    EXPECT_EQ(messages.entries.front().detail,
+              "At most 16 MiB (16,777,216 bytes) are copied at once; the selection has "
+              "16,777,217 bytes.");
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
 }
 
 TEST_F(ViewWindows, HexViewDimsUnwrittenBytes) {
