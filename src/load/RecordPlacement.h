@@ -77,6 +77,7 @@ class RecordPlacement {
     // writes matters, not only that of writes to the same bytes.
     bool Tracking() const { return written_ != nullptr; }
     std::int64_t windowFirst() const { return first_; }
+    std::int64_t windowLast() const { return last_; }
 
     // Where count bytes that the file puts at address and on land. A run
     // that starts inside the window is never outside, even without bytes, so

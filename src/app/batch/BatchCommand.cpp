@@ -1,6 +1,7 @@
 #include "app/batch/BatchCommand.h"
 
 #include "base/TextCompare.h"
+#include "entry/FormatByExtension.h"
 
 #include <algorithm>
 #include <array>
@@ -15,35 +16,45 @@ constexpr std::size_t kByteChars = 2;
 constexpr std::size_t kOffsetChars = 9; // a sign and 8 digits
 
 constexpr std::string_view kUsage =
-    "Usage: quillon-batch [--image FIRST-LAST] STEP...\n"
+    "Usage: quillon-batch [--image FIRST-LAST] [--strict] STEP...\n"
     "Runs the steps in the order given on one memory image (default\n"
     "00000000-0007FFFF, every byte FF). Steps:\n"
-    "  --load FILE [--window FIRST-LAST] [--offset OFFSET]\n"
+    "  --load FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
     "  --fill FIRST-LAST BYTE\n"
     "  --sum FIRST-LAST\n"
-    "  --save FILE --format BIN|HEX|S [--range FIRST-LAST] [--record-length HEX]\n"
+    "  --save FILE [--format BIN|HEX|S] [--range FIRST-LAST] [--record-length HEX]\n"
     "  --ysm FILE --method 8-8SUM|8-16SUM|16-16SUM [--range FIRST-LAST]\n"
     "  --dump ADDRESS\n"
     "  --map\n"
     "  --fill-gaps FIRST-LAST BYTE\n"
     "  --checksum FIRST-LAST --algorithm NAME [--store ADDRESS --endian BE|LE]\n"
-    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--ignore FIRST-LAST]...\n"
+    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
+    "      [--ignore FIRST-LAST]...\n"
     "      NAME CUSTOM takes --width N --poly HEX --init HEX --refin YES|NO\n"
     "      --refout YES|NO --xorout HEX (N 1 to 64, the values at most N bits)\n"
-    "Addresses are 1 to 8 hex digits; OFFSET is an optional sign and up to 8 hex\n"
-    "digits; BYTE and the record length are 1 or 2 hex digits. The window and the\n"
-    "ranges default to the whole image, the record length to 10. Output files are\n"
-    "replaced without a question. --map prints the ranges written so far (by\n"
-    "loads and fills), one FIRST-LAST a line; --fill-gaps sets the bytes of the\n"
-    "range that nothing has written yet. A load that writes over bytes written\n"
-    "before with other values warns on stderr. --compare loads FILE as --load\n"
-    "would into an image of its own and prints the ranges written in either that\n"
-    "differ, one a line, then a summary line; the image is not changed.\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "All numbers but N are hex, with or without 0x: addresses 1 to 8 digits,\n"
+    "OFFSET an optional sign and up to 8 digits, BYTE and the record length 1 or\n"
+    "2 digits; LAST is inclusive. An option and its value may be joined by =\n"
+    "(--load=app.hex).\n"
+    "The window and the ranges default to the whole image, the record length to\n"
+    "10. --save may leave out --format when the name ends in .hex .ihx .ihex\n"
+    "(HEX), .s .s19 .s28 .s37 .srec .mot .sx (S) or .bin (BIN). Choices may be\n"
+    "given in any letter case. Output files are replaced without a question.\n"
+    "--map prints the ranges written so far (by loads and fills), one FIRST-LAST\n"
+    "a line; --fill-gaps sets the bytes of the range that nothing has written yet.\n"
+    "--as sets the format in place of the rule by name and content; ELF files\n"
+    "load only with --as ELF.\n"
+    "--compare loads FILE as --load would into an image of its own and prints the\n"
+    "ranges written in either that differ, one a line, then a summary line; the\n"
+    "image is not changed.\n"
+    "Warnings go to stderr: a load that writes over bytes written before with\n"
+    "other values, a load that leaves bytes outside its window. --strict makes\n"
+    "any warning fail the run like a failed step.\n"
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and exit\n"
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
-    "step runs), 2 for a usage error, 3 when every step succeeded and a compare\n"
-    "found a difference.\n";
+    "step runs), 2 for a usage error (no step runs), 3 when every step succeeded\n"
+    "and a compare found a difference.\n";
 
 enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map, Checksum, Compare };
 
@@ -65,7 +76,7 @@ constexpr std::array<StepName, 10> kSteps = {{
     {"--compare", StepKind::Compare},
 }};
 
-constexpr std::array<std::string_view, 16> kStepOptions = {
+constexpr std::array<std::string_view, 17> kStepOptions = {
     "--window",    "--offset", "--format", "--range",  "--record-length", "--method",
     "--algorithm", "--store",  "--endian", "--width",  "--poly",          "--init",
     "--refin",     "--refout", "--xorout", "--ignore",
@@ -98,15 +109,33 @@ bool IsStepOption(std::string_view arg) {
     return std::find(kStepOptions.begin(), kStepOptions.end(), arg) != kStepOptions.end();
 }
 
+// A leading 0x (after the sign, where signs are allowed) is the hex that
+// every number here is anyway; it must be followed by digits.
+std::optional<std::string_view> WithoutHexPrefix(std::string_view text, bool signs,
+                                                 std::string& sign) {
+    if (signs && !text.empty() && (text.front() == '+' || text.front() == '-')) {
+        sign = std::string(1, text.front());
+        text.remove_prefix(1);
+    }
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        if (text.empty()) {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
 // What a field's key filter would have let through, folded as it folds:
 // hex digits (and, for the offset, signs), at most maxChars of them.
 std::optional<std::string> FilteredText(std::string_view text, std::size_t maxChars,
                                         bool signs = false) {
-    if (text.size() > maxChars) {
+    std::string out;
+    const std::optional<std::string_view> digits = WithoutHexPrefix(text, signs, out);
+    if (!digits || out.size() + digits->size() > maxChars) {
         return std::nullopt;
     }
-    std::string out;
-    for (char c : text) {
+    for (char c : *digits) {
         if (c >= 'a' && c <= 'f') {
             c = static_cast<char>(c - 'a' + 'A');
         }
@@ -120,6 +149,27 @@ std::optional<std::string> FilteredText(std::string_view text, std::size_t maxCh
     return out;
 }
 
+// "A, B or C".
+std::string Alternatives(std::span<const std::string_view> names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == names.size() ? " or " : ", ";
+        }
+        text += names[i];
+    }
+    return text;
+}
+
+// "--name=value" names the option before the sign; values never start with "--"
+// here, so "--" tells an option from a value.
+std::string_view OptionName(std::string_view arg) {
+    if (arg.starts_with("--")) {
+        return arg.substr(0, arg.find('='));
+    }
+    return arg;
+}
+
 std::string Quoted(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
@@ -131,29 +181,34 @@ class Parser {
     ParseResult Run() {
         ParseResult result;
         for (std::string_view a : args_) {
-            if (a == "--help" || a == "--version") {
-                result.command.action =
-                    a == "--help" ? Command::Action::Help : Command::Action::Version;
+            const std::string_view name = OptionName(a);
+            if (name == "--help" || name == "-h" || name == "--version" || name == "-V") {
+                result.command.action = name == "--help" || name == "-h" ? Command::Action::Help
+                                                                         : Command::Action::Version;
                 return result;
             }
         }
         Command& c = result.command;
-        if (More() && Peek() == "--image") {
-            imageSeen_ = true;
-            Take();
-            RangeText image;
-            if (Range("--image", image)) {
-                c.image = image;
+        while (ok() && More() && IsGlobalOption(OptionName(Peek()))) {
+            const std::string_view option = TakeOption();
+            if (option == "--image") {
+                RangeText image;
+                if (FirstTime(option, imageSeen_) && Range(option, image)) {
+                    c.image = image;
+                }
+            } else if (FirstTime(option, strictSeen_) && NoValue(option)) {
+                c.strict = true;
             }
         }
         while (ok() && More()) {
-            const std::string_view arg = Take();
-            const std::optional<StepKind> kind = StepOf(arg);
+            const std::string_view arg = Peek();
+            const std::string_view option = TakeOption();
+            const std::optional<StepKind> kind = StepOf(option);
             if (!kind) {
                 Unexpected(arg, {});
                 break;
             }
-            std::optional<Step> step = ParseStep(*kind, arg);
+            std::optional<Step> step = ParseStep(*kind, option);
             if (step) {
                 c.steps.push_back(std::move(*step));
             }
@@ -166,16 +221,43 @@ class Parser {
     }
 
   private:
+    static bool IsGlobalOption(std::string_view option) {
+        return option == "--image" || option == "--strict";
+    }
+
     bool ok() const { return error_.empty(); }
     bool More() const { return next_ < args_.size(); }
     std::string_view Peek() const { return args_[next_]; }
     std::string_view Take() { return args_[next_++]; }
 
+    // An option's name; the value joined to it with "=" is the next Value().
+    std::string_view TakeOption() {
+        const std::string_view arg = Take();
+        const std::string_view name = OptionName(arg);
+        if (name.size() < arg.size()) {
+            joined_ = arg.substr(name.size() + 1);
+        }
+        return name;
+    }
+
+    // An option that takes no value must not have one joined to it.
+    bool NoValue(std::string_view option) {
+        if (joined_) {
+            error_ = std::string(option) + " takes no value";
+            return false;
+        }
+        return true;
+    }
+
+    // arg: the argument as given, its joined value included.
     void Unexpected(std::string_view arg, std::string_view step) {
-        const std::string a(arg);
-        if (arg == "--image") {
-            error_ = imageSeen_ ? "--image given twice" : "--image must come before the steps";
-        } else if (IsStepOption(arg)) {
+        joined_.reset();
+        const std::string_view name = OptionName(arg);
+        const std::string a(name);
+        if (IsGlobalOption(name)) {
+            const bool twice = name == "--image" ? imageSeen_ : strictSeen_;
+            error_ = twice ? a + " given twice" : a + " must come before the steps";
+        } else if (IsStepOption(name)) {
             error_ = step.empty() ? a + " must follow the step it belongs to"
                                   : a + " does not belong to " + std::string(step);
         } else {
@@ -184,11 +266,50 @@ class Parser {
     }
 
     bool Value(std::string_view option, std::string_view what, std::string_view& out) {
+        if (joined_) {
+            out = *joined_;
+            joined_.reset();
+            return true;
+        }
         if (!More()) {
             error_ = std::string(option) + " needs " + std::string(what);
             return false;
         }
         out = Take();
+        return true;
+    }
+
+    // A value that must be one of names, in any letter case; index is the one
+    // it is. The error names them all. Every option whose value is a choice
+    // goes through here, so that a misspelt one is a usage error.
+    bool Choose(std::string_view option, std::span<const std::string_view> names,
+                std::size_t& index) {
+        std::string_view text;
+        if (!Value(option, Alternatives(names), text)) {
+            return false;
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (EqualsIgnoringCase(text, names[i])) {
+                index = i;
+                return true;
+            }
+        }
+        error_ = std::string(option) + ": " + Quoted(text) + " is not " + Alternatives(names);
+        return false;
+    }
+
+    // The same for a choice of the core's, named by its name function.
+    template <typename Choice, std::size_t N>
+    bool Choose(std::string_view option, const std::array<Choice, N>& choices,
+                const char* (*name)(Choice), Choice& out) {
+        std::array<std::string_view, N> names;
+        std::transform(choices.begin(), choices.end(), names.begin(),
+                       [name](Choice c) { return std::string_view(name(c)); });
+        std::size_t index = 0;
+        if (!Choose(option, names, index)) {
+            return false;
+        }
+        out = choices[index];
         return true;
     }
 
@@ -228,6 +349,29 @@ class Parser {
         return true;
     }
 
+    bool Format(std::string_view option, std::optional<LoadFormat>& out) {
+        std::string_view text;
+        if (!Value(option, "HEX, S, BIN or ELF", text)) {
+            return false;
+        }
+        out = ParseLoadFormat(text);
+        if (!out) {
+            error_ = std::string(option) + ": " + Quoted(text) + " is not HEX, S, BIN or ELF";
+            return false;
+        }
+        return true;
+    }
+
+    // Once per run.
+    bool FirstTime(std::string_view option, bool& seen) {
+        if (seen) {
+            error_ = std::string(option) + " given twice";
+            return false;
+        }
+        seen = true;
+        return true;
+    }
+
     // Once per step: true the first time an option is seen.
     bool FirstTime(std::string_view option, std::string_view step, bool& seen) {
         if (seen) {
@@ -240,11 +384,12 @@ class Parser {
 
     // The options that follow a step, up to the next step.
     template <typename Handler> void StepOptions(std::string_view step, Handler handle) {
-        while (ok() && More() && !StepOf(Peek())) {
-            const std::string_view arg = Take();
+        while (ok() && More() && !StepOf(OptionName(Peek()))) {
+            const std::string_view given = Peek();
+            const std::string_view arg = TakeOption();
             if (!handle(arg)) {
                 if (ok()) {
-                    Unexpected(arg, step);
+                    Unexpected(given, step);
                 }
                 return;
             }
@@ -270,6 +415,9 @@ class Parser {
             return fill;
         }
         case StepKind::Map:
+            if (!NoValue(step)) {
+                return std::nullopt;
+            }
             StepOptions(step, [](std::string_view) { return false; });
             return MapStep{};
         case StepKind::Sum: {
@@ -318,7 +466,14 @@ class Parser {
         load.file = std::string(file);
         bool window = false;
         bool offset = false;
+        bool as = false;
         StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--as") {
+                if (FirstTime(arg, step, as)) {
+                    Format(arg, load.as);
+                }
+                return ok();
+            }
             if (arg == "--window") {
                 RangeText range;
                 if (FirstTime(arg, step, window) && Range(arg, range)) {
@@ -349,7 +504,14 @@ class Parser {
         compare.file = std::string(file);
         bool window = false;
         bool offset = false;
+        bool as = false;
         StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--as") {
+                if (FirstTime(arg, step, as)) {
+                    Format(arg, compare.as);
+                }
+                return ok();
+            }
             if (arg == "--window") {
                 RangeText range;
                 if (FirstTime(arg, step, window) && Range(arg, range)) {
@@ -390,9 +552,8 @@ class Parser {
         bool length = false;
         StepOptions(step, [&](std::string_view arg) {
             if (arg == "--format") {
-                std::string_view text;
-                if (FirstTime(arg, step, format) && Value(arg, "BIN, HEX or S", text)) {
-                    save.format = std::string(text);
+                if (FirstTime(arg, step, format)) {
+                    Choose(arg, kObjectFormats, &ObjectFormatName, save.format);
                 }
                 return ok();
             }
@@ -412,7 +573,12 @@ class Parser {
             return false;
         });
         if (ok() && !format) {
-            error_ = "--save needs --format BIN|HEX|S";
+            if (const std::optional<ObjectFormat> byName = FormatByExtension(save.file)) {
+                save.format = *byName;
+            } else {
+                error_ = "--save needs --format BIN|HEX|S: the name " + Quoted(save.file) +
+                         " does not end in an extension that says it";
+            }
         }
         return ok() ? std::optional<Step>(save) : std::nullopt;
     }
@@ -428,10 +594,8 @@ class Parser {
         bool range = false;
         StepOptions(step, [&](std::string_view arg) {
             if (arg == "--method") {
-                std::string_view text;
-                if (FirstTime(arg, step, method) &&
-                    Value(arg, "8-8SUM, 8-16SUM or 16-16SUM", text)) {
-                    ysm.method = std::string(text);
+                if (FirstTime(arg, step, method)) {
+                    Choose(arg, kSumMethods, &SumMethodName, ysm.method);
                 }
                 return ok();
             }
@@ -549,7 +713,10 @@ class Parser {
 
     // A value of at most width bits, in hex.
     bool CrcValue(std::string_view option, std::string_view text, int width, std::uint64_t& out) {
-        const std::optional<std::uint64_t> value = ParseCrcValue(text, width);
+        std::string noSign;
+        const std::optional<std::string_view> digits = WithoutHexPrefix(text, false, noSign);
+        const std::optional<std::uint64_t> value =
+            digits ? ParseCrcValue(*digits, width) : std::nullopt;
         if (!value) {
             error_ = std::string(option) + ": " + Quoted(text) +
                      " is not 1 to 16 hex digits of at most " + std::to_string(width) + " bits";
@@ -590,6 +757,8 @@ class Parser {
     std::span<const std::string_view> args_;
     std::size_t next_ = 0;
     bool imageSeen_ = false;
+    bool strictSeen_ = false;
+    std::optional<std::string_view> joined_; // the value after "=" of the option just taken
     std::string error_;
 };
 

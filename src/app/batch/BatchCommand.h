@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/FieldChecks.h"
+#include "load/ObjectFileLoader.h"
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
 
@@ -13,6 +14,10 @@
 
 namespace quillon::batch {
 
+// Every choice (a format, a method, an algorithm, a byte order) is resolved
+// when the command line is read, so that a misspelt one is a usage error before
+// any step has written a file.
+//
 // The steps hold field texts as they would stand in the dialogs' fields: the command line
 // accepts exactly what the fields' key filters let through (hex digits folded
 // to upper case, at most as many characters as the field takes), so that every
@@ -22,6 +27,7 @@ struct LoadStep {
     std::string file;
     std::optional<RangeText> window; // the whole image when absent
     std::optional<std::string> offset;
+    std::optional<LoadFormat> as; // by name and content when absent
 };
 
 // A second image loaded from file as --load loads it, compared with the
@@ -30,6 +36,7 @@ struct CompareStep {
     std::string file;
     std::optional<RangeText> window;
     std::optional<std::string> offset;
+    std::optional<LoadFormat> as;
     std::vector<RangeText> ignore;
 };
 
@@ -50,14 +57,14 @@ struct SumStep {
 
 struct SaveStep {
     std::string file;
-    std::string format; // checked when the step runs, as the dialog checks it
+    ObjectFormat format = ObjectFormat::Binary; // given, or what the name's extension says
     std::optional<RangeText> range;
     std::string recordLength = "10";
 };
 
 struct YsmStep {
     std::string file;
-    std::string method;
+    SumMethod method = SumMethod::Sum8_8;
     std::optional<RangeText> range;
 };
 
@@ -81,18 +88,22 @@ struct Command {
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
     std::optional<RangeText> image; // 00000000-0007FFFF when absent
+    bool strict = false;            // a warning fails the run as a failed step does
     std::vector<Step> steps;
 };
 
 struct ParseResult {
     Command command;
-    std::string error; // what is wrong with the command line; empty when nothing
+    std::string error; // what is wrong with the command line, one line; empty when nothing
 };
 
 // args: the arguments after the program name.
 ParseResult ParseCommandLine(std::span<const std::string_view> args);
 
-// The text --help prints and a usage error ends with.
+// The text --help prints.
 std::string_view UsageText();
+
+// What follows a usage error's line.
+inline constexpr std::string_view kTryHelp = "Try 'quillon-batch --help'.";
 
 } // namespace quillon::batch

@@ -113,6 +113,7 @@ class Runner {
     Runner(std::ostream& out, std::ostream& err) : out_(out), err_(err), sink_(out, err) {}
 
     int Run(const Command& command) {
+        strict_ = command.strict;
         if (!CreateTheImage(command)) {
             return kExitStepFailed;
         }
@@ -122,11 +123,23 @@ class Runner {
             if (!std::visit([this](const auto& s) { return Do(s); }, command.steps[i])) {
                 return kExitStepFailed;
             }
+            if (strict_ && warned_) {
+                Failure("--strict: stopped after a warning");
+                return kExitStepFailed;
+            }
         }
         return differed_ ? kExitDifferent : kExitSuccess;
     }
 
   private:
+    // Every warning of the run goes through here: "quillon-batch: warning: TEXT".
+    // Under --strict the run ends after the step that warned, as if it had failed.
+    void Warn(std::string_view text) {
+        out_.flush();
+        err_ << kProgram << ": warning: " << text << '\n';
+        warned_ = true;
+    }
+
     bool CreateTheImage(const Command& command) {
         stepOption_ = "--image";
         if (!command.image) {
@@ -178,7 +191,12 @@ class Runner {
         const WrittenRanges& written = state_.Written;
         const std::size_t keptBefore = written.Overlaps().size();
         const std::uint64_t countBefore = written.OverlapCount();
-        LoadObjectFile(state_, sink_, values.windowFirst, values.windowLast, name);
+        const LoadNotes notes =
+            LoadObjectFileAs(state_, sink_, values.windowFirst, values.windowLast, name, step.as);
+        if (notes.elfLoadedAsBinary) {
+            Warn(step.file + " looks like an ELF file; loaded as binary (--as ELF loads its "
+                             "sections)");
+        }
         WarnOverlaps(keptBefore, written.OverlapCount() - countBefore);
         return WorkerSucceeded();
     }
@@ -191,10 +209,13 @@ class Runner {
         if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error);
         }
-        FileCompareRequest request{
-            step.file,          std::filesystem::path(step.file).filename().string(),
-            values.windowFirst, values.windowLast,
-            values.offset,      {}};
+        FileCompareRequest request;
+        request.path = step.file;
+        request.name = std::filesystem::path(step.file).filename().string();
+        request.windowFirst = values.windowFirst;
+        request.windowLast = values.windowLast;
+        request.offset = values.offset;
+        request.as = step.as;
         for (const RangeText& ignore : step.ignore) {
             RangeText range = ignore;
             AddressRange r;
@@ -224,20 +245,19 @@ class Runner {
         if (count == 0) {
             return;
         }
-        out_.flush();
         const WrittenRanges& written = state_.Written;
         const std::vector<Overlap>& overlaps = written.Overlaps();
         std::uint64_t shown = 0;
         for (std::size_t i = from; i < overlaps.size() && shown < kMaxOverlapWarnings;
              ++i, ++shown) {
             const Overlap& o = overlaps[i];
-            err_ << kProgram << ": warning: " << SourceText(written, o.source, o.line) << ": "
-                 << AddressToHex(o.first) << '-' << AddressToHex(o.last) << " written before by "
-                 << SourceText(written, o.earlier, o.earlierFirstLine) << '\n';
+            Warn(SourceText(written, o.source, o.line) + ": " + AddressToHex(o.first) + '-' +
+                 AddressToHex(o.last) + " written before by " +
+                 SourceText(written, o.earlier, o.earlierFirstLine));
         }
         if (count > shown) {
-            err_ << kProgram << ": warning: " << count - shown << " more overlap"
-                 << (count - shown == 1 ? "" : "s") << " not shown\n";
+            Warn(std::to_string(count - shown) + " more overlap" + (count - shown == 1 ? "" : "s") +
+                 " not shown");
         }
     }
 
@@ -305,7 +325,7 @@ class Runner {
     bool Do(const SaveStep& step) {
         SaveValues values;
         if (!CheckSave({SaveRange(step.range), step.recordLength, step.file,
-                        FileTypeName(FileType::ObjectOnly), step.format,
+                        FileTypeName(FileType::ObjectOnly), ObjectFormatName(step.format),
                         SumMethodName(SumMethod::Sum8_8)},
                        values)) {
             return false;
@@ -328,7 +348,7 @@ class Runner {
         SaveValues values;
         if (!CheckSave({SaveRange(step.range), kNoRecordLength, step.file,
                         FileTypeName(FileType::SumOnly), ObjectFormatName(ObjectFormat::Binary),
-                        step.method},
+                        SumMethodName(step.method)},
                        values)) {
             return false;
         }
@@ -385,6 +405,8 @@ class Runner {
     bool differed_ = false;
     std::size_t stepNumber_ = 0;
     const char* stepOption_ = "";
+    bool strict_ = false;
+    bool warned_ = false;
 };
 
 } // namespace
@@ -406,7 +428,7 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err) {
 int RunBatch(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.error.empty()) {
-        err << kProgram << ": " << parsed.error << '\n' << UsageText();
+        err << kProgram << ": " << parsed.error << '\n' << kTryHelp << '\n';
         return kExitUsage;
     }
     return RunCommand(parsed.command, out, err);

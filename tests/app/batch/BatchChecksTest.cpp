@@ -142,29 +142,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     FileSave, BatchFieldCheck,
-    ::testing::Values(
-        ROW("first_empty", "FirstAddress Error! (step 1, --save)", "--save", "@o.hex", "--format",
-            "HEX", "--range", "-1"),
-        ROW("last_empty", "LastAddress Error! (step 1, --save)", "--save", "@o.hex", "--format",
-            "HEX", "--range", "0-"),
-        ROW("order_before_record_length", "Address Error! (step 1, --save)", "--save", "@o.hex",
-            "--format", "HEX", "--range", "1000-FFF", "--record-length", ""),
-        ROW("record_length_zero", "RecordLength Error! (step 1, --save)", "--save", "@o.hex",
-            "--format", "HEX", "--record-length", "0"),
-        ROW("record_length_empty_for_s", "RecordLength Error! (step 1, --save)", "--save", "@o.s",
-            "--format", "s", "--record-length", ""),
-        // Any format but BIN needs a record length, also one that is no format.
-        ROW("record_length_before_format", "RecordLength Error! (step 1, --save)", "--save", "@o",
-            "--format", "Q", "--record-length", "00"),
-        ROW("first_outside", "FirstAddress Error! (step 1, --save)", "--save", "@o.hex", "--format",
-            "HEX", "--range", "80000-80000"),
-        ROW("last_outside_before_name", "LastAddress Error! (step 1, --save)", "--save", "",
-            "--format", "HEX", "--range", "0-80000"),
-        ROW("no_file_name", "Enter or Select File Name! (step 1, --save)", "--save", "", "--format",
-            "HEX"),
-        ROW("unknown_format", "Format Error! (step 1, --save)", "--save", "@o", "--format", "ELF"),
-        ROW("record_too_long_for_s1", "Record Length Error!", "--save", "@o.s", "--format", "S",
-            "--record-length", "FD")),
+    ::testing::Values(ROW("first_empty", "FirstAddress Error! (step 1, --save)", "--save", "@o.hex",
+                          "--format", "HEX", "--range", "-1"),
+                      ROW("last_empty", "LastAddress Error! (step 1, --save)", "--save", "@o.hex",
+                          "--format", "HEX", "--range", "0-"),
+                      ROW("order_before_record_length", "Address Error! (step 1, --save)", "--save",
+                          "@o.hex", "--format", "HEX", "--range", "1000-FFF", "--record-length",
+                          ""),
+                      ROW("record_length_zero", "RecordLength Error! (step 1, --save)", "--save",
+                          "@o.hex", "--format", "HEX", "--record-length", "0"),
+                      ROW("record_length_empty_for_s", "RecordLength Error! (step 1, --save)",
+                          "--save", "@o.s", "--format", "s", "--record-length", ""),
+                      ROW("first_outside", "FirstAddress Error! (step 1, --save)", "--save",
+                          "@o.hex", "--format", "HEX", "--range", "80000-80000"),
+                      ROW("last_outside_before_name", "LastAddress Error! (step 1, --save)",
+                          "--save", "", "--format", "HEX", "--range", "0-80000"),
+                      ROW("no_file_name", "Enter or Select File Name! (step 1, --save)", "--save",
+                          "", "--format", "HEX"),
+                      ROW("record_too_long_for_s1", "Record Length Error!", "--save", "@o.s",
+                          "--format", "S", "--record-length", "FD")),
     RowName{});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,9 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ROW("last_outside", "LastAddress Error! (step 1, --ysm)", "--ysm", "@o.ysm",
                           "--method", "8-8SUM", "--range", "0-80000"),
                       ROW("no_file_name", "Enter or Select File Name! (step 1, --ysm)", "--ysm", "",
-                          "--method", "8-8SUM"),
-                      ROW("unknown_method", "YSM File Format Error! (step 1, --ysm)", "--ysm",
-                          "@o.ysm", "--method", "32SUM")),
+                          "--method", "8-8SUM")),
     RowName{});
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include "app/batch/BatchTestSupport.h"
 #include "support/RowName.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -45,14 +46,14 @@ TEST(BatchCommand, OptionsBelongToTheStepBeforeThem) {
     EXPECT_EQ(b.offset, "-1A0");
 
     const auto& c = std::get<batch::SaveStep>(r.command.steps[2]);
-    EXPECT_EQ(c.format, "hex"); // checked as the dialog checks it, when the step runs
+    EXPECT_EQ(c.format, ObjectFormat::IntelHex); // any letter case names the choice
     EXPECT_EQ(c.recordLength, "20");
     EXPECT_FALSE(c.range);
 
     const auto& d = std::get<batch::YsmStep>(r.command.steps[3]);
     ASSERT_TRUE(d.range);
     EXPECT_EQ(d.range->first, "10000");
-    EXPECT_EQ(d.method, "16-16sum");
+    EXPECT_EQ(d.method, SumMethod::Sum16_16);
 }
 
 TEST(BatchCommand, RecordLengthDefaultsToTen) {
@@ -71,7 +72,55 @@ TEST(BatchCommand, EmptyFieldsAreLeftToTheDialogChecks) {
 
 TEST(BatchCommand, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(Parse({"--bogus", "--help"}).command.action, Command::Action::Help);
+    EXPECT_EQ(Parse({"--bogus", "-h"}).command.action, Command::Action::Help);
     EXPECT_EQ(Parse({"--dump", "0", "--version"}).command.action, Command::Action::Version);
+    EXPECT_EQ(Parse({"--save", "x", "--format", "ihex", "-V"}).command.action,
+              Command::Action::Version);
+}
+
+// The short forms users of other tools type read as the long ones: 0x before
+// any hex number, "=" joining a value, the format a save name's extension says.
+TEST(BatchCommand, PrefixJoinedAndExtensionFormsReadAsTheLongForms) {
+    const ParseResult r = Parse({"--strict", "--image=0x08000000-0x0800FFFF", "--load=a.hex",
+                                 "--window=0X08000000-0x08007fff", "--offset=-0x1a0", "--fill",
+                                 "0x08000000-0x0800000F", "0xff", "--save", "out.S19",
+                                 "--record-length=0x20", "--dump=0x08000000", "--ysm", "x.ysm",
+                                 "--method=8-16sum", "--checksum=0x08000000-0x0800000F",
+                                 "--algorithm=crc-32/bzip2", "--store=0x08000010", "--endian=be"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.command.strict);
+    ASSERT_TRUE(r.command.image);
+    EXPECT_EQ(r.command.image->first, "08000000");
+    ASSERT_EQ(r.command.steps.size(), 6U);
+    const auto& load = std::get<batch::LoadStep>(r.command.steps[0]);
+    EXPECT_EQ(load.file, "a.hex");
+    EXPECT_EQ(load.window->last, "08007FFF");
+    EXPECT_EQ(load.offset, "-1A0");
+    EXPECT_EQ(std::get<batch::FillStep>(r.command.steps[1]).data, "FF");
+    const auto& save = std::get<batch::SaveStep>(r.command.steps[2]);
+    EXPECT_EQ(save.format, ObjectFormat::SRecord);
+    EXPECT_EQ(save.recordLength, "20");
+    EXPECT_EQ(std::get<batch::DumpStep>(r.command.steps[3]).address, "08000000");
+    EXPECT_EQ(std::get<batch::YsmStep>(r.command.steps[4]).method, SumMethod::Sum8_16);
+    const auto& sum = std::get<batch::ChecksumStep>(r.command.steps[5]);
+    EXPECT_EQ(sum.store, "08000010");
+    EXPECT_EQ(sum.order, ByteOrder::BigEndian);
+    EXPECT_EQ(std::string(sum.algorithm.name), "CRC-32/BZIP2");
+
+    // A value may hold "=" itself; only the first one joins.
+    const ParseResult eq = Parse({"--load=a=b.hex", "--save", "c.bin"});
+    ASSERT_EQ(eq.error, "");
+    EXPECT_EQ(std::get<batch::LoadStep>(eq.command.steps[0]).file, "a=b.hex");
+    EXPECT_EQ(std::get<batch::SaveStep>(eq.command.steps[1]).format, ObjectFormat::Binary);
+}
+
+TEST(BatchCommand, CustomValuesTakeTheHexPrefix) {
+    const ParseResult r =
+        Parse({"--checksum", "0-F", "--algorithm", "CUSTOM", "--width", "16", "--poly=0x1021",
+               "--init", "0XFFFF", "--refin", "no", "--refout", "No", "--xorout", "0x0"});
+    ASSERT_EQ(r.error, "");
+    const auto& sum = std::get<batch::ChecksumStep>(r.command.steps[0]);
+    EXPECT_EQ(ChecksumWidth(sum.algorithm), 16);
 }
 
 struct UsageCase {
@@ -86,13 +135,25 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 
 class BatchUsageError : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(BatchUsageError, ExitsWithStatusTwoAndTheUsage) {
+// Each row also holds a step that would write a file before the faulty one:
+// a usage error runs no step at all.
+TEST_P(BatchUsageError, ExitsWithStatusTwoOneLineAndNothingWritten) {
     TempDir dir;
-    const BatchRun run = RunBatchArgs(dir, GetParam().args);
+    std::vector<std::string> args = GetParam().args;
+    const std::vector<std::string> steps = {"--load", "--fill", "--sum",       "--save",    "--ysm",
+                                            "--dump", "--map",  "--fill-gaps", "--checksum"};
+    const auto firstStep = std::find_if(args.begin(), args.end(), [&](const std::string& a) {
+        return std::find(steps.begin(), steps.end(), a.substr(0, a.find('='))) != steps.end();
+    });
+    if (firstStep != args.end()) {
+        const std::vector<std::string> before = {"--save", "@early.bin"};
+        args.insert(firstStep, before.begin(), before.end());
+    }
+    const BatchRun run = RunBatchArgs(dir, args);
     EXPECT_EQ(run.status, batch::kExitUsage);
-    EXPECT_EQ(run.firstErrLine(), "quillon-batch: " + GetParam().error);
-    EXPECT_NE(run.err.find(batch::UsageText()), std::string::npos);
+    EXPECT_EQ(run.err, "quillon-batch: " + GetParam().error + "\nTry 'quillon-batch --help'.\n");
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
 const std::string kNotRange = " is not FIRST-LAST with addresses of 1 to 8 hex digits";
@@ -102,6 +163,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"nothing", {}, "no step given"},
         UsageCase{"image_only", {"--image", "0-FF"}, "no step given"},
+        UsageCase{"bad_format",
+                  {"--save", "f", "--format", "ihex"},
+                  "--format: 'ihex' is not BIN, HEX or S"},
+        UsageCase{"bad_method",
+                  {"--ysm", "f", "--method", "CRC"},
+                  "--method: 'CRC' is not 8-8SUM, 8-16SUM or 16-16SUM"},
+        UsageCase{"strict_after_a_step",
+                  {"--dump", "0", "--strict"},
+                  "--strict must come before the steps"},
+        UsageCase{"strict_twice", {"--strict", "--strict", "--dump", "0"}, "--strict given twice"},
+        UsageCase{
+            "strict_with_a_value", {"--strict=yes", "--dump", "0"}, "--strict takes no value"},
+        UsageCase{"map_with_a_joined_value", {"--map=1"}, "--map takes no value"},
+        UsageCase{"unknown_short_option", {"--dump", "0", "-x"}, "unknown argument '-x'"},
+        UsageCase{
+            "unknown_joined_option", {"--dump", "0", "--bogus=1"}, "unknown argument '--bogus=1'"},
+        UsageCase{"joined_option_of_another_step",
+                  {"--dump", "0", "--window=0-FF"},
+                  "--window does not belong to --dump"},
+        UsageCase{"hex_prefix_without_digits",
+                  {"--dump", "0x"},
+                  "--dump: '0x' is not ADDRESS, 1 to 8 hex digits"},
+        UsageCase{"hex_prefix_and_nine_digits",
+                  {"--sum", "0-0x123456789"},
+                  "--sum: '0-0x123456789'" + kNotRange},
+
         UsageCase{"image_after_a_step",
                   {"--dump", "0", "--image", "0-FF"},
                   "--image must come before the steps"},
@@ -109,7 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--image", "0-FF", "--image", "0-FF", "--dump", "0"},
                   "--image given twice"},
         UsageCase{"unknown_option", {"--dump", "0", "--bogus"}, "unknown argument '--bogus'"},
-        UsageCase{"joined_value", {"--dump=0"}, "unknown argument '--dump=0'"},
         UsageCase{"missing_file", {"--load"}, "--load needs FILE"},
         UsageCase{"missing_byte", {"--fill", "0-FF"}, "--fill needs BYTE, 1 or 2 hex digits"},
         UsageCase{"byte_of_three_digits",
@@ -125,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
             "address_of_nine_digits", {"--sum", "0-123456789"}, "--sum: '0-123456789'" + kNotRange},
         UsageCase{"address_not_hex", {"--sum", "0-FG"}, "--sum: '0-FG'" + kNotRange},
         UsageCase{"dump_address_not_hex",
-                  {"--dump", "0x10"},
-                  "--dump: '0x10' is not ADDRESS, 1 to 8 hex digits"},
+                  {"--dump", "10h"},
+                  "--dump: '10h' is not ADDRESS, 1 to 8 hex digits"},
         UsageCase{"offset_too_long",
                   {"--load", "f", "--offset", "+123456789"},
                   "--offset: '+123456789' is not OFFSET, an optional sign and up to 8 hex "
@@ -149,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"option_twice",
                   {"--load", "f", "--window", "0-1", "--window", "0-1"},
                   "--window given twice for one --load"},
-        UsageCase{"save_without_format", {"--save", "f"}, "--save needs --format BIN|HEX|S"},
+        UsageCase{"save_without_format",
+                  {"--save", "f.dat"},
+                  "--save needs --format BIN|HEX|S: the name 'f.dat' does not end in an "
+                  "extension that says it"},
         UsageCase{"ysm_without_method",
                   {"--ysm", "f", "--range", "0-F"},
                   "--ysm needs --method 8-8SUM|8-16SUM|16-16SUM"},

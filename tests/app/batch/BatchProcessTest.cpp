@@ -38,7 +38,7 @@ TEST(BatchProcess, ExitStatusesAndStreams) {
     const ProcessResult usage = RunProcess({kProgram});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.out, "");
-    EXPECT_EQ(usage.err, "quillon-batch: no step given\n" + std::string(batch::UsageText()));
+    EXPECT_EQ(usage.err, "quillon-batch: no step given\nTry 'quillon-batch --help'.\n");
 
     const ProcessResult help = RunProcess({kProgram, "--help"});
     EXPECT_EQ(help.status, 0);

@@ -229,6 +229,57 @@ TEST_F(BatchRunTest, OnlyTheFileNameChoosesTheFormatNotItsDirectory) {
     EXPECT_EQ(run.out.substr(0, 14), "00000000  3A30"); // ":0"
 }
 
+// A warning fails the run under --strict: the step that warned is done, the
+// later ones do not run; without --strict the same run succeeds.
+TEST_F(BatchRunTest, StrictTurnsAWarningIntoAFailure) {
+    dir.write("other.hex", IntelHexLine(0, 0x1002, "AA") + "\r\n:00000001FF\r\n");
+    const std::vector<std::string> steps = {"--load", "@prog.hex", "--load", "@other.hex",
+                                            "--save", "@out.bin",  "--sum",  "1000-1003"};
+    const BatchRun lenient = Run(steps);
+    EXPECT_EQ(lenient.status, batch::kExitSuccess) << lenient.err;
+    ASSERT_EQ(lenient.firstErrLine().rfind("quillon-batch: warning: ", 0), 0U) << lenient.err;
+    std::filesystem::remove(dir.file("out.bin"));
+
+    std::vector<std::string> strict = {"--strict"};
+    strict.insert(strict.end(), steps.begin(), steps.end());
+    const BatchRun run = Run(strict);
+    EXPECT_EQ(run.status, batch::kExitStepFailed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, lenient.err + "quillon-batch: --strict: stopped after a warning (step 2, "
+                                     "--load)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.bin")));
+}
+
+// The forms other tools' users type (0x, "=", the format by the extension)
+// write what the long forms write, byte for byte.
+TEST_F(BatchRunTest, ShortFormsWriteWhatTheLongFormsWrite) {
+    const auto files = [&](const std::string& tag, bool shortForms) {
+        const std::string hex = "@" + tag + ".hex";
+        const std::string srec = "@" + tag + ".srec";
+        const std::string bin = "@" + tag + ".bin";
+        const BatchRun run =
+            shortForms
+                ? Run({"--image=0x0-0x1FFF", "--load=" + dir.file("prog.hex"), "--offset=+0x10",
+                       "--fill", "0x1800-0x180F", "0x5a", "--save", hex, "--range=0x1000-0x1FFF",
+                       "--record-length=0x20", "--save=" + dir.file(tag + ".srec"), "--save", bin,
+                       "--range=0x1000-0x101F"})
+                : Run({"--image",  "0-1FFF",  "--load",    "@prog.hex",
+                       "--offset", "+10",     "--fill",    "1800-180F",
+                       "5A",       "--save",  hex,         "--format",
+                       "HEX",      "--range", "1000-1FFF", "--record-length",
+                       "20",       "--save",  srec,        "--format",
+                       "S",        "--save",  bin,         "--format",
+                       "BIN",      "--range", "1000-101F"});
+        EXPECT_EQ(run.status, batch::kExitSuccess) << run.err;
+        return ReadFileBytes(dir.file(tag + ".hex")) + "|" +
+               ReadFileBytes(dir.file(tag + ".srec")) + "|" + ReadFileBytes(dir.file(tag + ".bin"));
+    };
+    const std::string longForms = files("long", false);
+    EXPECT_EQ(files("short", true), longForms);
+    EXPECT_NE(longForms.find(":20100000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF12345678"),
+              std::string::npos);
+}
+
 TEST_F(BatchRunTest, HelpAndVersionPrintToStdout) {
     const BatchRun help = Run({"--help"});
     EXPECT_EQ(help.status, batch::kExitSuccess);
@@ -237,6 +288,8 @@ TEST_F(BatchRunTest, HelpAndVersionPrintToStdout) {
     EXPECT_EQ(version.status, batch::kExitSuccess);
     EXPECT_EQ(version.out.rfind("quillon-batch ", 0), 0U);
     EXPECT_EQ(help.err + version.err, "");
+    EXPECT_EQ(Run({"-h"}).out, help.out);
+    EXPECT_EQ(Run({"-V"}).out, version.out);
 }
 
 // The example of docs/batch.md: a real firmware's CRC-32/STM32 stored in

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "entry/Choices.h"
+
+#include <optional>
+#include <string_view>
+
+namespace quillon {
+
+// The object file format a file name's extension says, in any letter case:
+// .hex .ihx .ihex are Intel HEX; .s .s19 .s28 .s37 .srec .mot .sx S-records;
+// .bin binary. Nothing for other names and names without an extension. Only
+// the last component of a path counts, so "dir.hex/out" says nothing.
+std::optional<ObjectFormat> FormatByExtension(std::string_view fileName);
+
+} // namespace quillon
