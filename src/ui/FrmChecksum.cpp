@@ -210,6 +210,13 @@ void FrmChecksum::open(AppContext& context) {
     RunModal(dialog);
 }
 
+void FrmChecksum::openForRange(AppContext& context, const QString& first, const QString& last) {
+    FrmChecksum dialog(context, &context.mainWindow);
+    dialog.Text1->setText(first);
+    dialog.Text2->setText(last);
+    RunModal(dialog);
+}
+
 std::optional<ChecksumAlgorithm> FrmChecksum::takeAlgorithm() {
     const std::string name = ToStd(Combo1->currentText());
     if (name != kCustomChecksumName) {
