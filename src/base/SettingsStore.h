@@ -95,6 +95,9 @@ inline constexpr RangeKeys kFollowImageRange[] = {
     {ChecksumFirst, ChecksumLast},
     {gapfaddr, gapladdr},
 };
+// Tools -> Watch Files, on or off.
+// NOLINTNEXTLINE(readability-identifier-naming)
+inline constexpr SettingKey WatchFiles{"Tools", "WatchFiles"};
 } // namespace keys
 
 // A per-user store of texts by (application, section, key). Values are kept
