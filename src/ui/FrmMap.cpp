@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
@@ -50,6 +51,8 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     tblranges = Table("tblranges", ranges_);
     lbloverlaps = Named(new QLabel(QStringLiteral("Overlaps")), "lbloverlaps");
     tbloverlaps = Table("tbloverlaps", overlaps_);
+    lbloverlapsshown = Named(new QLabel, "lbloverlapsshown");
+    lbloverlapsshown->hide();
     lblsummary = Named(new QLabel, "lblsummary");
     cmdfillgaps = Named(new QPushButton(QStringLiteral("Fill Gaps")), "cmdfillgaps");
 
@@ -59,6 +62,7 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     layout->addWidget(tblranges, 2);
     layout->addWidget(lbloverlaps);
     layout->addWidget(tbloverlaps, 1);
+    layout->addWidget(lbloverlapsshown);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblsummary, 1);
     bottom->addWidget(cmdfillgaps);
@@ -102,6 +106,19 @@ QString FrmMap::summaryText() const {
            count(written.OverlapCount(), "overlap", "overlaps");
 }
 
+QString FrmMap::overlapsShownText() const {
+    const WrittenRanges& written = context_.state.Written;
+    const std::size_t kept = written.Overlaps().size();
+    if (kept == written.OverlapCount()) {
+        return {};
+    }
+    const QLocale grouped(QLocale::English);
+    return QStringLiteral("%1 of %2 overlaps shown: each load keeps its first %3")
+        .arg(grouped.toString(static_cast<qulonglong>(kept)),
+             grouped.toString(static_cast<qulonglong>(written.OverlapCount())),
+             grouped.toString(static_cast<qulonglong>(WrittenRanges::kMaxOverlaps)));
+}
+
 void FrmMap::refresh() {
     // A closed window is read again when it opens.
     if (!isVisible()) {
@@ -110,6 +127,9 @@ void FrmMap::refresh() {
     ranges_->reset();
     overlaps_->reset();
     lblsummary->setText(summaryText());
+    const QString shown = overlapsShownText();
+    lbloverlapsshown->setText(shown);
+    lbloverlapsshown->setVisible(!shown.isEmpty());
     picmap->update();
 }
 

@@ -25,6 +25,9 @@ class FrmMap : public QWidget {
     // Reads the image's written ranges again.
     void refresh();
     QString summaryText() const;
+    // Where fewer overlaps are listed than were found: how many and why;
+    // empty when every one is listed.
+    QString overlapsShownText() const;
 
   signals:
     // The user picked a range, on the bar or in a table.
@@ -45,6 +48,7 @@ class FrmMap : public QWidget {
     QTableView* tblranges = nullptr;
     QLabel* lbloverlaps = nullptr;
     QTableView* tbloverlaps = nullptr;
+    QLabel* lbloverlapsshown = nullptr;
     QLabel* lblsummary = nullptr;
     QPushButton* cmdfillgaps = nullptr;
 };
