@@ -31,9 +31,12 @@ void StoreBlock(SharedState& state, std::int64_t first, std::int64_t last, int d
     const SourceId source = FillSource(state.Written, kBlockStoreSource);
     ForEachRun(state.Buffer, first, last,
                [&](std::int64_t a, std::int64_t b) { state.Written.MarkWritten(a, b, source); });
+    state.Steps.Add(LoggedBlockStore{first, last, data});
 }
 
 std::int64_t FillGaps(SharedState& state, std::int64_t first, std::int64_t last, int data) {
+    // A step even when it finds no gap: made again over other files, it may.
+    state.Steps.Add(LoggedFillGaps{first, last, data});
     // The source is added only once there was a gap to fill.
     WrittenRanges& written = state.Written;
     const SourceId source = written.NextSource();

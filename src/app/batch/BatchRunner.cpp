@@ -8,6 +8,7 @@
 #include "image/SharedState.h"
 #include "load/ObjectFileLoader.h"
 #include "save/Writers.h"
+#include "steps/CommandPrinter.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "sums/FillGaps.h"
@@ -133,6 +134,9 @@ class Runner {
                 Failure("--strict: stopped after a warning");
                 return kExitStepFailed;
             }
+        }
+        if (command.printCommand) {
+            out_ << CommandOf(state_.Steps);
         }
         return differed_ ? kExitDifferent : kExitSuccess;
     }
@@ -399,7 +403,7 @@ class Runner {
         out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
              << ChecksumText(value, width) << '\n';
         if (step.store) {
-            StoreChecksum(state_, storeAddress, value, width, step.order, r.first, r.last);
+            StoreChecksum(state_, storeAddress, value, algorithm, step.order, r.first, r.last);
         }
         return true;
     }
