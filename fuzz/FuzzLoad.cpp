@@ -161,14 +161,18 @@ void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view f
             Violation("a written range lies outside the window or out of order");
         }
     }
-    state.Written.ForEachGap(state.Buffer.First + w.first, state.Buffer.First + w.last,
-                             [&](std::int64_t first, std::int64_t last) {
-                                 const std::int64_t at = first - state.Buffer.First;
-                                 if (std::memcmp(bytes + at, before + at,
-                                                 static_cast<std::size_t>(last - first + 1)) != 0) {
-                                     Violation("a byte the load changed is not marked written");
-                                 }
-                             });
+    const auto unchangedGap = [&](std::int64_t from, std::int64_t to) { // indices
+        if (from <= to && std::memcmp(bytes + from, before + from,
+                                      static_cast<std::size_t>(to - from + 1)) != 0) {
+            Violation("a byte the load changed is not marked written");
+        }
+    };
+    std::int64_t next = w.first;
+    for (const WrittenRange& r : ranges) {
+        unchangedGap(next, r.first - state.Buffer.First - 1);
+        next = r.last - state.Buffer.First + 1;
+    }
+    unchangedGap(next, w.last);
     if (sink.count > 1) {
         Violation("more than one message");
     }
