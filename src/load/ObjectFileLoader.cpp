@@ -1,7 +1,9 @@
 #include "load/ObjectFileLoader.h"
 
+#include "base/TextCompare.h"
 #include "entry/Choices.h"
 #include "load/BinaryReader.h"
+#include "load/ElfReader.h"
 #include "load/IntelHexReader.h"
 #include "load/LineReader.h"
 #include "load/LoadContext.h"
@@ -78,6 +80,24 @@ bool FormatByContent(int fd, ObjectFormat& format, int& error) {
     return true;
 }
 
+bool StartsWithElfMagic(int fd) {
+    char head[4];
+    return pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+           HasElfMagic(head, sizeof head);
+}
+
+LoadFormat FromObjectFormat(ObjectFormat format) {
+    switch (format) {
+    case ObjectFormat::Binary:
+        return LoadFormat::Binary;
+    case ObjectFormat::IntelHex:
+        return LoadFormat::IntelHex;
+    case ObjectFormat::SRecord:
+        return LoadFormat::SRecord;
+    }
+    return LoadFormat::Binary;
+}
+
 } // namespace
 
 std::string_view FileExtension(std::string_view fileName) {
@@ -85,8 +105,26 @@ std::string_view FileExtension(std::string_view fileName) {
     return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
 }
 
+std::optional<LoadFormat> ParseLoadFormat(std::string_view text) {
+    if (EqualsIgnoringCase(text, "ELF")) {
+        return LoadFormat::Elf;
+    }
+    if (const std::optional<ObjectFormat> f = ParseObjectFormat(text)) {
+        return FromObjectFormat(*f);
+    }
+    return std::nullopt;
+}
+
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName) {
+    LoadObjectFileAs(state, sink, windowFirst, windowLast, fileName, std::nullopt);
+}
+
+namespace {
+
+LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                 std::int64_t windowLast, std::string_view fileName, std::optional<LoadFormat> as) {
+    LoadNotes notes;
     RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
                               windowLast, state.LoadOffset);
     LoadContext context{state, sink, placement, state.LoadFilePath};
@@ -102,59 +140,104 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
     FileDescriptor fd(open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         fail(errno);
-        return;
+        return notes;
     }
     struct stat info {};
     if (fstat(fd.get(), &info) != 0) {
         fail(errno);
-        return;
+        return notes;
     }
     if (S_ISDIR(info.st_mode)) {
         fail(EISDIR);
-        return;
+        return notes;
     }
     if (!S_ISREG(info.st_mode) || info.st_size == 0) {
-        return; // an empty file loads nothing and is no failure
+        if (as == LoadFormat::Elf && S_ISREG(info.st_mode)) {
+            context.Fail(MessageKind::FormatError, "the file is empty: no ELF file");
+        }
+        return notes; // an empty file loads nothing and is no failure
     }
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     if (placement.WindowEmpty()) {
-        return;
+        return notes;
     }
 
-    ObjectFormat format = ObjectFormat::Binary;
-    if (const std::optional<ObjectFormat> named = ParseObjectFormat(FileExtension(fileName))) {
-        format = *named;
+    LoadFormat format = LoadFormat::Binary;
+    if (as) {
+        format = *as;
+    } else if (const std::optional<ObjectFormat> named =
+                   ParseObjectFormat(FileExtension(fileName))) {
+        format = FromObjectFormat(*named);
     } else {
         int error = 0;
-        if (!FormatByContent(fd.get(), format, error)) {
+        ObjectFormat byContent = ObjectFormat::Binary;
+        if (!FormatByContent(fd.get(), byContent, error)) {
             fail(error);
-            return;
+            return notes;
         }
+        format = FromObjectFormat(byContent);
     }
 
     switch (format) {
-    case ObjectFormat::Binary:
+    case LoadFormat::Binary:
+        // Asked for, binary is what the user wants; by the rule, a linker's
+        // output loaded raw is worth a word.
+        notes.elfLoadedAsBinary = !as && StartsWithElfMagic(fd.get());
         ReadBinary(context, fd.get(), static_cast<std::int64_t>(info.st_size));
-        return;
-    case ObjectFormat::IntelHex: {
+        return notes;
+    case LoadFormat::Elf:
+        ReadElf(context, fd.get(), static_cast<std::int64_t>(info.st_size));
+        return notes;
+    case LoadFormat::IntelHex: {
         if (UseParallelText(info.st_size)) {
             ReadTextInParallel(context, fd.get(), info.st_size, true);
-            return;
+            return notes;
         }
         LineReader lines(fd.get());
         ReadIntelHex(context, lines);
-        return;
+        return notes;
     }
-    case ObjectFormat::SRecord: {
+    case LoadFormat::SRecord: {
         if (UseParallelText(info.st_size)) {
             ReadTextInParallel(context, fd.get(), info.st_size, false);
-            return;
+            return notes;
         }
         LineReader lines(fd.get());
         ReadSRecords(context, lines);
-        return;
+        return notes;
     }
     }
+    return notes;
+}
+
+} // namespace
+
+const char* LoadFormatName(LoadFormat format) {
+    switch (format) {
+    case LoadFormat::Binary:
+        return "BIN";
+    case LoadFormat::IntelHex:
+        return "HEX";
+    case LoadFormat::SRecord:
+        return "S";
+    case LoadFormat::Elf:
+        return "ELF";
+    }
+    return "";
+}
+
+LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                           std::int64_t windowLast, std::string_view fileName,
+                           std::optional<LoadFormat> as) {
+    const SourceId sourcesBefore = state.Written.NextSource();
+    const LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, as);
+    // A failed load is a step of the image only when it placed bytes before
+    // the failing line: those bytes are in the image now.
+    if (!state.Failed() || state.Written.NextSource() != sourcesBefore) {
+        state.Steps.Add(LoggedLoad{state.LoadFilePath, windowFirst, windowLast, state.LoadOffset,
+                                   as ? LoadFormatName(*as) : ""});
+    }
+    return notes;
 }
 
 } // namespace quillon

@@ -4,6 +4,7 @@
 #include "image/SharedState.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quillon {
@@ -19,5 +20,25 @@ std::string_view FileExtension(std::string_view fileName);
 // never cleared here. An empty file loads nothing and is no failure.
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName);
+
+// The formats a load can be told to use in place of the rule by name and
+// content; ELF is only ever read when asked for.
+enum class LoadFormat { Binary, IntelHex, SRecord, Elf };
+// "BIN", "HEX", "S", "ELF", in any case.
+std::optional<LoadFormat> ParseLoadFormat(std::string_view text);
+// The name ParseLoadFormat takes, in upper case.
+const char* LoadFormatName(LoadFormat format);
+
+// What a load noticed beside its messages.
+struct LoadNotes {
+    // The rule took the file for binary, but it begins with the ELF magic.
+    bool elfLoadedAsBinary = false;
+};
+
+// LoadObjectFile, in the format as says when it says one. An empty file
+// told to be ELF is a Format Error: it is no ELF file.
+LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                           std::int64_t windowLast, std::string_view fileName,
+                           std::optional<LoadFormat> as);
 
 } // namespace quillon
