@@ -5,14 +5,19 @@
 #include "ui/FixedFont.h"
 #include "ui/FrmFillGaps.h"
 #include "ui/MapBar.h"
+#include "ui/MapRuler.h"
+#include "ui/SourceText.h"
 #include "ui/WindowGeometry.h"
 #include "ui/WrittenRangesModels.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
@@ -46,6 +51,11 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     ranges_ = new RangesModel(written, this);
     overlaps_ = new OverlapsModel(written, this);
     picmap = Named(new MapBar(context_.state), "picmap");
+    picruler = Named(new MapRuler(*picmap), "picruler");
+    lblview = Named(new QLabel, "lblview");
+    cmdwholeimage = Named(new QPushButton(QStringLiteral("Whole Image")), "cmdwholeimage");
+    cmdwholeimage->setToolTip(QStringLiteral("The wheel zooms, dragging pans, a double click "
+                                             "shows the whole image"));
     lblranges = Named(new QLabel(QStringLiteral("Written Ranges")), "lblranges");
     tblranges = Table("tblranges", ranges_);
     lbloverlaps = Named(new QLabel(QStringLiteral("Overlaps")), "lbloverlaps");
@@ -55,6 +65,11 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picmap);
+    layout->addWidget(picruler);
+    auto* viewRow = new QHBoxLayout;
+    viewRow->addWidget(lblview, 1);
+    viewRow->addWidget(cmdwholeimage);
+    layout->addLayout(viewRow);
     layout->addWidget(lblranges);
     layout->addWidget(tblranges, 2);
     layout->addWidget(lbloverlaps);
@@ -70,6 +85,20 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
         emit addressChosen(
             context_.state.Written.Ranges()[static_cast<std::size_t>(index.row())].first);
     });
+    connect(tblranges, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const WrittenRange& r =
+            context_.state.Written.Ranges()[static_cast<std::size_t>(index.row())];
+        emit rangeShown(r.first, r.last);
+    });
+    tblranges->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tblranges, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = tblranges->indexAt(at);
+        if (index.isValid()) {
+            buildRangesMenu(index.row())->popup(tblranges->viewport()->mapToGlobal(at));
+        }
+    });
+    connect(picmap, &MapBar::viewChanged, this, &FrmMap::updateView);
+    connect(cmdwholeimage, &QPushButton::clicked, picmap, &MapBar::showWholeImage);
     connect(tbloverlaps, &QTableView::clicked, this, [this](const QModelIndex& index) {
         emit addressChosen(
             context_.state.Written.Overlaps()[static_cast<std::size_t>(index.row())].first);
@@ -102,6 +131,36 @@ QString FrmMap::summaryText() const {
            count(written.OverlapCount(), "overlap", "overlaps");
 }
 
+QString FrmMap::viewText() const {
+    const MapScale s = picmap->scale();
+    if (s.viewSize <= 0) {
+        return {};
+    }
+    const double perPixel = static_cast<double>(s.viewSize) / s.width;
+    return AddressText(s.viewFirst) + QLatin1Char('-') + AddressText(s.ViewLast()) +
+           QStringLiteral(", %1 bytes a pixel").arg(perPixel, 0, 'f', perPixel < 10 ? 2 : 0);
+}
+
+void FrmMap::updateView() {
+    lblview->setText(viewText());
+    cmdwholeimage->setEnabled(!picmap->scale().IsWhole());
+    picruler->update();
+}
+
+QMenu* FrmMap::buildRangesMenu(int row) {
+    const WrittenRange r = context_.state.Written.Ranges()[static_cast<std::size_t>(row)];
+    auto* menu = Named(new QMenu(this), "mnuranges");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* show = Named(menu->addAction(QStringLiteral("Show in Hex View")), "mnushowhex");
+    connect(show, &QAction::triggered, this, [this, r] { emit rangeShown(r.first, r.last); });
+    QAction* copy = Named(menu->addAction(QStringLiteral("Copy Range")), "mnucopyrange");
+    connect(copy, &QAction::triggered, this, [r] {
+        QApplication::clipboard()->setText(AddressText(r.first) + QLatin1Char('-') +
+                                           AddressText(r.last));
+    });
+    return menu;
+}
+
 void FrmMap::refresh() {
     // A closed window is read again when it opens.
     if (!isVisible()) {
@@ -111,6 +170,7 @@ void FrmMap::refresh() {
     overlaps_->reset();
     lblsummary->setText(summaryText());
     picmap->update();
+    updateView();
 }
 
 void FrmMap::closeEvent(QCloseEvent* event) {

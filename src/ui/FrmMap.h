@@ -5,12 +5,14 @@
 #include <QWidget>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableView;
 
 namespace quillon::ui {
 
 class MapBar;
+class MapRuler;
 class OverlapsModel;
 class RangesModel;
 
@@ -25,10 +27,16 @@ class FrmMap : public QWidget {
     // Reads the image's written ranges again.
     void refresh();
     QString summaryText() const;
+    // Which addresses the bar shows, and at how many bytes a pixel.
+    QString viewText() const;
+    // The ranges table's menu for the range in row.
+    QMenu* buildRangesMenu(int row);
 
   signals:
     // The user picked a range, on the bar or in a table.
     void addressChosen(std::int64_t address);
+    // The user asked to see a range in the Hex View.
+    void rangeShown(std::int64_t first, std::int64_t last);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -36,11 +44,16 @@ class FrmMap : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void updateView();
+
     AppContext& context_;
     RangesModel* ranges_ = nullptr;
     OverlapsModel* overlaps_ = nullptr;
 
     MapBar* picmap = nullptr;
+    MapRuler* picruler = nullptr;
+    QLabel* lblview = nullptr;
+    QPushButton* cmdwholeimage = nullptr;
     QLabel* lblranges = nullptr;
     QTableView* tblranges = nullptr;
     QLabel* lbloverlaps = nullptr;
