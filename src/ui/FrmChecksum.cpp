@@ -295,7 +295,7 @@ void FrmChecksum::calculate() {
         }
         const ByteOrder order =
             Combo2->currentIndex() == 1 ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
-        StoreChecksum(context_.state, storeAddress, value, width, order, first, last);
+        StoreChecksum(context_.state, storeAddress, value, *algorithm, order, first, last);
         context_.mainWindow.resetDump();
     }
     messages.Inform(QStringLiteral("Checksum Stored!"));

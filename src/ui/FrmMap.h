@@ -7,6 +7,7 @@
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace quillon::ui {
@@ -33,8 +34,10 @@ class FrmMap : public QWidget {
     QMenu* buildRangesMenu(int row);
 
   signals:
-    // The user picked a range, on the bar or in a table.
+    // The user picked a range on the bar.
     void addressChosen(std::int64_t address);
+    // The user chose a row of a table (click, double click, Enter, Space).
+    void rangeChosen(std::int64_t first, std::int64_t last);
     // The user asked to see a range in the Hex View.
     void rangeShown(std::int64_t first, std::int64_t last);
 
@@ -58,6 +61,8 @@ class FrmMap : public QWidget {
     QTableView* tblranges = nullptr;
     QLabel* lbloverlaps = nullptr;
     QTableView* tbloverlaps = nullptr;
+    // The two tables share the window's height as the user drags it.
+    QSplitter* spltables = nullptr;
     QLabel* lblsummary = nullptr;
     QPushButton* cmdfillgaps = nullptr;
 };
