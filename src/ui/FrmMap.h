@@ -32,6 +32,9 @@ class FrmMap : public QWidget {
     QString viewText() const;
     // The ranges table's menu for the range in row.
     QMenu* buildRangesMenu(int row);
+    // Where fewer overlaps are listed than were found: how many and why;
+    // empty when every one is listed.
+    QString overlapsShownText() const;
 
   signals:
     // The user picked a range on the bar.
@@ -61,6 +64,7 @@ class FrmMap : public QWidget {
     QTableView* tblranges = nullptr;
     QLabel* lbloverlaps = nullptr;
     QTableView* tbloverlaps = nullptr;
+    QLabel* lbloverlapsshown = nullptr;
     // The two tables share the window's height as the user drags it.
     QSplitter* spltables = nullptr;
     QLabel* lblsummary = nullptr;
