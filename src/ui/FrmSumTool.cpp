@@ -333,6 +333,13 @@ void FrmSumTool::showAddress(std::int64_t address) {
     }
 }
 
+void FrmSumTool::showRange(std::int64_t first, std::int64_t last) {
+    showAddress(first);
+    if (hexView_ != nullptr && hexView_->isVisible()) {
+        hexView_->showRange(first, last);
+    }
+}
+
 // Both windows are children of this one, so that they go with it; they stay
 // alive when closed and come back where they were.
 void FrmSumTool::openMemoryMap() {
@@ -340,6 +347,7 @@ void FrmSumTool::openMemoryMap() {
         map_ = new FrmMap(context_, this);
         connect(this, &FrmSumTool::imageChanged, map_, &FrmMap::refresh);
         connect(map_, &FrmMap::addressChosen, this, &FrmSumTool::showAddress);
+        connect(map_, &FrmMap::rangeChosen, this, &FrmSumTool::showRange);
     }
     map_->show();
     map_->raise();
