@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace quillon::ui {
 
+class DifferenceMarks;
+class FrmCompare;
 class FrmHexView;
 class FrmMap;
 
@@ -54,6 +56,8 @@ class FrmSumTool : public QMainWindow {
     // Opens (or brings up) the View windows.
     void openMemoryMap();
     void openHexView();
+    // Opens (or brings up) the Compare window.
+    void openCompare();
 
   signals:
     // The image may have changed (a load, a fill, Buffer Clear, a new
@@ -88,6 +92,8 @@ class FrmSumTool : public QMainWindow {
     bool started_ = true;
     QPointer<FrmMap> map_;
     QPointer<FrmHexView> hexView_;
+    QPointer<FrmCompare> compare_;
+    DifferenceMarks* differences_ = nullptr;
 
     QGroupBox* Frame1 = nullptr;
     QPushButton* cmdload = nullptr;
@@ -125,6 +131,8 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuhexview = nullptr;
     QMenu* mnutools = nullptr;
     QAction* mnuchecksum = nullptr;
+    QAction* mnucompare = nullptr;
+    QAction* mnuloadelf = nullptr;
     QMenu* mnuhelp = nullptr;
     QAction* mnuversion = nullptr;
 };
