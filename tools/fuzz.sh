@@ -66,7 +66,7 @@ fixed_runs() {
     load_intel_hex | load_srecord) echo 150000 ;;
     load_by_content) echo 60000 ;;
     line_reader) echo 20000 ;;
-    load_elf) echo 100000 ;;
+    load_elf) echo 2000000 ;;
   esac
 }
 

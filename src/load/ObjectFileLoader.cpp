@@ -120,9 +120,10 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
     LoadObjectFileAs(state, sink, windowFirst, windowLast, fileName, std::nullopt);
 }
 
-LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                           std::int64_t windowLast, std::string_view fileName,
-                           std::optional<LoadFormat> as) {
+namespace {
+
+LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                 std::int64_t windowLast, std::string_view fileName, std::optional<LoadFormat> as) {
     LoadNotes notes;
     RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
                               windowLast, state.LoadOffset);
@@ -205,6 +206,36 @@ LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t w
         ReadSRecords(context, lines);
         return notes;
     }
+    }
+    return notes;
+}
+
+} // namespace
+
+const char* LoadFormatName(LoadFormat format) {
+    switch (format) {
+    case LoadFormat::Binary:
+        return "BIN";
+    case LoadFormat::IntelHex:
+        return "HEX";
+    case LoadFormat::SRecord:
+        return "S";
+    case LoadFormat::Elf:
+        return "ELF";
+    }
+    return "";
+}
+
+LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                           std::int64_t windowLast, std::string_view fileName,
+                           std::optional<LoadFormat> as) {
+    const SourceId sourcesBefore = state.Written.NextSource();
+    const LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, as);
+    // A failed load is a step of the image only when it placed bytes before
+    // the failing line: those bytes are in the image now.
+    if (!state.Failed() || state.Written.NextSource() != sourcesBefore) {
+        state.Steps.Add(LoggedLoad{state.LoadFilePath, windowFirst, windowLast, state.LoadOffset,
+                                   as ? LoadFormatName(*as) : ""});
     }
     return notes;
 }

@@ -26,6 +26,8 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
 enum class LoadFormat { Binary, IntelHex, SRecord, Elf };
 // "BIN", "HEX", "S", "ELF", in any case.
 std::optional<LoadFormat> ParseLoadFormat(std::string_view text);
+// The name ParseLoadFormat takes, in upper case.
+const char* LoadFormatName(LoadFormat format);
 
 // What a load noticed beside its messages.
 struct LoadNotes {

@@ -99,10 +99,16 @@ bool DifferenceMarks::eventFilter(QObject* watched, QEvent* event) {
 void DifferenceMarks::paintOver(MapBar& bar) const {
     QPainter painter(&bar);
     const int height = std::max(2, bar.height() / 4);
-    for (const Difference& d : ranges_) {
-        const int x = bar.columnOf(d.first);
-        const int width = std::max(1, bar.columnOf(d.last) - x + 1);
-        painter.fillRect(x, 0, width, height, ColourOf(d.kind));
+    // Where kinds share a column, differing bytes show: they are drawn last.
+    for (const bool differ : {false, true}) {
+        for (const Difference& d : ranges_) {
+            if ((d.kind == DifferenceKind::Differ) != differ) {
+                continue;
+            }
+            const int x = bar.columnOf(d.first);
+            const int width = std::max(1, bar.columnOf(d.last) - x + 1);
+            painter.fillRect(x, 0, width, height, ColourOf(d.kind));
+        }
     }
 }
 

@@ -19,6 +19,7 @@ namespace quillon::ui {
 
 class DifferenceMarks;
 class FrmCompare;
+class FileWatch;
 class FrmHexView;
 class FrmMap;
 
@@ -58,6 +59,12 @@ class FrmSumTool : public QMainWindow {
     void openHexView();
     // Opens (or brings up) the Compare window.
     void openCompare();
+    // Tools: the image's steps as a quillon-batch command on the clipboard,
+    // and the image made again from them.
+    void copyAsCommand();
+    void reloadFiles();
+    // Watch Files: reloads by itself when a loaded file has changed.
+    void setWatching(bool on);
 
   signals:
     // The image may have changed (a load, a fill, Buffer Clear, a new
@@ -87,6 +94,16 @@ class FrmSumTool : public QMainWindow {
     void bufferClear();
     void exitProgram();
 
+    // Why the image is being made again: the user asked (messages in their
+    // boxes), or files changed (messages in the status line only, so that a
+    // build still writing its files does not pile up boxes).
+    enum class ReloadCause { Asked, FilesChanged };
+    void reload(ReloadCause cause, const QStringList& changedFiles = {});
+    void filesChanged(const QStringList& paths);
+    void watchFiles(bool on);
+    void watchLoadedFiles();
+    void postStatus(const QString& text);
+
     AppContext context_;
     bool exiting_ = false;
     bool started_ = true;
@@ -94,6 +111,7 @@ class FrmSumTool : public QMainWindow {
     QPointer<FrmHexView> hexView_;
     QPointer<FrmCompare> compare_;
     DifferenceMarks* differences_ = nullptr;
+    FileWatch* watch_ = nullptr;
 
     QGroupBox* Frame1 = nullptr;
     QPushButton* cmdload = nullptr;
@@ -133,6 +151,9 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuchecksum = nullptr;
     QAction* mnucompare = nullptr;
     QAction* mnuloadelf = nullptr;
+    QAction* mnucopycommand = nullptr;
+    QAction* mnureload = nullptr;
+    QAction* mnuwatch = nullptr;
     QMenu* mnuhelp = nullptr;
     QAction* mnuversion = nullptr;
 };

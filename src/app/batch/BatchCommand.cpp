@@ -16,7 +16,7 @@ constexpr std::size_t kByteChars = 2;
 constexpr std::size_t kOffsetChars = 9; // a sign and 8 digits
 
 constexpr std::string_view kUsage =
-    "Usage: quillon-batch [--image FIRST-LAST] [--strict] STEP...\n"
+    "Usage: quillon-batch [--image FIRST-LAST] [--strict] STEP... [--print-command]\n"
     "Runs the steps in the order given on one memory image (default\n"
     "00000000-0007FFFF, every byte FF). Steps:\n"
     "  --load FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
@@ -50,20 +50,35 @@ constexpr std::string_view kUsage =
     "Warnings go to stderr: a load that writes over bytes written before with\n"
     "other values, a load that leaves bytes outside its window. --strict makes\n"
     "any warning fail the run like a failed step.\n"
+    "--print-command (anywhere) prints after the last step a command that makes\n"
+    "the image again: its range, loads, fills and stored checksums.\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
     "step runs), 2 for a usage error (no step runs), 3 when every step succeeded\n"
     "and a compare found a difference.\n";
 
-enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map, Checksum, Compare };
+enum class StepKind {
+    Load,
+    Fill,
+    Sum,
+    Save,
+    Ysm,
+    Dump,
+    FillGaps,
+    Map,
+    Checksum,
+    Compare,
+    PrintCommand,
+};
 
 struct StepName {
     std::string_view option;
     StepKind kind;
 };
 
-constexpr std::array<StepName, 10> kSteps = {{
+// --print-command is no step, but may stand between steps as one does.
+constexpr std::array<StepName, 11> kSteps = {{
     {"--load", StepKind::Load},
     {"--fill", StepKind::Fill},
     {"--sum", StepKind::Sum},
@@ -74,6 +89,7 @@ constexpr std::array<StepName, 10> kSteps = {{
     {"--map", StepKind::Map},
     {"--checksum", StepKind::Checksum},
     {"--compare", StepKind::Compare},
+    {"--print-command", StepKind::PrintCommand},
 }};
 
 constexpr std::array<std::string_view, 17> kStepOptions = {
@@ -189,6 +205,7 @@ class Parser {
             }
         }
         Command& c = result.command;
+        command_ = &c;
         while (ok() && More() && IsGlobalOption(OptionName(Peek()))) {
             const std::string_view option = TakeOption();
             if (option == "--image") {
@@ -196,6 +213,8 @@ class Parser {
                 if (FirstTime(option, imageSeen_) && Range(option, image)) {
                     c.image = image;
                 }
+            } else if (option == "--print-command") {
+                PrintCommand(option);
             } else if (FirstTime(option, strictSeen_) && NoValue(option)) {
                 c.strict = true;
             }
@@ -222,7 +241,7 @@ class Parser {
 
   private:
     static bool IsGlobalOption(std::string_view option) {
-        return option == "--image" || option == "--strict";
+        return option == "--image" || option == "--strict" || option == "--print-command";
     }
 
     bool ok() const { return error_.empty(); }
@@ -238,6 +257,12 @@ class Parser {
             joined_ = arg.substr(name.size() + 1);
         }
         return name;
+    }
+
+    void PrintCommand(std::string_view option) {
+        if (FirstTime(option, printSeen_) && NoValue(option)) {
+            command_->printCommand = true;
+        }
     }
 
     // An option that takes no value must not have one joined to it.
@@ -398,6 +423,10 @@ class Parser {
 
     std::optional<Step> ParseStep(StepKind kind, std::string_view step) {
         switch (kind) {
+        case StepKind::PrintCommand:
+            PrintCommand(step);
+            StepOptions(step, [](std::string_view) { return false; });
+            return std::nullopt;
         case StepKind::Load:
             return ParseLoad(step);
         case StepKind::Fill: {
@@ -758,6 +787,8 @@ class Parser {
     std::size_t next_ = 0;
     bool imageSeen_ = false;
     bool strictSeen_ = false;
+    bool printSeen_ = false;
+    Command* command_ = nullptr;
     std::optional<std::string_view> joined_; // the value after "=" of the option just taken
     std::string error_;
 };

@@ -90,6 +90,8 @@ struct Command {
     std::optional<RangeText> image; // 00000000-0007FFFF when absent
     bool strict = false;            // a warning fails the run as a failed step does
     std::vector<Step> steps;
+    // --print-command: after the last step, the command that makes the image again.
+    bool printCommand = false;
 };
 
 struct ParseResult {

@@ -8,6 +8,7 @@
 #include "image/SharedState.h"
 #include "load/ObjectFileLoader.h"
 #include "save/Writers.h"
+#include "steps/CommandPrinter.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "sums/FillGaps.h"
@@ -35,14 +36,20 @@ constexpr const char* kNoRecordLength = "";
 // A load over another can overlap at every record: the first few say enough.
 constexpr std::size_t kMaxOverlapWarnings = 20;
 
-// FILE:LINE for a load (FILE alone without lines), "fill" for a fill.
-std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t line) {
+// FILE:LINE or FILE:FIRST-LAST for a load (FILE alone without lines),
+// "fill" for a fill.
+std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t firstLine,
+                       std::uint32_t lastLine) {
     const WriteSource& source = written.Source(id);
     switch (source.kind) {
     case SourceKind::Fill:
         return "fill";
     case SourceKind::File:
-        return line == 0 ? source.name : source.name + ':' + std::to_string(line);
+        if (firstLine == 0) {
+            return source.name;
+        }
+        return source.name + ':' + std::to_string(firstLine) +
+               (lastLine > firstLine ? '-' + std::to_string(lastLine) : std::string());
     case SourceKind::Operation:
         return source.name;
     }
@@ -127,6 +134,9 @@ class Runner {
                 Failure("--strict: stopped after a warning");
                 return kExitStepFailed;
             }
+        }
+        if (command.printCommand) {
+            out_ << CommandOf(state_.Steps);
         }
         return differed_ ? kExitDifferent : kExitSuccess;
     }
@@ -251,9 +261,9 @@ class Runner {
         for (std::size_t i = from; i < overlaps.size() && shown < kMaxOverlapWarnings;
              ++i, ++shown) {
             const Overlap& o = overlaps[i];
-            Warn(SourceText(written, o.source, o.line) + ": " + AddressToHex(o.first) + '-' +
-                 AddressToHex(o.last) + " written before by " +
-                 SourceText(written, o.earlier, o.earlierFirstLine));
+            Warn(SourceText(written, o.source, o.firstLine, o.lastLine) + ": " +
+                 AddressToHex(o.first) + '-' + AddressToHex(o.last) + " written before by " +
+                 SourceText(written, o.earlier, o.earlierFirstLine, o.earlierLastLine));
         }
         if (count > shown) {
             Warn(std::to_string(count - shown) + " more overlap" + (count - shown == 1 ? "" : "s") +
@@ -393,7 +403,7 @@ class Runner {
         out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
              << ChecksumText(value, width) << '\n';
         if (step.store) {
-            StoreChecksum(state_, storeAddress, value, width, step.order, r.first, r.last);
+            StoreChecksum(state_, storeAddress, value, algorithm, step.order, r.first, r.last);
         }
         return true;
     }
