@@ -56,11 +56,13 @@ inline constexpr SettingKey HexInspector{"View", "HexInspector"};
 inline constexpr SettingKey HexFindType{"View", "HexFindType"};
 inline constexpr SettingKey HexFindCase{"View", "HexFindCase"};
 inline constexpr SettingKey HexFindWritten{"View", "HexFindWritten"};
+// How the Memory Map shares its height between its two tables.
+inline constexpr SettingKey MapSplitter{"View", "MapSplitter"};
 // NOLINTEND(readability-identifier-naming)
 
-inline constexpr SettingKey kView[] = {MapGeometry, HexGeometry, gapfaddr,
-                                       gapladdr,    gapdata,     HexInspector,
-                                       HexFindType, HexFindCase, HexFindWritten};
+inline constexpr SettingKey kView[] = {MapGeometry,    HexGeometry,  gapfaddr,    gapladdr,
+                                       gapdata,        HexInspector, HexFindType, HexFindCase,
+                                       HexFindWritten, MapSplitter};
 
 // The Checksum dialog's fields, under a section of their own.
 // NOLINTBEGIN(readability-identifier-naming)

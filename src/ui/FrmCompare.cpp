@@ -74,7 +74,8 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
     }
     const auto choose = [this](const QModelIndex& index) {
         if (index.isValid()) {
-            emit addressChosen(model_->range(index.row()).first);
+            const Difference& d = model_->range(index.row());
+            emit rangeChosen(d.first, d.last);
         }
     };
     connect(tblcompare, &QTableView::clicked, this, choose);

@@ -29,7 +29,7 @@ class FrmCompare : public QWidget {
 
   signals:
     // The user picked a range in the table.
-    void addressChosen(std::int64_t address);
+    void rangeChosen(std::int64_t first, std::int64_t last);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

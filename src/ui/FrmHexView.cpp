@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
@@ -166,8 +167,7 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     connect(chkfindcase, &QCheckBox::toggled, this, &FrmHexView::storeFindChoices);
     connect(chkfindwritten, &QCheckBox::toggled, this, &FrmHexView::storeFindChoices);
     connect(chkinspector, &QCheckBox::toggled, this, &FrmHexView::setInspectorShown);
-    connect(pichex, &HexViewArea::copyRefused, this,
-            [this] { context_.messages.Inform(QStringLiteral("Selection Too Large to Copy!")); });
+    connect(pichex, &HexViewArea::copyRefused, this, &FrmHexView::refuseCopy);
     connect(pichex, &HexViewArea::caretMoved, this, &FrmHexView::updateStatus);
     connect(pichex, &HexViewArea::menuRequested, this, [this](const QPoint& at) {
         QMenu* menu = buildContextMenu();
@@ -242,6 +242,17 @@ void FrmHexView::goTo() {
     }
     pichex->showAddress(address);
     pichex->setFocus();
+}
+
+void FrmHexView::refuseCopy() {
+    const QLocale english(QLocale::English);
+    const std::int64_t selected = pichex->selectionLast() - pichex->selectionFirst() + 1;
+    context_.messages.InformWithReason(
+        QStringLiteral("Selection Too Large to Copy!"),
+        QStringLiteral("At most %1 MiB (%2 bytes) are copied at once; the selection has %3 bytes.")
+            .arg(HexViewArea::kMaxCopyBytes >> 20)
+            .arg(english.toString(static_cast<qlonglong>(HexViewArea::kMaxCopyBytes)),
+                 english.toString(static_cast<qlonglong>(selected))));
 }
 
 void FrmHexView::nextRange() {

@@ -51,6 +51,8 @@ class FrmHexView : public QWidget {
   private:
     void goTo();
     void copy();
+    // The limit's message, with the limit and the selection's size.
+    void refuseCopy();
     void find(bool forward);
     void checksumOfSelection();
     void updateStatus();

@@ -342,6 +342,13 @@ void FrmSumTool::showAddress(std::int64_t address) {
     }
 }
 
+void FrmSumTool::showRange(std::int64_t first, std::int64_t last) {
+    showAddress(first);
+    if (hexView_ != nullptr && hexView_->isVisible()) {
+        hexView_->showRange(first, last);
+    }
+}
+
 // Both windows are children of this one, so that they go with it; they stay
 // alive when closed and come back where they were.
 void FrmSumTool::openMemoryMap() {
@@ -349,6 +356,7 @@ void FrmSumTool::openMemoryMap() {
         map_ = new FrmMap(context_, this);
         connect(this, &FrmSumTool::imageChanged, map_, &FrmMap::refresh);
         connect(map_, &FrmMap::addressChosen, this, &FrmSumTool::showAddress);
+        connect(map_, &FrmMap::rangeChosen, this, &FrmSumTool::showRange);
         if (auto* bar = map_->findChild<MapBar*>()) {
             differences_->drawOn(*bar);
         }
@@ -373,7 +381,7 @@ void FrmSumTool::openHexView() {
 void FrmSumTool::openCompare() {
     if (compare_ == nullptr) {
         compare_ = new FrmCompare(context_, *differences_, this);
-        connect(compare_, &FrmCompare::addressChosen, this, &FrmSumTool::showAddress);
+        connect(compare_, &FrmCompare::rangeChosen, this, &FrmSumTool::showRange);
     }
     compare_->show();
     compare_->raise();

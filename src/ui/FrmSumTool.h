@@ -54,6 +54,8 @@ class FrmSumTool : public QMainWindow {
     // Dumps from address, as typing it and pressing "Dump" does, and shows
     // it in the Hex View when that is open.
     void showAddress(std::int64_t address);
+    // The same from first, with first..last selected in the Hex View.
+    void showRange(std::int64_t first, std::int64_t last);
     // Opens (or brings up) the View windows.
     void openMemoryMap();
     void openHexView();
