@@ -85,10 +85,10 @@ std::string_view FileExtension(std::string_view fileName) {
     return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
 }
 
-void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                    std::int64_t windowLast, std::string_view fileName) {
-    RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
-                              windowLast, state.LoadOffset);
+namespace {
+
+void LoadWith(RecordPlacement& placement, LoadOutcome& outcome, SharedState& state,
+              MessageSink& sink, std::string_view fileName) {
     LoadContext context{state, sink, placement, state.LoadFilePath};
 
     const auto fail = [&](int error) {
@@ -124,6 +124,13 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
     ObjectFormat format = ObjectFormat::Binary;
     if (const std::optional<ObjectFormat> named = ParseObjectFormat(FileExtension(fileName))) {
         format = *named;
+        outcome.formatByName = true;
+        // Only looked at to explain a failure or a surprise; the name decides.
+        ObjectFormat looks = ObjectFormat::Binary;
+        int ignored = 0;
+        if (FormatByContent(fd.get(), looks, ignored)) {
+            outcome.contentLooks = looks;
+        }
     } else {
         int error = 0;
         if (!FormatByContent(fd.get(), format, error)) {
@@ -131,6 +138,7 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
             return;
         }
     }
+    outcome.format = format;
 
     switch (format) {
     case ObjectFormat::Binary:
@@ -155,6 +163,27 @@ void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFi
         return;
     }
     }
+}
+
+} // namespace
+
+LoadOutcome LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                           std::int64_t windowLast, std::string_view fileName) {
+    LoadOutcome outcome;
+    outcome.windowFirst = windowFirst;
+    outcome.windowLast = windowLast;
+    RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
+                              windowLast, state.LoadOffset);
+    LoadWith(placement, outcome, state, sink, fileName);
+    outcome.outside = placement.Outside();
+    if (const SourceId source = placement.Finish(); source != kNoSource) {
+        for (const WrittenRange& r : state.Written.Ranges()) {
+            if (r.source == source) {
+                outcome.loaded += r.last - r.first + 1;
+            }
+        }
+    }
+    return outcome;
 }
 
 } // namespace quillon
