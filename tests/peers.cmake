@@ -30,7 +30,8 @@ quillon_core_test(peers_tests
   peers/PeerFilesLoadHereTest.cpp
   peers/CorpusVsSrecCatTest.cpp
   peers/ReadsDifferentlyByDesignTest.cpp
-  peers/ChecksumsVsCrccheckTest.cpp)
+  peers/ChecksumsVsCrccheckTest.cpp
+  peers/ExportReadByPeersTest.cpp)
 if(QUILLON_INTELHEX_PYTHON)
   target_compile_definitions(peers_tests PRIVATE
     QUILLON_INTELHEX_PYTHON="${QUILLON_INTELHEX_PYTHON}")

@@ -13,3 +13,6 @@ quillon_core_test(writers_tests
   save/SafeFileTest.cpp
   save/WriteLoadRoundTripTest.cpp
   save/BlockedSaveTest.cpp)
+# Exports: the choices beside the writers.
+quillon_core_test(export_tests
+  export/ExporterTest.cpp)

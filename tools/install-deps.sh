@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools clang-14 clang-tidy-14 libclang-rt-14-dev
   srecord python3-intelhex python3-crccheck binutils hyperfine
-  zlib1g-dev libcrcutil-dev
+  zlib1g-dev libcrcutil-dev libelf-dev
   xvfb xauth x11-apps imagemagick xdotool fonts-dejavu-core fonts-liberation2
   librsvg2-bin dpkg-dev desktop-file-utils appstream groff man-db file lintian
 )

@@ -51,9 +51,18 @@ inline constexpr SettingKey HexGeometry{"View", "HexGeometry"};
 inline constexpr SettingKey gapfaddr{"View", "gapfaddr"};
 inline constexpr SettingKey gapladdr{"View", "gapladdr"};
 inline constexpr SettingKey gapdata{"View", "gapdata"};
+// The Hex View's inspector shown ("1") or hidden ("0"), and Find's choices.
+inline constexpr SettingKey HexInspector{"View", "HexInspector"};
+inline constexpr SettingKey HexFindType{"View", "HexFindType"};
+inline constexpr SettingKey HexFindCase{"View", "HexFindCase"};
+inline constexpr SettingKey HexFindWritten{"View", "HexFindWritten"};
+// How the Memory Map shares its height between its two tables.
+inline constexpr SettingKey MapSplitter{"View", "MapSplitter"};
 // NOLINTEND(readability-identifier-naming)
 
-inline constexpr SettingKey kView[] = {MapGeometry, HexGeometry, gapfaddr, gapladdr, gapdata};
+inline constexpr SettingKey kView[] = {MapGeometry,    HexGeometry,  gapfaddr,    gapladdr,
+                                       gapdata,        HexInspector, HexFindType, HexFindCase,
+                                       HexFindWritten, MapSplitter};
 
 // The Checksum dialog's fields, under a section of their own.
 // NOLINTBEGIN(readability-identifier-naming)
@@ -86,6 +95,9 @@ inline constexpr RangeKeys kFollowImageRange[] = {
     {ChecksumFirst, ChecksumLast},
     {gapfaddr, gapladdr},
 };
+// Tools -> Watch Files, on or off.
+// NOLINTNEXTLINE(readability-identifier-naming)
+inline constexpr SettingKey WatchFiles{"Tools", "WatchFiles"};
 } // namespace keys
 
 // A per-user store of texts by (application, section, key). Values are kept

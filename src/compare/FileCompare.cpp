@@ -34,7 +34,8 @@ bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileComp
     other.LoadFilePath = request.path;
     other.LoadOffset = request.offset;
     WatchingSink watching(sink);
-    LoadObjectFile(other, watching, request.windowFirst, request.windowLast, request.name);
+    LoadObjectFileAs(other, watching, request.windowFirst, request.windowLast, request.name,
+                     request.as);
     if (other.Failed() || watching.shown()) {
         return false;
     }

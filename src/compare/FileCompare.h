@@ -3,8 +3,10 @@
 #include "base/Message.h"
 #include "compare/ImageCompare.h"
 #include "image/SharedState.h"
+#include "load/ObjectFileLoader.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@ struct FileCompareRequest {
     std::int64_t windowFirst = 0;
     std::int64_t windowLast = 0;
     std::int64_t offset = 0;
+    std::optional<LoadFormat> as; // by name and content when absent
     std::vector<AddressSpan> ignored;
 };
 

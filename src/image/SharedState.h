@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/BufferArea.h"
+#include "image/StepLog.h"
 #include "image/WrittenRanges.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct SharedState {
     BufferArea Buffer;
     // What of Buffer was written since it was created or cleared.
     WrittenRanges Written;
+    // The steps that made Buffer what it is, for a reload or a command.
+    StepLog Steps;
 
     std::int64_t LoadOffset = 0;
     std::string LoadFilePath;
@@ -40,12 +43,14 @@ struct SharedState {
             return false;
         }
         Written.Reset();
+        Steps.Start(first, last);
         return true;
     }
     // Every byte FF and nothing written; the range stays.
     void ClearImage() {
         BlankImage(Buffer);
         Written.Reset();
+        Steps.Start(Buffer.First, Buffer.Last);
     }
 };
 

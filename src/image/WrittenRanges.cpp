@@ -24,6 +24,9 @@ void WrittenRanges::Reset() {
     overlaps_.clear();
     overlaps_.shrink_to_fit();
     droppedOverlaps_ = 0;
+    capSource_ = kNoSource;
+    capKept_ = 0;
+    lines_.Reset();
     sources_.clear();
 }
 
@@ -106,6 +109,7 @@ void WrittenRanges::MarkWritten(std::int64_t first, std::int64_t last, std::stri
 void WrittenRanges::NoteLoadSlow(const BufferArea& image, std::int64_t start, std::int64_t end,
                                  const std::uint8_t* bytes, SourceId source, std::uint32_t line) {
     Write(WrittenRange{start, end, source, line, line}, &image, bytes);
+    NoteRecordLines(start, end, line);
 }
 
 // Puts first..last in place for source. With image and bytes (a load) the
@@ -176,33 +180,55 @@ void WrittenRanges::CompareOver(const std::uint8_t* old, const std::uint8_t* now
     if (std::memcmp(old, now, static_cast<std::size_t>(n)) == 0) {
         return;
     }
-    std::int64_t lo = 0;
-    while (old[lo] == now[lo]) {
-        ++lo;
+    for (std::int64_t i = 0; i < n;) {
+        while (i < n && old[i] == now[i]) {
+            ++i;
+        }
+        const std::int64_t from = i;
+        while (i < n && old[i] != now[i]) {
+            ++i;
+        }
+        if (from < i) {
+            AddOverlap(at + from, at + i - 1, source, line, earlier);
+        }
     }
-    std::int64_t hi = n - 1;
-    while (old[hi] == now[hi]) {
-        --hi;
-    }
-    AddOverlap(Overlap{at + lo, at + hi, source, line, earlier.source, earlier.firstLine,
-                       earlier.lastLine});
 }
 
-void WrittenRanges::AddOverlap(const Overlap& o) {
+void WrittenRanges::AddOverlap(std::int64_t first, std::int64_t last, SourceId source,
+                               std::uint32_t line, const WrittenRange& earlier) {
+    // The lines that wrote first..last before, where they are known; else
+    // those of the whole earlier range.
+    const auto earlierLines = [&](std::uint32_t& low, std::uint32_t& high) {
+        if (earlier.firstLine == 0 || !lines_.LinesOf(first, last, low, high)) {
+            low = earlier.firstLine;
+            high = earlier.lastLine;
+        }
+    };
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
     if (!overlaps_.empty()) {
         Overlap& p = overlaps_.back();
-        if (p.source == o.source && p.earlier == o.earlier && o.first == p.last + 1) {
-            p.last = o.last;
-            p.earlierFirstLine = std::min(p.earlierFirstLine, o.earlierFirstLine);
-            p.earlierLastLine = std::max(p.earlierLastLine, o.earlierLastLine);
+        if (p.source == source && p.earlier == earlier.source && first == p.last + 1) {
+            earlierLines(low, high);
+            p.last = last;
+            p.firstLine = std::min(p.firstLine, line);
+            p.lastLine = std::max(p.lastLine, line);
+            p.earlierFirstLine = std::min(p.earlierFirstLine, low);
+            p.earlierLastLine = std::max(p.earlierLastLine, high);
             return;
         }
     }
-    if (overlaps_.size() < kMaxOverlaps) {
-        overlaps_.push_back(o);
-    } else {
-        ++droppedOverlaps_;
+    if (source != capSource_) {
+        capSource_ = source;
+        capKept_ = 0;
     }
+    if (capKept_ >= kMaxOverlaps) {
+        ++droppedOverlaps_;
+        return;
+    }
+    earlierLines(low, high);
+    overlaps_.push_back(Overlap{first, last, source, line, line, earlier.source, low, high});
+    ++capKept_;
 }
 
 std::int64_t WrittenRanges::BytesWritten() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/BufferArea.h"
+#include "image/WrittenLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,15 +40,18 @@ struct WrittenRange {
 };
 static_assert(sizeof(WrittenRange) <= 32);
 
-// A load wrote first..last (the first to the last differing byte of one
-// record against one earlier range) over bytes written before with other
-// values. Overlaps that follow on one another (the same two sources, the
-// addresses running on) are kept as one, with the line of the first.
+// A run of bytes whose value a write changed: first..last, written by the
+// records on lines firstLine..lastLine of source over bytes that earlier
+// had written from its lines earlierFirstLine..earlierLastLine (0 for a
+// source without lines: a fill, a binary file). Bytes that keep their value
+// are no overlap, also between changed ones of one record. Runs that follow
+// on one another (the same two sources, the addresses running on) are one.
 struct Overlap {
     std::int64_t first = 0;
     std::int64_t last = 0;
     SourceId source = kNoSource;
-    std::uint32_t line = 0;
+    std::uint32_t firstLine = 0;
+    std::uint32_t lastLine = 0;
     SourceId earlier = kNoSource;
     std::uint32_t earlierFirstLine = 0;
     std::uint32_t earlierLastLine = 0;
@@ -58,7 +62,8 @@ struct Overlap {
 // another; ranges of one source that touch are one range.
 class WrittenRanges {
   public:
-    // Kept overlaps; any beyond are only counted.
+    // Overlaps kept of each load (or other write); any beyond are only
+    // counted, so that every load shows its own first ones.
     static constexpr std::size_t kMaxOverlaps = 100000;
 
     // Nothing written: a new image, a new range, Buffer Clear.
@@ -77,13 +82,15 @@ class WrittenRanges {
     void MarkWritten(std::int64_t first, std::int64_t last, std::string_view operation);
 
     // A load is about to place the n (> 0) bytes at start..start+n-1 of
-    // image, from line of its file. Records an overlap where a byte written
-    // before differs from the new one, and marks the bytes written. Records
-    // in ascending order extend the last range in constant time.
+    // image, one record from line of its file (0: a file without lines).
+    // Records overlaps where bytes written before differ from the new ones,
+    // and marks the bytes written, by that line. Records in ascending order
+    // extend the last range in constant time.
     void NoteLoad(const BufferArea& image, std::int64_t start, const std::uint8_t* bytes,
                   std::size_t n, SourceId source, std::uint32_t line) {
         const std::int64_t end = start + static_cast<std::int64_t>(n) - 1;
         if (ranges_.empty() || start > ranges_.back().last) {
+            NoteRecordLines(start, end, line);
             if (!ranges_.empty()) {
                 WrittenRange& back = ranges_.back();
                 if (back.source == source && start == back.last + 1) {
@@ -103,12 +110,17 @@ class WrittenRanges {
     // addresses nothing had written (see NextWrittenFrom).
     void AddRun(std::int64_t first, std::int64_t last, SourceId source, std::uint32_t firstLine,
                 std::uint32_t lastLine);
-    // n bytes now are about to replace old, at addresses at.., all of them
-    // within earlier: records an overlap from the first to the last byte
-    // that differs, if any does. The ranges are not changed.
+    // n bytes now, of one record from line, are about to replace old, at
+    // addresses at.., all of them within earlier: records an overlap for
+    // each run of bytes that differ. Nothing else is changed.
     void CompareOver(const std::uint8_t* old, const std::uint8_t* now, std::int64_t at,
                      std::int64_t n, SourceId source, std::uint32_t line,
                      const WrittenRange& earlier);
+    // Notes that the records of run wrote its bytes last: for loads that
+    // mark their bytes with AddRun or compare them with CompareOver, which
+    // note no lines, after those.
+    void NoteLines(const LineRun& run) { lines_.Put(run); }
+    const WrittenLines& Lines() const { return lines_; }
     // The first written address at or after address; INT64_MAX when none.
     std::int64_t NextWrittenFrom(std::int64_t address) const;
 
@@ -155,11 +167,24 @@ class WrittenRanges {
     void Write(const WrittenRange& range, const BufferArea* image, const std::uint8_t* bytes);
     void NoteLoadSlow(const BufferArea& image, std::int64_t start, std::int64_t end,
                       const std::uint8_t* bytes, SourceId source, std::uint32_t line);
-    void AddOverlap(const Overlap& overlap);
+    // Records an overlap at first..last of a record of source from line,
+    // over earlier; the earlier lines are looked up only for an overlap
+    // that is kept.
+    void AddOverlap(std::int64_t first, std::int64_t last, SourceId source, std::uint32_t line,
+                    const WrittenRange& earlier);
+    void NoteRecordLines(std::int64_t first, std::int64_t last, std::uint32_t line) {
+        if (line != 0 && last - first < std::int64_t{0xFFFF}) {
+            lines_.Put(LineRun{first, last, line, static_cast<std::uint16_t>(last - first + 1), 0});
+        }
+    }
 
     std::vector<WrittenRange> ranges_;
     std::vector<Overlap> overlaps_;
     std::uint64_t droppedOverlaps_ = 0;
+    // The write whose overlaps are being kept, and how many of them are.
+    SourceId capSource_ = kNoSource;
+    std::size_t capKept_ = 0;
+    WrittenLines lines_;
     std::vector<WriteSource> sources_;
     bool tracking_ = true;
 };

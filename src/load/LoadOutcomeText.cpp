@@ -22,13 +22,13 @@ std::string SpanAddressText(std::int64_t address) {
     return (below ? "-" : "") + HexDigits(value, width);
 }
 
-std::string OutsideText(const LoadOutcome& outcome) {
+std::string OutsideText(const LoadNotes& outcome) {
     return Bytes(outcome.outside.count) + " at " + SpanAddressText(outcome.outside.first) + '-' +
            SpanAddressText(outcome.outside.last) + " outside the window " +
            AddressToHex(outcome.windowFirst) + '-' + AddressToHex(outcome.windowLast);
 }
 
-std::string LoadSummaryText(std::string_view fileName, const LoadOutcome& outcome) {
+std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome) {
     std::string text = std::string(fileName) + ": " +
                        Bytes(static_cast<std::uint64_t>(outcome.loaded)) + " loaded";
     if (outcome.outside.count > 0) {

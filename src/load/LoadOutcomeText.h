@@ -16,11 +16,11 @@ namespace quillon {
 std::string SpanAddressText(std::int64_t address);
 
 // "3324 bytes at 08000000-08000CFB outside the window 00000000-0007FFFF".
-std::string OutsideText(const LoadOutcome& outcome);
+std::string OutsideText(const LoadNotes& outcome);
 
 // "stm32.hex: 0 bytes loaded, 3324 bytes at 08000000-08000CFB outside the
 // window 00000000-0007FFFF", or "app.hex: 4096 bytes loaded" when nothing
 // was left out.
-std::string LoadSummaryText(std::string_view fileName, const LoadOutcome& outcome);
+std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome);
 
 } // namespace quillon

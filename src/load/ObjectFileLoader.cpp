@@ -1,7 +1,9 @@
 #include "load/ObjectFileLoader.h"
 
+#include "base/TextCompare.h"
 #include "entry/Choices.h"
 #include "load/BinaryReader.h"
+#include "load/ElfReader.h"
 #include "load/IntelHexReader.h"
 #include "load/LineReader.h"
 #include "load/LoadContext.h"
@@ -78,6 +80,24 @@ bool FormatByContent(int fd, ObjectFormat& format, int& error) {
     return true;
 }
 
+bool StartsWithElfMagic(int fd) {
+    char head[4];
+    return pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+           HasElfMagic(head, sizeof head);
+}
+
+LoadFormat FromObjectFormat(ObjectFormat format) {
+    switch (format) {
+    case ObjectFormat::Binary:
+        return LoadFormat::Binary;
+    case ObjectFormat::IntelHex:
+        return LoadFormat::IntelHex;
+    case ObjectFormat::SRecord:
+        return LoadFormat::SRecord;
+    }
+    return LoadFormat::Binary;
+}
+
 } // namespace
 
 std::string_view FileExtension(std::string_view fileName) {
@@ -85,10 +105,25 @@ std::string_view FileExtension(std::string_view fileName) {
     return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
 }
 
+std::optional<LoadFormat> ParseLoadFormat(std::string_view text) {
+    if (EqualsIgnoringCase(text, "ELF")) {
+        return LoadFormat::Elf;
+    }
+    if (const std::optional<ObjectFormat> f = ParseObjectFormat(text)) {
+        return FromObjectFormat(*f);
+    }
+    return std::nullopt;
+}
+
+LoadNotes LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                         std::int64_t windowLast, std::string_view fileName) {
+    return LoadObjectFileAs(state, sink, windowFirst, windowLast, fileName, std::nullopt);
+}
+
 namespace {
 
-void LoadWith(RecordPlacement& placement, LoadOutcome& outcome, SharedState& state,
-              MessageSink& sink, std::string_view fileName) {
+void LoadAs(RecordPlacement& placement, LoadNotes& notes, SharedState& state, MessageSink& sink,
+            std::string_view fileName, std::optional<LoadFormat> as) {
     LoadContext context{state, sink, placement, state.LoadFilePath};
 
     const auto fail = [&](int error) {
@@ -114,6 +149,9 @@ void LoadWith(RecordPlacement& placement, LoadOutcome& outcome, SharedState& sta
         return;
     }
     if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+        if (as == LoadFormat::Elf && S_ISREG(info.st_mode)) {
+            context.Fail(MessageKind::FormatError, "the file is empty: no ELF file");
+        }
         return; // an empty file loads nothing and is no failure
     }
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -121,30 +159,41 @@ void LoadWith(RecordPlacement& placement, LoadOutcome& outcome, SharedState& sta
         return;
     }
 
-    ObjectFormat format = ObjectFormat::Binary;
-    if (const std::optional<ObjectFormat> named = ParseObjectFormat(FileExtension(fileName))) {
-        format = *named;
-        outcome.formatByName = true;
+    LoadFormat format = LoadFormat::Binary;
+    if (as) {
+        format = *as;
+    } else if (const std::optional<ObjectFormat> named =
+                   ParseObjectFormat(FileExtension(fileName))) {
+        format = FromObjectFormat(*named);
+        notes.formatByName = true;
         // Only looked at to explain a failure or a surprise; the name decides.
         ObjectFormat looks = ObjectFormat::Binary;
         int ignored = 0;
         if (FormatByContent(fd.get(), looks, ignored)) {
-            outcome.contentLooks = looks;
+            notes.contentLooks = looks;
         }
     } else {
         int error = 0;
-        if (!FormatByContent(fd.get(), format, error)) {
+        ObjectFormat byContent = ObjectFormat::Binary;
+        if (!FormatByContent(fd.get(), byContent, error)) {
             fail(error);
             return;
         }
+        format = FromObjectFormat(byContent);
     }
-    outcome.format = format;
+    notes.format = format;
 
     switch (format) {
-    case ObjectFormat::Binary:
+    case LoadFormat::Binary:
+        // Asked for, binary is what the user wants; by the rule, a linker's
+        // output loaded raw is worth a word.
+        notes.elfLoadedAsBinary = !as && StartsWithElfMagic(fd.get());
         ReadBinary(context, fd.get(), static_cast<std::int64_t>(info.st_size));
         return;
-    case ObjectFormat::IntelHex: {
+    case LoadFormat::Elf:
+        ReadElf(context, fd.get(), static_cast<std::int64_t>(info.st_size));
+        return;
+    case LoadFormat::IntelHex: {
         if (UseParallelText(info.st_size)) {
             ReadTextInParallel(context, fd.get(), info.st_size, true);
             return;
@@ -153,7 +202,7 @@ void LoadWith(RecordPlacement& placement, LoadOutcome& outcome, SharedState& sta
         ReadIntelHex(context, lines);
         return;
     }
-    case ObjectFormat::SRecord: {
+    case LoadFormat::SRecord: {
         if (UseParallelText(info.st_size)) {
             ReadTextInParallel(context, fd.get(), info.st_size, false);
             return;
@@ -163,27 +212,51 @@ void LoadWith(RecordPlacement& placement, LoadOutcome& outcome, SharedState& sta
         return;
     }
     }
+    return;
 }
 
 } // namespace
 
-LoadOutcome LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                           std::int64_t windowLast, std::string_view fileName) {
-    LoadOutcome outcome;
-    outcome.windowFirst = windowFirst;
-    outcome.windowLast = windowLast;
-    RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
-                              windowLast, state.LoadOffset);
-    LoadWith(placement, outcome, state, sink, fileName);
-    outcome.outside = placement.Outside();
-    if (const SourceId source = placement.Finish(); source != kNoSource) {
-        for (const WrittenRange& r : state.Written.Ranges()) {
-            if (r.source == source) {
-                outcome.loaded += r.last - r.first + 1;
-            }
+const char* LoadFormatName(LoadFormat format) {
+    switch (format) {
+    case LoadFormat::Binary:
+        return "BIN";
+    case LoadFormat::IntelHex:
+        return "HEX";
+    case LoadFormat::SRecord:
+        return "S";
+    case LoadFormat::Elf:
+        return "ELF";
+    }
+    return "";
+}
+
+LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                           std::int64_t windowLast, std::string_view fileName,
+                           std::optional<LoadFormat> as) {
+    const SourceId sourcesBefore = state.Written.NextSource();
+    LoadNotes notes;
+    notes.windowFirst = windowFirst;
+    notes.windowLast = windowLast;
+    {
+        RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
+                                  windowLast, state.LoadOffset);
+        LoadAs(placement, notes, state, sink, fileName, as);
+        notes.outside = placement.Outside();
+    }
+    // Every source the load made is its own (an ELF file makes one a section).
+    for (const WrittenRange& r : state.Written.Ranges()) {
+        if (r.source != kNoSource && r.source >= sourcesBefore) {
+            notes.loaded += r.last - r.first + 1;
         }
     }
-    return outcome;
+    // A failed load is a step of the image only when it placed bytes before
+    // the failing line: those bytes are in the image now.
+    if (!state.Failed() || state.Written.NextSource() != sourcesBefore) {
+        state.Steps.Add(LoggedLoad{state.LoadFilePath, windowFirst, windowLast, state.LoadOffset,
+                                   as ? LoadFormatName(*as) : ""});
+    }
+    return notes;
 }
 
 } // namespace quillon

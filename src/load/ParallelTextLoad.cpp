@@ -398,6 +398,10 @@ struct alignas(64) ChunkPlan {
     std::vector<Run> runs;
     bool ascending = true;
     bool opensEmpty = false;
+    // The lines that wrote the runs (lines counted from the chunk's start),
+    // and the line of the last record with bytes.
+    std::vector<LineRun> lines;
+    std::uint32_t lastDataLine = 0;
     OutsideBytes outside; // what of the records up to the stop falls outside the window
 
     void Reset(std::int64_t chunkBase) {
@@ -407,6 +411,8 @@ struct alignas(64) ChunkPlan {
         low = 0;
         high = -1;
         runs.clear();
+        lines.clear();
+        lastDataLine = 0;
         ascending = true;
         opensEmpty = false;
     }
@@ -565,6 +571,10 @@ class Placer {
                     placement_.NoteRun(r.first, r.last, firstLine, lastLine);
                 }
             }
+            for (LineRun lines : plans[i].lines) {
+                lines.line = RangeLine(linesAt[i] + lines.line);
+                placement_.NoteLines(lines);
+            }
         }
     }
 
@@ -582,6 +592,15 @@ class Placer {
             return;
         }
         const std::int64_t last = l.start + l.count - 1;
+        // One entry for records of one length on lines that follow one
+        // another, as the placement notes them.
+        if (!plan.lines.empty() && l.start == plan.lines.back().last + 1 &&
+            l.count == plan.lines.back().length && line == plan.lastDataLine + 1) {
+            plan.lines.back().last = last;
+        } else {
+            plan.lines.push_back({l.start, last, line, static_cast<std::uint16_t>(l.count), 0});
+        }
+        plan.lastDataLine = line;
         if (!plan.runs.empty()) {
             Run& back = plan.runs.back();
             if (l.start == back.last + 1) {

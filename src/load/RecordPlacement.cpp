@@ -9,6 +9,7 @@ void RecordPlacement::PutOutsideRun(const Landing& l, const std::uint8_t* data, 
     if (overActive_ && l.count > 0 && l.start == runEnd_ + 1 && last <= over_.last) {
         written_->CompareOver(image_.At(l.start), data + l.skip, l.start, l.count, Source(),
                               RangeLine(line), over_);
+        FollowSegment(l.start, l.count, line);
         PlaceBytes(image_.At(l.start), data + l.skip, static_cast<std::size_t>(l.count));
         runEnd_ = last;
         runLastLine_ = line;

@@ -102,6 +102,7 @@ class RecordPlacement {
     // writes matters, not only that of writes to the same bytes.
     bool Tracking() const { return written_ != nullptr; }
     std::int64_t windowFirst() const { return first_; }
+    std::int64_t windowLast() const { return last_; }
 
     // Where count bytes that the file puts at address and on land. A run
     // that starts inside the window is never outside, even without bytes, so
@@ -143,6 +144,7 @@ class RecordPlacement {
         if (start == runEnd_ + 1 && end < runLimit_) {
             const auto got = fill(image_.At(start), n);
             if (got > 0) {
+                FollowSegment(start, static_cast<std::int64_t>(got), line);
                 runEnd_ = start + static_cast<std::int64_t>(got) - 1;
                 runLastLine_ = line;
             }
@@ -153,6 +155,7 @@ class RecordPlacement {
             const auto got = fill(image_.At(start), n);
             if (got > 0) {
                 StartRun(start, start + static_cast<std::int64_t>(got) - 1, line, next);
+                StartSegment(start, static_cast<std::int64_t>(got), line);
             }
             return got;
         }
@@ -173,6 +176,7 @@ class RecordPlacement {
                                       static_cast<std::int64_t>(placed), Source(), RangeLine(line),
                                       *earlier);
                 StartOverRun(start, last, line, *earlier);
+                StartSegment(start, static_cast<std::int64_t>(placed), line);
             } else {
                 written_->NoteLoad(image_, start, aside_.get(), placed, Source(), RangeLine(line));
             }
@@ -192,6 +196,7 @@ class RecordPlacement {
             return;
         }
         if (l.start == runEnd_ + 1 && l.start + l.count <= runLimit_) [[likely]] {
+            FollowSegment(l.start, l.count, line);
             PlaceBytes(image_.At(l.start), data + l.skip, n);
             runEnd_ = l.start + l.count - 1;
             runLastLine_ = line;
@@ -223,12 +228,6 @@ class RecordPlacement {
     }
     const OutsideBytes& Outside() const { return outside_; }
     void AddOutside(const OutsideBytes& more) { outside_.Add(more); }
-    // Puts what is placed but not yet noted into the written ranges; the
-    // source the load's bytes are noted as, kNoSource when it noted none.
-    SourceId Finish() {
-        FlushRun();
-        return source_;
-    }
 
     // For a record of count bytes at the file's address, wholly inside the
     // window, that Put would place on its inline path: notes it as Put would
@@ -243,6 +242,7 @@ class RecordPlacement {
             return image_.At(first);
         }
         if (first == runEnd_ + 1 && first + count <= runLimit_) {
+            FollowSegment(first, count, line);
             runEnd_ = first + count - 1;
             runLastLine_ = line;
             return image_.At(first);
@@ -270,6 +270,8 @@ class RecordPlacement {
         FlushRun();
         written_->AddRun(first, last, Source(), RangeLine(firstLine), RangeLine(lastLine));
     }
+    // The lines of records placed by PlaceOnly, noted beside their runs.
+    void NoteLines(const LineRun& run) { written_->NoteLines(run); }
     // The same for the last such run, which is kept open as Put keeps its
     // own, so that the records after it run on as they would have.
     void ResumeRun(std::int64_t first, std::int64_t last, std::int64_t firstLine,
@@ -277,6 +279,8 @@ class RecordPlacement {
         FlushRun();
         StartRun(first, last, firstLine, written_->NextWrittenFrom(first));
         runLastLine_ = lastLine;
+        // Its lines were noted with NoteLines: the records after it start
+        // a segment of their own.
     }
 
   private:
@@ -285,6 +289,41 @@ class RecordPlacement {
     // Out of line and cold, so that the line loops keep their registers.
     [[gnu::cold, gnu::noinline]] void PutOutsideRun(const Landing& l, const std::uint8_t* data,
                                                     std::int64_t line);
+
+    // The count bytes from start on, of the record from line, follow the
+    // run: they carry the segment on when they are a record of its length
+    // on its next line.
+    void FollowSegment(std::int64_t start, std::int64_t count, std::int64_t line) {
+        if (count == segLength_ && line == segLastLine_ + 1) [[likely]] {
+            segLastLine_ = line;
+            return;
+        }
+        if (count > 0) {
+            NextSegment(start, count, line);
+        }
+    }
+    [[gnu::cold, gnu::noinline]] void NextSegment(std::int64_t start, std::int64_t count,
+                                                  std::int64_t line) {
+        FlushSegment();
+        StartSegment(start, count, line);
+    }
+    void StartSegment(std::int64_t start, std::int64_t count, std::int64_t line) {
+        // Lines are kept for records of text files, which are short.
+        if (line > 0 && count <= 0xFFFF) {
+            segFirst_ = start;
+            segLength_ = count;
+            segFirstLine_ = segLastLine_ = line;
+        }
+    }
+    // The segment ends where the run does.
+    void FlushSegment() {
+        if (segLength_ > 0) {
+            written_->NoteLines(LineRun{segFirst_, runEnd_, RangeLine(segFirstLine_),
+                                        static_cast<std::uint16_t>(segLength_), 0});
+        }
+        segLength_ = 0;
+        segLastLine_ = -2;
+    }
 
     // Puts the run into the written ranges; returns the first written
     // address at or after start.
@@ -320,6 +359,7 @@ class RecordPlacement {
         if (written_ != nullptr && runEnd_ >= runFirst_) {
             written_->AddRun(runFirst_, runEnd_, Source(), RangeLine(runFirstLine_),
                              RangeLine(runLastLine_));
+            FlushSegment();
         }
         runFirst_ = 0;
         runEnd_ = -2;
@@ -354,6 +394,13 @@ class RecordPlacement {
     std::int64_t runLimit_ = 0;
     std::int64_t runFirstLine_ = 0;
     std::int64_t runLastLine_ = 0;
+    // The run's last records that share one length on lines that follow
+    // one another (none when segLength_ is 0): what the written lines learn
+    // of the run, one entry for them all, when the pattern breaks.
+    std::int64_t segFirst_ = 0;
+    std::int64_t segLength_ = 0;
+    std::int64_t segFirstLine_ = 0;
+    std::int64_t segLastLine_ = -2;
     std::unique_ptr<std::uint8_t[]> aside_;
     // For a run over an earlier range: that range as it was when the run
     // began (the set itself learns of the run when it is flushed).

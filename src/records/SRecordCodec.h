@@ -160,4 +160,19 @@ inline char* EncodeRecord(char* out, int addressBytes, std::uint32_t address,
     return PutHexByte(out, SRecordChecksumOfSum(sum));
 }
 
+// Writes a record of any type (the header S0, the counts S5 and S6, the
+// ends S7 to S9 as well as data), with addressBytes address bytes; the same
+// bounds as EncodeRecord.
+inline char* EncodeTypedRecord(char* out, char type, int addressBytes, std::uint32_t address,
+                               const std::uint8_t* data, std::size_t count) {
+    const auto cc = static_cast<std::uint8_t>(static_cast<std::size_t>(addressBytes) + count + 1);
+    *out++ = 'S';
+    *out++ = type;
+    std::uint32_t sum = cc;
+    out = PutHexByte(out, cc);
+    out = PutHexBigEndian(out, address, addressBytes, sum);
+    out = PutHexBytes(out, data, count, sum);
+    return PutHexByte(out, SRecordChecksumOfSum(sum));
+}
+
 } // namespace quillon::srec

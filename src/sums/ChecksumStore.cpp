@@ -17,6 +17,30 @@ void MarkStoredBytesWritten(SharedState& state, std::int64_t first, std::int64_t
     state.Written.MarkWritten(first, last, kStoreOperation);
 }
 
+// The store as a step of the image: the algorithm by its name, a custom CRC
+// by its parameters, so that it is computed again when the image is made
+// again.
+LoggedChecksumStore LoggedStore(const ChecksumAlgorithm& algorithm, std::int64_t first,
+                                std::int64_t last, std::int64_t address, ByteOrder order) {
+    LoggedChecksumStore step;
+    step.first = first;
+    step.last = last;
+    step.algorithm = std::string(algorithm.name);
+    step.custom = algorithm.name == kCustomChecksumName;
+    if (step.custom) {
+        const CrcModel& m = algorithm.crc;
+        step.width = m.width;
+        step.poly = m.poly;
+        step.init = m.init;
+        step.refin = m.refin;
+        step.refout = m.refout;
+        step.xorout = m.xorout;
+    }
+    step.address = address;
+    step.bigEndian = order == ByteOrder::BigEndian;
+    return step;
+}
+
 } // namespace
 
 const char* StoreErrorText(StoreError error) {
@@ -90,8 +114,9 @@ std::optional<StoreError> CheckStoreAddressField(const BufferArea& area, std::st
 }
 
 std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address,
-                                        std::uint64_t value, int width, ByteOrder order,
-                                        std::int64_t first, std::int64_t last) {
+                                        std::uint64_t value, const ChecksumAlgorithm& algorithm,
+                                        ByteOrder order, std::int64_t first, std::int64_t last) {
+    const int width = ChecksumWidth(algorithm);
     if (auto e = CheckChecksumStore(state.Buffer, address, width, first, last)) {
         return e;
     }
@@ -102,6 +127,7 @@ std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address
         p[i] = static_cast<std::uint8_t>(value >> shift);
     }
     MarkStoredBytesWritten(state, address, address + n - 1);
+    state.Steps.Add(LoggedStore(algorithm, first, last, address, order));
     return std::nullopt;
 }
 

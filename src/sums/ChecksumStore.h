@@ -2,6 +2,7 @@
 
 #include "image/BufferArea.h"
 #include "image/SharedState.h"
+#include "sums/ChecksumCatalogue.h"
 
 #include <cstdint>
 #include <optional>
@@ -44,11 +45,11 @@ std::optional<StoreError> CheckStoreAddressField(const BufferArea& area, std::st
                                                  int width, std::int64_t first, std::int64_t last,
                                                  std::int64_t& address);
 
-// Writes the low bytes of value into the image at address in the given
-// order, after the check above; on an error nothing changes. The bytes
-// count as written.
+// Writes the low bytes of value, the algorithm's over first..last, into the
+// image at address in the given order, after the check above; on an error
+// nothing changes. The bytes count as written.
 std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address,
-                                        std::uint64_t value, int width, ByteOrder order,
-                                        std::int64_t first, std::int64_t last);
+                                        std::uint64_t value, const ChecksumAlgorithm& algorithm,
+                                        ByteOrder order, std::int64_t first, std::int64_t last);
 
 } // namespace quillon

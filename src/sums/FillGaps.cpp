@@ -31,9 +31,12 @@ void StoreBlock(SharedState& state, std::int64_t first, std::int64_t last, int d
     const SourceId source = FillSource(state.Written, kBlockStoreSource);
     ForEachRun(state.Buffer, first, last,
                [&](std::int64_t a, std::int64_t b) { state.Written.MarkWritten(a, b, source); });
+    state.Steps.Add(LoggedBlockStore{first, last, data});
 }
 
 std::int64_t FillGaps(SharedState& state, std::int64_t first, std::int64_t last, int data) {
+    // A step even when it finds no gap: made again over other files, it may.
+    state.Steps.Add(LoggedFillGaps{first, last, data});
     // The source is added only once there was a gap to fill.
     WrittenRanges& written = state.Written;
     const SourceId source = written.NextSource();
@@ -41,6 +44,12 @@ std::int64_t FillGaps(SharedState& state, std::int64_t first, std::int64_t last,
     const std::int64_t span = first <= last ? last - first + 1 : state.Buffer.Size;
     StreamingFill streaming(value);
     std::int64_t filled = 0;
+    // A range that wraps round to just below its start is the whole image:
+    // one run, so that a gap across the split is one range.
+    if (first == last + 1) {
+        first = state.Buffer.First;
+        last = state.Buffer.Last;
+    }
     ForEachRun(state.Buffer, first, last, [&](std::int64_t a, std::int64_t b) {
         filled += written.MarkGaps(a, b, source, [&](std::int64_t g, std::int64_t h) {
             const auto n = static_cast<std::size_t>(h - g + 1);

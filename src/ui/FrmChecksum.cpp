@@ -210,6 +210,13 @@ void FrmChecksum::open(AppContext& context) {
     RunModal(dialog);
 }
 
+void FrmChecksum::openForRange(AppContext& context, const QString& first, const QString& last) {
+    FrmChecksum dialog(context, &context.mainWindow);
+    dialog.Text1->setText(first);
+    dialog.Text2->setText(last);
+    RunModal(dialog);
+}
+
 std::optional<ChecksumAlgorithm> FrmChecksum::takeAlgorithm() {
     const std::string name = ToStd(Combo1->currentText());
     if (name != kCustomChecksumName) {
@@ -288,7 +295,7 @@ void FrmChecksum::calculate() {
         }
         const ByteOrder order =
             Combo2->currentIndex() == 1 ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
-        StoreChecksum(context_.state, storeAddress, value, width, order, first, last);
+        StoreChecksum(context_.state, storeAddress, value, *algorithm, order, first, last);
         context_.mainWindow.resetDump();
     }
     messages.Inform(QStringLiteral("Checksum Stored!"));

@@ -25,6 +25,9 @@ class FrmChecksum : public ModalDialog {
     explicit FrmChecksum(AppContext& context, QWidget* parent = nullptr);
 
     static void open(AppContext& context);
+    // Opened with first..last in place of the remembered range (the Hex
+    // View's selection).
+    static void openForRange(AppContext& context, const QString& first, const QString& last);
 
   private:
     void buildWidgets();

@@ -1,5 +1,6 @@
 #include "ui/FrmFillGaps.h"
 
+#include "base/AddressText.h"
 #include "entry/FieldChecks.h"
 #include "sums/FillGaps.h"
 #include "ui/BusyGuard.h"
@@ -35,9 +36,17 @@ void FrmFillGaps::fill() {
     if (!CheckFillRangeForm(form_, context_, texts, values)) {
         return;
     }
+    std::int64_t filled = 0;
     {
         BusyGuard busy{form_.Command1, form_.Command2};
-        FillGaps(context_.state, values.first, values.last, values.data);
+        filled = FillGaps(context_.state, values.first, values.last, values.data);
+    }
+    if (filled == 0) {
+        // Nothing was changed: the dialog stays open for another range.
+        messages.Inform(QStringLiteral("No gaps in %1-%2")
+                            .arg(QString::fromStdString(AddressToHex(values.first)),
+                                 QString::fromStdString(AddressToHex(values.last))));
+        return;
     }
     messages.Inform(QStringLiteral("Fill Gaps Complete!"));
     context_.mainWindow.resetDump();

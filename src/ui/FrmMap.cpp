@@ -5,6 +5,7 @@
 #include "ui/FixedFont.h"
 #include "ui/FrmFillGaps.h"
 #include "ui/MapBar.h"
+#include "ui/RowTableKeys.h"
 #include "ui/WindowGeometry.h"
 #include "ui/WrittenRangesModels.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -22,17 +24,39 @@ namespace quillon::ui {
 
 namespace {
 
-QTableView* Table(const char* name, QAbstractItemModel* model) {
+// Rows of one line each: the address columns as wide as their contents, the
+// sources sharing the rest, a long name cut in its middle (the tool tip has
+// it whole) so that its start and its lines both show.
+QTableView* Table(const char* name, QAbstractItemModel* model, int firstSourceColumn) {
     auto* table = Named(new QTableView, name);
     table->setModel(model);
     table->setFont(FixedFont());
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideMiddle);
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setDefaultSectionSize(QFontMetrics(FixedFont()).lineSpacing() + 6);
+    QHeaderView* columns = table->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (int c = firstSourceColumn; c < model->columnCount(); ++c) {
+        columns->setSectionResizeMode(c, QHeaderView::Stretch);
+    }
     return table;
+}
+
+// A table under its caption, as one pane of the splitter.
+QWidget* Pane(QLabel* caption, QTableView* table) {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(caption);
+    layout->addWidget(table);
+    caption->setBuddy(table);
+    return pane;
 }
 
 } // namespace
@@ -47,18 +71,21 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     overlaps_ = new OverlapsModel(written, this);
     picmap = Named(new MapBar(context_.state), "picmap");
     lblranges = Named(new QLabel(QStringLiteral("Written Ranges")), "lblranges");
-    tblranges = Table("tblranges", ranges_);
+    tblranges = Table("tblranges", ranges_, 4);
     lbloverlaps = Named(new QLabel(QStringLiteral("Overlaps")), "lbloverlaps");
-    tbloverlaps = Table("tbloverlaps", overlaps_);
+    tbloverlaps = Table("tbloverlaps", overlaps_, 2);
     lblsummary = Named(new QLabel, "lblsummary");
     cmdfillgaps = Named(new QPushButton(QStringLiteral("Fill Gaps")), "cmdfillgaps");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picmap);
-    layout->addWidget(lblranges);
-    layout->addWidget(tblranges, 2);
-    layout->addWidget(lbloverlaps);
-    layout->addWidget(tbloverlaps, 1);
+    spltables = Named(new QSplitter(Qt::Vertical), "spltables");
+    spltables->setChildrenCollapsible(false);
+    spltables->addWidget(Pane(lblranges, tblranges));
+    spltables->addWidget(Pane(lbloverlaps, tbloverlaps));
+    spltables->setStretchFactor(0, 1);
+    spltables->setStretchFactor(1, 1);
+    layout->addWidget(spltables, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblsummary, 1);
     bottom->addWidget(cmdfillgaps);
@@ -66,19 +93,28 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     resize(800, 560);
 
     connect(picmap, &MapBar::rangeClicked, this, &FrmMap::addressChosen);
-    connect(tblranges, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        emit addressChosen(
-            context_.state.Written.Ranges()[static_cast<std::size_t>(index.row())].first);
-    });
-    connect(tbloverlaps, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        emit addressChosen(
-            context_.state.Written.Overlaps()[static_cast<std::size_t>(index.row())].first);
-    });
+    const auto chooseRange = [this](int row) {
+        const WrittenRange& r = context_.state.Written.Ranges()[static_cast<std::size_t>(row)];
+        emit rangeChosen(r.first, r.last);
+    };
+    const auto chooseOverlap = [this](int row) {
+        const Overlap& o = context_.state.Written.Overlaps()[static_cast<std::size_t>(row)];
+        emit rangeChosen(o.first, o.last);
+    };
+    connect(tblranges, &QTableView::clicked, this,
+            [chooseRange](const QModelIndex& index) { chooseRange(index.row()); });
+    connect(tbloverlaps, &QTableView::clicked, this,
+            [chooseOverlap](const QModelIndex& index) { chooseOverlap(index.row()); });
+    connect(RowTableKeys::Install(tblranges), &RowTableKeys::rowChosen, this, chooseRange);
+    connect(RowTableKeys::Install(tbloverlaps), &RowTableKeys::rowChosen, this, chooseOverlap);
     connect(cmdfillgaps, &QPushButton::clicked, this,
             [this] { FrmFillGaps::open(context_, this); });
 
     FileDropTarget::Install(*this, context_);
     RestoreGeometry(*this, context_.settings, keys::MapGeometry);
+    const QByteArray split = QByteArray::fromBase64(
+        QByteArray::fromStdString(context_.settings.Read(keys::MapSplitter)));
+    spltables->restoreState(split);
 }
 
 void FrmMap::showEvent(QShowEvent* event) {
@@ -115,6 +151,7 @@ void FrmMap::refresh() {
 
 void FrmMap::closeEvent(QCloseEvent* event) {
     StoreGeometry(*this, context_.settings, keys::MapGeometry);
+    context_.settings.Write(keys::MapSplitter, spltables->saveState().toBase64().toStdString());
     event->accept();
 }
 

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace quillon::ui {
@@ -27,8 +28,10 @@ class FrmMap : public QWidget {
     QString summaryText() const;
 
   signals:
-    // The user picked a range, on the bar or in a table.
+    // The user picked a range on the bar.
     void addressChosen(std::int64_t address);
+    // The user chose a row of a table (click, double click, Enter, Space).
+    void rangeChosen(std::int64_t first, std::int64_t last);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -45,6 +48,8 @@ class FrmMap : public QWidget {
     QTableView* tblranges = nullptr;
     QLabel* lbloverlaps = nullptr;
     QTableView* tbloverlaps = nullptr;
+    // The two tables share the window's height as the user drags it.
+    QSplitter* spltables = nullptr;
     QLabel* lblsummary = nullptr;
     QPushButton* cmdfillgaps = nullptr;
 };

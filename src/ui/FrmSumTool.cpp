@@ -4,10 +4,13 @@
 #include "entry/FieldChecks.h"
 #include "entry/HexKeyFilter.h"
 #include "image/DumpLines.h"
+#include "steps/CommandPrinter.h"
+#include "steps/StepReplay.h"
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
 #include "ui/FieldText.h"
 #include "ui/FileDrop.h"
+#include "ui/FileWatch.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
@@ -21,7 +24,11 @@
 #include "ui/HexKeyFilterObject.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +38,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -65,6 +74,18 @@ std::string ToStd(const QString& text) {
     return text.toStdString();
 }
 
+const QString kWatchOn = QStringLiteral("1");
+
+// Keeps a worker's message for the status line instead of showing a box.
+class KeptMessage : public MessageSink {
+  public:
+    void Show(const Message& message) override { text = DescribeMessage(message); }
+    std::string text;
+};
+
+QString FileName(const std::string& path) {
+    return QFileInfo(QFile::decodeName(path.c_str())).fileName();
+}
 } // namespace
 
 FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages& messages,
@@ -77,6 +98,9 @@ FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages
     buildMenus();
     connectCommands();
     startUp();
+    if (started_ && mnuwatch->isChecked()) {
+        watchFiles(true);
+    }
 }
 
 void FrmSumTool::buildWidgets() {
@@ -194,6 +218,14 @@ void FrmSumTool::buildMenus() {
     mnutools = menuBar()->addMenu(QStringLiteral("Tools(&T)"));
     mnutools->setObjectName(QStringLiteral("mnutools"));
     mnuchecksum = Named(mnutools->addAction(QStringLiteral("Checksum")), "mnuchecksum");
+    // The image's steps come last in Tools, after the tools that work on it.
+    mnutools->addSeparator();
+    mnucopycommand =
+        Named(mnutools->addAction(QStringLiteral("Copy as Command")), "mnucopycommand");
+    mnureload = Named(mnutools->addAction(QStringLiteral("Reload Files")), "mnureload");
+    mnureload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuwatch = Named(mnutools->addAction(QStringLiteral("Watch Files")), "mnuwatch");
+    mnuwatch->setCheckable(true);
 
     mnuhelp = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
@@ -219,6 +251,9 @@ void FrmSumTool::connectCommands() {
     connect(cmdedit, &QPushButton::clicked, this, &FrmSumTool::dump);
     connect(cmdeditplus, &QPushButton::clicked, this, &FrmSumTool::dumpPlus);
     connect(cmdeditminus, &QPushButton::clicked, this, &FrmSumTool::dumpMinus);
+    connect(mnucopycommand, &QAction::triggered, this, &FrmSumTool::copyAsCommand);
+    connect(mnureload, &QAction::triggered, this, &FrmSumTool::reloadFiles);
+    connect(mnuwatch, &QAction::toggled, this, &FrmSumTool::setWatching);
 }
 
 void FrmSumTool::startUp() {
@@ -233,6 +268,11 @@ void FrmSumTool::startUp() {
     const std::int64_t first = HexToAddress(ToStd(txtbuffaddr->text()));
     const std::int64_t last = HexToAddress(ToStd(txtbufladdr->text()));
     state.ErrorFlag = kErrorNone;
+    {
+        // Read, not written: the watch starts once the image is there.
+        const QSignalBlocker quiet(mnuwatch);
+        mnuwatch->setChecked(settings.Read(keys::WatchFiles) == kWatchOn.toStdString());
+    }
     if (state.NewImage(first, last)) {
         txteditaddr->setText(txtbuffaddr->text());
         return;
@@ -293,6 +333,13 @@ void FrmSumTool::showAddress(std::int64_t address) {
     }
 }
 
+void FrmSumTool::showRange(std::int64_t first, std::int64_t last) {
+    showAddress(first);
+    if (hexView_ != nullptr && hexView_->isVisible()) {
+        hexView_->showRange(first, last);
+    }
+}
+
 // Both windows are children of this one, so that they go with it; they stay
 // alive when closed and come back where they were.
 void FrmSumTool::openMemoryMap() {
@@ -300,6 +347,7 @@ void FrmSumTool::openMemoryMap() {
         map_ = new FrmMap(context_, this);
         connect(this, &FrmSumTool::imageChanged, map_, &FrmMap::refresh);
         connect(map_, &FrmMap::addressChosen, this, &FrmSumTool::showAddress);
+        connect(map_, &FrmMap::rangeChosen, this, &FrmSumTool::showRange);
     }
     map_->show();
     map_->raise();
@@ -315,6 +363,105 @@ void FrmSumTool::openHexView() {
     hexView_->show();
     hexView_->raise();
     hexView_->activateWindow();
+}
+
+void FrmSumTool::postStatus(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+void FrmSumTool::copyAsCommand() {
+    const StepLog& steps = context_.state.Steps;
+    QApplication::clipboard()->setText(QFile::decodeName(CommandOf(steps).c_str()));
+    postStatus(QStringLiteral("Command copied: %1 steps").arg(steps.steps().size()));
+}
+
+void FrmSumTool::reloadFiles() {
+    reload(ReloadCause::Asked);
+}
+
+void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
+    SharedState& state = context_.state;
+    KeptMessage kept;
+    MessageSink& sink =
+        cause == ReloadCause::Asked ? static_cast<MessageSink&>(context_.messages) : kept;
+    ReplayOutcome outcome;
+    {
+        BusyGuard busy{cmdload, cmdsave, cmdbufclear, cmdblstore, cmdbufsum};
+        outcome = ReplaySteps(state, sink);
+    }
+    resetDump();
+
+    QString text;
+    if (outcome.complete()) {
+        text = QStringLiteral("Reloaded: %1 steps").arg(outcome.total);
+    } else {
+        text = QStringLiteral("Reload stopped at step %1 of %2")
+                   .arg(outcome.done + 1)
+                   .arg(outcome.total);
+        const LoggedStep& failed = state.Steps.steps()[outcome.done];
+        if (const auto* load = std::get_if<LoggedLoad>(&failed)) {
+            text += QStringLiteral(" (%1)").arg(FileName(load->path));
+        }
+        if (!kept.text.empty()) {
+            text += QStringLiteral(": ") + QString::fromStdString(kept.text);
+        }
+    }
+    // The image was made anew: every overlap it holds came from this reload.
+    const std::uint64_t overlaps = state.Written.OverlapCount();
+    if (overlaps > 0) {
+        text += QStringLiteral("; %1 overlap%2 (View > Memory Map)")
+                    .arg(overlaps)
+                    .arg(overlaps == 1 ? QString() : QStringLiteral("s"));
+    }
+    if (cause == ReloadCause::FilesChanged) {
+        QStringList names;
+        for (const QString& path : changedFiles) {
+            names.append(QFileInfo(path).fileName());
+        }
+        text = names.join(QStringLiteral(", ")) + QStringLiteral(" changed. ") + text;
+    }
+    postStatus(text);
+}
+
+void FrmSumTool::setWatching(bool on) {
+    context_.settings.Write(keys::WatchFiles, on ? kWatchOn.toStdString() : std::string("0"));
+    watchFiles(on);
+}
+
+void FrmSumTool::watchFiles(bool on) {
+    if (!on) {
+        delete watch_;
+        watch_ = nullptr;
+        return;
+    }
+    if (watch_ == nullptr) {
+        watch_ = new FileWatch(this);
+        connect(watch_, &FileWatch::changed, this, &FrmSumTool::filesChanged);
+        connect(this, &FrmSumTool::imageChanged, watch_, [this] { watchLoadedFiles(); });
+    }
+    watchLoadedFiles();
+}
+
+void FrmSumTool::watchLoadedFiles() {
+    if (watch_ == nullptr) {
+        return;
+    }
+    QStringList paths;
+    for (const std::string& path : context_.state.Steps.Files()) {
+        paths.append(QFile::decodeName(path.c_str()));
+    }
+    watch_->setFiles(paths);
+}
+
+void FrmSumTool::filesChanged(const QStringList& paths) {
+    // A dialog works on the image as it is: the reload waits until it is
+    // closed.
+    if (QApplication::activeModalWidget() != nullptr) {
+        watch_->askAgainLater();
+        return;
+    }
+    watch_->markSeen(paths);
+    reload(ReloadCause::FilesChanged, paths);
 }
 
 void FrmSumTool::clearBuffer() {

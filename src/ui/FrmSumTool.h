@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace quillon::ui {
 
+class FileWatch;
 class FrmHexView;
 class FrmMap;
 
@@ -51,9 +52,17 @@ class FrmSumTool : public QMainWindow {
     // Dumps from address, as typing it and pressing "Dump" does, and shows
     // it in the Hex View when that is open.
     void showAddress(std::int64_t address);
+    // The same from first, with first..last selected in the Hex View.
+    void showRange(std::int64_t first, std::int64_t last);
     // Opens (or brings up) the View windows.
     void openMemoryMap();
     void openHexView();
+    // Tools: the image's steps as a quillon-batch command on the clipboard,
+    // and the image made again from them.
+    void copyAsCommand();
+    void reloadFiles();
+    // Watch Files: reloads by itself when a loaded file has changed.
+    void setWatching(bool on);
 
   signals:
     // The image may have changed (a load, a fill, Buffer Clear, a new
@@ -83,11 +92,22 @@ class FrmSumTool : public QMainWindow {
     void bufferClear();
     void exitProgram();
 
+    // Why the image is being made again: the user asked (messages in their
+    // boxes), or files changed (messages in the status line only, so that a
+    // build still writing its files does not pile up boxes).
+    enum class ReloadCause { Asked, FilesChanged };
+    void reload(ReloadCause cause, const QStringList& changedFiles = {});
+    void filesChanged(const QStringList& paths);
+    void watchFiles(bool on);
+    void watchLoadedFiles();
+    void postStatus(const QString& text);
+
     AppContext context_;
     bool exiting_ = false;
     bool started_ = true;
     QPointer<FrmMap> map_;
     QPointer<FrmHexView> hexView_;
+    FileWatch* watch_ = nullptr;
 
     QGroupBox* Frame1 = nullptr;
     QPushButton* cmdload = nullptr;
@@ -125,6 +145,9 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuhexview = nullptr;
     QMenu* mnutools = nullptr;
     QAction* mnuchecksum = nullptr;
+    QAction* mnucopycommand = nullptr;
+    QAction* mnureload = nullptr;
+    QAction* mnuwatch = nullptr;
     QMenu* mnuhelp = nullptr;
     QAction* mnuversion = nullptr;
 };

@@ -103,7 +103,8 @@ QString MapBar::toolTipAt(int x) const {
     if (const std::optional<Overlap> o = overlapAt(x)) {
         text += QStringLiteral("\nOverlap ") + AddressText(o->first) + QLatin1Char('-') +
                 AddressText(o->last) + QStringLiteral(": ") +
-                SourceTextLong(written, o->source, o->line, o->line) + QStringLiteral(" over ") +
+                SourceTextLong(written, o->source, o->firstLine, o->lastLine) +
+                QStringLiteral(" over ") +
                 SourceTextLong(written, o->earlier, o->earlierFirstLine, o->earlierLastLine);
     }
     return text;

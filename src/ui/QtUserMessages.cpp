@@ -3,6 +3,7 @@
 #include "ui/BusyGuard.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace quillon::ui {
@@ -15,6 +16,25 @@ QWidget* BoxParent() {
         return modal;
     }
     return QApplication::activeWindow();
+}
+
+// Room a window manager takes beside the title: the window's icon and three
+// buttons, with some margin. Qt leaves only 50 pixels, so that a short
+// message got its title cut ("N…ik").
+constexpr int kTitleBarExtras = 4 * 40;
+
+// Widens box, through an empty row of its layout, until its title fits in
+// the title bar's (bold) font.
+void KeepTitleWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 // The message, with its where and why (if any) in smaller print under it.
@@ -31,6 +51,7 @@ void ShowBox(const QString& text, const QString& detail) {
     }
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    KeepTitleWhole(box);
     box.exec();
 }
 } // namespace
@@ -65,6 +86,7 @@ Answer QtUserMessages::Ask(const QString& text, const QString& title, QuestionIc
         icon == QuestionIcon::Question ? QMessageBox::Question : QMessageBox::Warning;
     QMessageBox box(boxIcon, title, text, QMessageBox::Yes | QMessageBox::No, BoxParent());
     box.setDefaultButton(QMessageBox::Yes);
+    KeepTitleWhole(box);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 

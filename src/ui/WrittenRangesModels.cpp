@@ -88,7 +88,7 @@ QVariant OverlapsModel::data(const QModelIndex& index, int role) const {
     case 1:
         return AddressText(o.last);
     case 2:
-        return source(o.source, o.line, o.line);
+        return source(o.source, o.firstLine, o.lastLine);
     default:
         return source(o.earlier, o.earlierFirstLine, o.earlierLastLine);
     }

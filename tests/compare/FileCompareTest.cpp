@@ -20,7 +20,7 @@ class FileCompareTest : public test::LoaderFixture {
     std::vector<std::string> Compare(const std::string& path, std::int64_t windowFirst = 0,
                                      std::int64_t windowLast = 0x7FFFF, std::int64_t offset = 0,
                                      std::vector<AddressSpan> ignored = {}) {
-        FileCompareRequest request{path, "b.hex", windowFirst, windowLast, offset, ignored};
+        FileCompareRequest request{path, "b.hex", windowFirst, windowLast, offset, {}, ignored};
         FileCompare compare;
         if (!CompareWithFile(state, sink, request, compare)) {
             return {"failed"};
@@ -80,7 +80,7 @@ TEST_F(FileCompareTest, FillsAndBinaryFilesAreNamedWithoutLines) {
     state.Written.MarkWritten(0, 3, state.Written.AddSource(SourceKind::Fill, "fill"));
     const std::string bin = dir.write("b.bin", "\x01\x02\x03\x04\x05");
     FileCompare compare;
-    ASSERT_TRUE(CompareWithFile(state, sink, {bin, "b.bin", 0, 0x7FFFF, 0, {}}, compare));
+    ASSERT_TRUE(CompareWithFile(state, sink, {bin, "b.bin", 0, 0x7FFFF, 0, {}, {}}, compare));
     ASSERT_EQ(compare.result.ranges.size(), 2U);
     EXPECT_EQ(DifferenceLine(compare.result.ranges[0], state.Written, compare.fileWritten, bin),
               "00000000-00000003 differ: image fill, " + bin);

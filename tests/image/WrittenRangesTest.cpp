@@ -130,7 +130,7 @@ TEST_F(WrittenRangesTest, OverlapsAreDifferingBytesOnly) {
     EXPECT_EQ(o.first, 0x13);
     EXPECT_EQ(o.last, 0x14);
     EXPECT_EQ(o.source, b);
-    EXPECT_EQ(o.line, 2u);
+    EXPECT_EQ(o.firstLine, 2u);
     EXPECT_EQ(o.earlier, a);
     EXPECT_EQ(o.earlierFirstLine, 7u);
 
@@ -142,7 +142,7 @@ TEST_F(WrittenRangesTest, OverlapsAreDifferingBytesOnly) {
     ASSERT_EQ(state.Written.Overlaps().size(), 3u);
     EXPECT_EQ(state.Written.Source(state.Written.Overlaps()[1].earlier).kind, SourceKind::Fill);
     EXPECT_EQ(state.Written.Overlaps()[2].earlier, b);
-    EXPECT_EQ(state.Written.Overlaps()[2].line, 5u);
+    EXPECT_EQ(state.Written.Overlaps()[2].firstLine, 5u);
 }
 
 TEST_F(WrittenRangesTest, ConsecutiveOverlapsOfTwoSourcesAreOne) {
@@ -157,8 +157,38 @@ TEST_F(WrittenRangesTest, ConsecutiveOverlapsOfTwoSourcesAreOne) {
     ASSERT_EQ(state.Written.Overlaps().size(), 1u);
     EXPECT_EQ(state.Written.Overlaps()[0].first, 0x1000);
     EXPECT_EQ(state.Written.Overlaps()[0].last, 0x13FF);
-    EXPECT_EQ(state.Written.Overlaps()[0].line, 1u);
+    EXPECT_EQ(state.Written.Overlaps()[0].firstLine, 1u);
     EXPECT_EQ(Describe(state.Written), "1000-13FF:b ");
+}
+
+TEST_F(WrittenRangesTest, EveryLoadKeepsItsOwnFirstOverlaps) {
+    // b changes every other byte of a: one overlap per changed byte, more
+    // than are kept of one load.
+    constexpr std::size_t kMore = 5;
+    constexpr std::size_t kChanged = WrittenRanges::kMaxOverlaps + kMore;
+    ASSERT_TRUE(state.NewImage(0, 2 * kChanged));
+    const SourceId a = File("a");
+    const SourceId b = File("b");
+    const SourceId c = File("c");
+    Load(a, 0, std::vector<std::uint8_t>(2 * kChanged, 0), 1);
+    std::vector<std::uint8_t> every(2 * kChanged, 0);
+    for (std::size_t i = 0; i < kChanged; ++i) {
+        every[2 * i] = 1;
+    }
+    Load(b, 0, every, 1);
+    ASSERT_EQ(state.Written.Overlaps().size(), WrittenRanges::kMaxOverlaps);
+    EXPECT_EQ(state.Written.OverlapCount(), kChanged);
+    EXPECT_EQ(state.Written.Overlaps().back().first,
+              2 * std::int64_t{WrittenRanges::kMaxOverlaps - 1});
+
+    Load(c, 7, {9}, 3);
+    ASSERT_EQ(state.Written.Overlaps().size(), WrittenRanges::kMaxOverlaps + 1);
+    EXPECT_EQ(state.Written.OverlapCount(), kChanged + 1);
+    const Overlap& o = state.Written.Overlaps().back();
+    EXPECT_EQ(o.first, 7);
+    EXPECT_EQ(o.source, c);
+    EXPECT_EQ(o.firstLine, 3u);
+    EXPECT_EQ(o.earlier, b);
 }
 
 TEST_F(WrittenRangesTest, OperationsMarkByName) {

@@ -23,7 +23,7 @@ TEST_F(LoadOutcomeTest, CountsTheBytesLeftOutAtBothEndsOfTheWindow) {
     EXPECT_EQ(outcome.outside.count, 4U + 1U + 4U);
     EXPECT_EQ(outcome.outside.first, 0x0FFC);
     EXPECT_EQ(outcome.outside.last, 0x3003);
-    EXPECT_EQ(outcome.format, ObjectFormat::IntelHex);
+    EXPECT_EQ(outcome.format, LoadFormat::IntelHex);
     EXPECT_TRUE(outcome.formatByName);
     EXPECT_EQ(outcome.contentLooks, ObjectFormat::IntelHex);
 }
@@ -37,7 +37,7 @@ TEST_F(LoadOutcomeTest, TheSpanIsAfterTheOffset) {
     EXPECT_EQ(outcome.outside.last, -1);
     // .s19 is no extension the loader knows by name: the content decided.
     EXPECT_FALSE(outcome.formatByName);
-    EXPECT_EQ(outcome.format, ObjectFormat::SRecord);
+    EXPECT_EQ(outcome.format, LoadFormat::SRecord);
 }
 
 TEST_F(LoadOutcomeTest, ABinaryFileLongerThanTheWindow) {
@@ -50,8 +50,8 @@ TEST_F(LoadOutcomeTest, ABinaryFileLongerThanTheWindow) {
 
 // Written twice by the file, one address counts once; nothing left out.
 TEST_F(LoadOutcomeTest, AFileInsideTheWindowLeavesNothingOut) {
-    Load("in.hex", IntelHexLine(0, 0x10, "0102") + "\n" + IntelHexLine(0, 0x11, "0304") +
-                       "\n:00000001FF\n");
+    Load("in.hex",
+         IntelHexLine(0, 0x10, "0102") + "\n" + IntelHexLine(0, 0x11, "0304") + "\n:00000001FF\n");
     EXPECT_EQ(outcome.loaded, 3);
     EXPECT_EQ(outcome.outside.count, 0U);
 }
@@ -62,10 +62,10 @@ TEST_F(LoadOutcomeTest, TheContentIsLookedAtWhenTheNameChose) {
     Load("wrong.hex", SRecordLine(1, 0x0000, "01020304") + "\n");
     EXPECT_FALSE(sink.empty());
     EXPECT_TRUE(outcome.formatByName);
-    EXPECT_EQ(outcome.format, ObjectFormat::IntelHex);
+    EXPECT_EQ(outcome.format, LoadFormat::IntelHex);
     EXPECT_EQ(outcome.contentLooks, ObjectFormat::SRecord);
     Load("text.bin", IntelHexLine(0, 0, "01") + "\n");
-    EXPECT_EQ(outcome.format, ObjectFormat::Binary);
+    EXPECT_EQ(outcome.format, LoadFormat::Binary);
     EXPECT_EQ(outcome.contentLooks, ObjectFormat::IntelHex);
 }
 

@@ -2,12 +2,16 @@
 // loader: runs of ascending records, records breaking into earlier ranges,
 // the window, a failing record, S-records and binary files.
 #include "base/AddressText.h"
+#include "load/ParallelTextLoad.h"
 #include "load/RecordPlacement.h"
 #include "sums/FillGaps.h"
 #include "support/LoaderFixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace quillon::test {
@@ -50,7 +54,7 @@ TEST_F(LoaderWritten, ARecordOverAnEarlierFileBreaksTheRunAndIsCompared) {
     const Overlap& o = state.Written.Overlaps()[0];
     EXPECT_EQ(o.first, 0x10F);
     EXPECT_EQ(o.last, 0x10F);
-    EXPECT_EQ(o.line, 2u);
+    EXPECT_EQ(o.firstLine, 2u);
     EXPECT_EQ(state.Written.Source(o.earlier).name, dir.file("a.hex"));
 }
 
@@ -74,9 +78,9 @@ TEST_F(LoaderWritten, AFileLoadedOverAnotherIsComparedRecordByRecord) {
     ASSERT_EQ(state.Written.Overlaps().size(), 2u);
     EXPECT_EQ(state.Written.Overlaps()[0].first, 0x12F);
     EXPECT_EQ(state.Written.Overlaps()[0].last, 0x130);
-    EXPECT_EQ(state.Written.Overlaps()[0].line, 3u);
+    EXPECT_EQ(state.Written.Overlaps()[0].firstLine, 3u);
     EXPECT_EQ(state.Written.Overlaps()[1].first, 0x16D);
-    EXPECT_EQ(state.Written.Overlaps()[1].line, 7u);
+    EXPECT_EQ(state.Written.Overlaps()[1].firstLine, 7u);
     EXPECT_EQ(Hex(0x12E, 4), "EE000111");
 }
 
@@ -107,37 +111,58 @@ TEST_F(LoaderWritten, SRecordsOverThemselvesAndBinaryFilesAreTracked) {
     EXPECT_EQ(Hex(0x2FF, 4), "55010703");
 }
 
-// Random loads (each a run of records through the loader's placement) and
-// fills on a small image against a byte-by-byte model: who wrote each byte,
-// that ranges stay sorted, apart and merged within a source, and that the
-// overlaps are exactly the bytes written again with another value.
+// Random loads (each a run of records through the loader's placement, most
+// of one length on lines that follow one another) and fills on a small
+// image against a byte-by-byte model of who wrote each byte from which line:
+// the ranges stay sorted, apart and merged within a source, and the
+// overlaps are exactly the runs of bytes written again with another value,
+// each with the lines that wrote them before.
 TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
     constexpr int kBytes = 256;
     SharedState state;
     ASSERT_TRUE(state.NewImage(0, kBytes - 1));
     std::vector<SourceId> owner(kBytes, kNoSource);
-    std::vector<bool> differs(kBytes, false);
+    std::vector<std::uint32_t> ownerLine(kBytes, 0);
+    std::vector<Overlap> expected;
     std::uint32_t seed = 12345;
     const auto next = [&](std::uint32_t n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
-    const auto check = [&](int round) {
-        // Every differing byte lies in an overlap; every overlap starts and
-        // ends on one.
-        std::vector<bool> covered(kBytes, false);
-        for (const Overlap& o : state.Written.Overlaps()) {
-            ASSERT_TRUE(differs[static_cast<std::size_t>(o.first)]) << round;
-            ASSERT_TRUE(differs[static_cast<std::size_t>(o.last)]) << round;
-            for (std::int64_t i = o.first; i <= o.last; ++i) {
-                covered[static_cast<std::size_t>(i)] = true;
+    // The model's side of one byte written, before the image has it.
+    const auto model = [&](std::int64_t at, std::uint8_t value, SourceId source,
+                           std::uint32_t line) {
+        const auto a = static_cast<std::size_t>(at);
+        if (owner[a] != kNoSource && *state.Buffer.At(at) != value) {
+            if (!expected.empty() && expected.back().source == source &&
+                expected.back().earlier == owner[a] && expected.back().last + 1 == at) {
+                Overlap& o = expected.back();
+                o.last = at;
+                o.firstLine = std::min(o.firstLine, line);
+                o.lastLine = std::max(o.lastLine, line);
+                o.earlierFirstLine = std::min(o.earlierFirstLine, ownerLine[a]);
+                o.earlierLastLine = std::max(o.earlierLastLine, ownerLine[a]);
+            } else {
+                expected.push_back(
+                    Overlap{at, at, source, line, line, owner[a], ownerLine[a], ownerLine[a]});
             }
         }
-        for (int i = 0; i < kBytes; ++i) {
-            ASSERT_TRUE(!differs[static_cast<std::size_t>(i)] ||
-                        covered[static_cast<std::size_t>(i)])
-                << round << " at " << i;
+        owner[a] = source;
+        ownerLine[a] = line;
+    };
+    const auto describe = [](const std::vector<Overlap>& overlaps) {
+        std::string out;
+        for (const Overlap& o : overlaps) {
+            out += std::to_string(o.first) + "-" + std::to_string(o.last) + " " +
+                   std::to_string(o.source) + "@" + std::to_string(o.firstLine) + "-" +
+                   std::to_string(o.lastLine) + " on " + std::to_string(o.earlier) + "@" +
+                   std::to_string(o.earlierFirstLine) + "-" + std::to_string(o.earlierLastLine) +
+                   "\n";
         }
+        return out;
+    };
+    const auto check = [&](int round) {
+        ASSERT_EQ(describe(state.Written.Overlaps()), describe(expected)) << round;
         std::vector<SourceId> seen(kBytes, kNoSource);
         const std::vector<WrittenRange>& ranges = state.Written.Ranges();
         for (std::size_t k = 0; k < ranges.size(); ++k) {
@@ -154,48 +179,50 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
         }
         ASSERT_EQ(seen, owner) << round;
     };
-    for (int round = 0; round < 400; ++round) {
+    // first..last, around the end when first is above last.
+    const auto forEach = [&](std::int64_t first, std::int64_t last, const auto& on) {
+        std::int64_t i = first;
+        do {
+            on(i);
+            i = (i + 1) % kBytes;
+        } while (i != (last + 1) % kBytes);
+    };
+    for (int round = 0; round < 600; ++round) {
         // Overlaps are checked round by round: forget the earlier ones.
         state.Written.Reset();
         std::fill(owner.begin(), owner.end(), kNoSource);
-        std::fill(differs.begin(), differs.end(), false);
+        expected.clear();
         for (int load = 0; load < 4; ++load) {
+            const auto first = static_cast<std::int64_t>(next(kBytes));
+            const auto last = static_cast<std::int64_t>(next(kBytes));
             if (next(6) == 0) {
-                // Fill Gaps: only what nothing wrote, around the end as well.
-                const auto first = static_cast<std::int64_t>(next(kBytes));
-                const auto last = static_cast<std::int64_t>(next(kBytes));
+                // Fill Gaps: only what nothing wrote.
                 const SourceId fill = state.Written.NextSource();
                 std::int64_t unwritten = 0;
-                std::int64_t i = first;
-                do {
+                forEach(first, last, [&](std::int64_t i) {
                     unwritten += owner[static_cast<std::size_t>(i)] == kNoSource ? 1 : 0;
-                    i = (i + 1) % kBytes;
-                } while (i != (last + 1) % kBytes);
+                });
                 ASSERT_EQ(FillGaps(state, first, last, 7), unwritten) << round;
-                i = first;
-                do {
+                forEach(first, last, [&](std::int64_t i) {
                     auto& o = owner[static_cast<std::size_t>(i)];
                     if (o == kNoSource) {
                         o = fill;
+                        ownerLine[static_cast<std::size_t>(i)] = 0;
                         ASSERT_EQ(*state.Buffer.At(i), 7) << round;
                     }
-                    i = (i + 1) % kBytes;
-                } while (i != (last + 1) % kBytes);
+                });
                 ASSERT_NO_FATAL_FAILURE(check(round));
                 continue;
             }
             if (next(4) == 0) {
-                const auto first = static_cast<std::int64_t>(next(kBytes));
-                const auto last = static_cast<std::int64_t>(next(kBytes));
                 StoreBlock(state, first, last, static_cast<int>(next(3)));
                 const std::vector<WrittenRange>& ranges = state.Written.Ranges();
                 const SourceId fill = ranges[state.Written.FirstEndingAtOrAfter(first)].source;
-                // first..last, around the end when first is above last.
-                std::int64_t i = first;
-                do {
+                forEach(first, last, [&](std::int64_t i) {
                     owner[static_cast<std::size_t>(i)] = fill;
-                    i = (i + 1) % kBytes;
-                } while (i != (last + 1) % kBytes);
+                    ownerLine[static_cast<std::size_t>(i)] = 0;
+                });
+                ASSERT_NO_FATAL_FAILURE(check(round));
                 continue;
             }
             {
@@ -203,33 +230,145 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
                 RecordPlacement placement(state.Buffer, state.Written, "f", 0, kBytes - 1, 0);
                 auto at = static_cast<std::int64_t>(next(kBytes));
                 const int records = 1 + static_cast<int>(next(20));
+                const std::int64_t length = 1 + next(12);
+                std::uint32_t line = 1 + next(3);
                 for (int r = 0; r < records; ++r) {
-                    // Mostly the next record's address, as files run.
+                    // Mostly the next record's address and line, as files
+                    // run, and mostly records of one length.
                     if (next(4) == 0) {
                         at = static_cast<std::int64_t>(next(kBytes));
                     }
-                    const auto n = static_cast<std::int64_t>(
-                        1 +
-                        next(std::min<std::uint32_t>(16, static_cast<std::uint32_t>(kBytes - at))));
+                    line += next(5) == 0 ? 2 : 1;
+                    const std::int64_t room = kBytes - at;
+                    const std::int64_t n =
+                        std::min<std::int64_t>(room, next(3) != 0 ? length : 1 + next(16));
                     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
                     for (std::int64_t i = 0; i < n; ++i) {
-                        const auto a = static_cast<std::size_t>(at + i);
                         bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(next(3));
-                        differs[a] = differs[a] || (owner[a] != kNoSource &&
-                                                    *state.Buffer.At(at + i) !=
-                                                        bytes[static_cast<std::size_t>(i)]);
-                        owner[a] = source;
+                        model(at + i, bytes[static_cast<std::size_t>(i)], source, line);
                     }
-                    placement.Write(at, bytes.size(), r + 1, [&](std::uint8_t* dst, std::size_t m) {
-                        std::memcpy(dst, bytes.data(), m);
-                        return m;
-                    });
+                    // Both ways in: the readers' Put and the binary reader's Write.
+                    if (next(2) == 0) {
+                        placement.Put(Landing{false, at, n, 0}, bytes.data(), line);
+                    } else {
+                        placement.Write(at, bytes.size(), line,
+                                        [&](std::uint8_t* dst, std::size_t m) {
+                                            std::memcpy(dst, bytes.data(), m);
+                                            return m;
+                                        });
+                    }
                     at = at + n < kBytes ? at + n : 0;
                 }
             }
             ASSERT_NO_FATAL_FAILURE(check(round));
         }
     }
+}
+
+// The data bytes of an Intel HEX file with the line of each, read plainly:
+// 00 data, 02 and 04 bases, 01 the end.
+std::map<std::int64_t, std::pair<std::uint8_t, std::uint32_t>> HexBytes(const std::string& path) {
+    std::map<std::int64_t, std::pair<std::uint8_t, std::uint32_t>> bytes;
+    std::ifstream in(path);
+    std::string text;
+    std::int64_t base = 0;
+    for (std::uint32_t line = 1; std::getline(in, text); ++line) {
+        const auto field = [&](std::size_t at, std::size_t n) {
+            return std::stoll(text.substr(at, n), nullptr, 16);
+        };
+        const auto count = field(1, 2);
+        const auto type = field(7, 2);
+        if (type == 1) {
+            break;
+        }
+        if (type == 2 || type == 4) {
+            base = field(9, 4) * (type == 2 ? 16 : 65536);
+        } else if (type == 0) {
+            for (std::int64_t i = 0; i < count; ++i) {
+                bytes[base + field(3, 4) + i] = {
+                    static_cast<std::uint8_t>(field(9 + 2 * static_cast<std::size_t>(i), 2)), line};
+            }
+        }
+    }
+    return bytes;
+}
+
+// Two builds of one bootloader, the second loaded over the first, serially
+// and in parallel: each overlap is a run of bytes the second build changed,
+// with the lines of both files that wrote them, as a model of every byte's
+// writer line has it.
+TEST(LoaderWrittenCorpus, TwoBootloaderBuildsOverlapByteForByte) {
+    if (SharedDir().empty()) {
+        GTEST_SKIP() << "../shared/corpus is not beside this checkout";
+    }
+    const std::string older = (SharedDir() / "corpus" / "stk500boot_v2_mega2560.hex").string();
+    const std::string newer =
+        (SharedDir() / "corpus" / "Mega2560-prod-firmware-2011-06-29.hex").string();
+    const auto before = HexBytes(older);
+    std::string expected;
+    Overlap run{0, -1};
+    std::int64_t changed = 0;
+    const auto close = [&] {
+        if (run.last >= run.first) {
+            expected += HexDigits(static_cast<std::uint64_t>(run.first), 8) + "-" +
+                        HexDigits(static_cast<std::uint64_t>(run.last), 8) + " lines " +
+                        std::to_string(run.firstLine) + "-" + std::to_string(run.lastLine) +
+                        " over " + std::to_string(run.earlierFirstLine) + "-" +
+                        std::to_string(run.earlierLastLine) + "\n";
+        }
+    };
+    // The newer file's bytes ascend: its changed bytes in address order are
+    // those in file order.
+    for (const auto& [address, byte] : HexBytes(newer)) {
+        const auto old = before.find(address);
+        if (old == before.end() || old->second.first == byte.first) {
+            continue;
+        }
+        ++changed;
+        if (run.last >= run.first && address == run.last + 1) {
+            run.last = address;
+            run.firstLine = std::min(run.firstLine, byte.second);
+            run.lastLine = std::max(run.lastLine, byte.second);
+            run.earlierFirstLine = std::min(run.earlierFirstLine, old->second.second);
+            run.earlierLastLine = std::max(run.earlierLastLine, old->second.second);
+            continue;
+        }
+        close();
+        run =
+            Overlap{address,           address, 0, byte.second, byte.second, 0, old->second.second,
+                    old->second.second};
+    }
+    close();
+    ASSERT_GT(changed, 100);
+
+    const ParallelTextTuning saved = ParallelTextSettings();
+    for (const bool parallel : {false, true}) {
+        ParallelTextSettings() = saved;
+        if (parallel) {
+            ParallelTextSettings() = {0, 2048, 97, 1};
+        }
+        SharedState state;
+        RecordingSink sink{&state};
+        ASSERT_TRUE(state.NewImage(0, 0x7FFFF));
+        for (const std::string& path : {older, newer}) {
+            state.LoadFilePath = path;
+            LoadObjectFile(state, sink, 0, 0x7FFFF,
+                           std::filesystem::path(path).filename().string());
+        }
+        ASSERT_TRUE(sink.messages.empty() && !state.Failed());
+        std::string got;
+        for (const Overlap& o : state.Written.Overlaps()) {
+            EXPECT_EQ(state.Written.Source(o.source).name, newer);
+            EXPECT_EQ(state.Written.Source(o.earlier).name, older);
+            got += HexDigits(static_cast<std::uint64_t>(o.first), 8) + "-" +
+                   HexDigits(static_cast<std::uint64_t>(o.last), 8) + " lines " +
+                   std::to_string(o.firstLine) + "-" + std::to_string(o.lastLine) + " over " +
+                   std::to_string(o.earlierFirstLine) + "-" + std::to_string(o.earlierLastLine) +
+                   "\n";
+        }
+        EXPECT_EQ(got, expected) << (parallel ? "parallel" : "serial");
+    }
+    ParallelTextSettings() = saved;
 }
 
 } // namespace

@@ -25,7 +25,7 @@ namespace {
 struct Outcome {
     SharedState state;
     RecordingSink sink{&state};
-    LoadOutcome load;
+    LoadNotes load;
 };
 
 class TuningGuard {
@@ -55,9 +55,9 @@ std::string WrittenText(const SharedState& s) {
     }
     for (const Overlap& o : s.Written.Overlaps()) {
         out += "over " + std::to_string(o.first) + "-" + std::to_string(o.last) + " " +
-               std::to_string(o.source) + "@" + std::to_string(o.line) + " on " +
-               std::to_string(o.earlier) + "@" + std::to_string(o.earlierFirstLine) + "-" +
-               std::to_string(o.earlierLastLine) + "\n";
+               std::to_string(o.source) + "@" + std::to_string(o.firstLine) + "-" +
+               std::to_string(o.lastLine) + " on " + std::to_string(o.earlier) + "@" +
+               std::to_string(o.earlierFirstLine) + "-" + std::to_string(o.earlierLastLine) + "\n";
     }
     return out + "overlaps " + std::to_string(s.Written.OverlapCount());
 }

@@ -258,8 +258,9 @@ std::string LoadAtLevel(SimdLevel level, const std::string& path, const std::str
     }
     for (const Overlap& o : s.Written.Overlaps()) {
         out += "overlap " + HexDigits(static_cast<std::uint64_t>(o.first), 8) + "-" +
-               HexDigits(static_cast<std::uint64_t>(o.last), 8) + " line " +
-               std::to_string(o.line) + "\n";
+               HexDigits(static_cast<std::uint64_t>(o.last), 8) + " lines " +
+               std::to_string(o.firstLine) + "-" + std::to_string(o.lastLine) + " over " +
+               std::to_string(o.earlierFirstLine) + "-" + std::to_string(o.earlierLastLine) + "\n";
     }
     out += "overlaps " + std::to_string(s.Written.OverlapCount()) + "\n";
     std::uint64_t hash = 1469598103934665603ULL;

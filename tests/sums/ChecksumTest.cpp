@@ -164,6 +164,13 @@ struct StoreRow {
 
 class Store : public testing::TestWithParam<StoreRow> {};
 
+// A CRC of that width: what a store needs of its algorithm.
+ChecksumAlgorithm OfWidth(int width) {
+    CrcModel model;
+    model.width = width;
+    return CustomChecksum(model);
+}
+
 // Image 1000-10FF, value computed over 1010-101F.
 TEST_P(Store, InsideTheImageOutsideItsRange) {
     const StoreRow& row = GetParam();
@@ -171,7 +178,7 @@ TEST_P(Store, InsideTheImageOutsideItsRange) {
     ASSERT_TRUE(CreateImage(state.Buffer, 0x1000, 0x10FF));
     const BufferArea& area = state.Buffer;
     const std::vector<std::uint8_t> before(area.At(0x1000), area.At(0x10FF) + 1);
-    const auto e = StoreChecksum(state, row.address, 0x1122334455667788, row.width,
+    const auto e = StoreChecksum(state, row.address, 0x1122334455667788, OfWidth(row.width),
                                  ByteOrder::BigEndian, 0x1010, 0x101F);
     EXPECT_EQ(e, row.refused);
     const std::vector<WrittenRange>& written = state.Written.Ranges();
@@ -214,10 +221,11 @@ TEST(StoreOrder, BothByteOrdersAndRoundedWidths) {
     SharedState state;
     ASSERT_TRUE(CreateImage(state.Buffer, 0, 0xFF));
     const BufferArea& area = state.Buffer;
-    ASSERT_FALSE(StoreChecksum(state, 0x40, 0xCBF43926, 32, ByteOrder::BigEndian, 0, 8));
-    ASSERT_FALSE(StoreChecksum(state, 0x50, 0xCBF43926, 32, ByteOrder::LittleEndian, 0, 8));
-    ASSERT_FALSE(StoreChecksum(state, 0x60, 0xABC, 12, ByteOrder::BigEndian, 0, 8));
-    ASSERT_FALSE(StoreChecksum(state, 0x70, 0x15, 5, ByteOrder::LittleEndian, 0, 8));
+    ASSERT_FALSE(StoreChecksum(state, 0x40, 0xCBF43926, OfWidth(32), ByteOrder::BigEndian, 0, 8));
+    ASSERT_FALSE(
+        StoreChecksum(state, 0x50, 0xCBF43926, OfWidth(32), ByteOrder::LittleEndian, 0, 8));
+    ASSERT_FALSE(StoreChecksum(state, 0x60, 0xABC, OfWidth(12), ByteOrder::BigEndian, 0, 8));
+    ASSERT_FALSE(StoreChecksum(state, 0x70, 0x15, OfWidth(5), ByteOrder::LittleEndian, 0, 8));
     auto bytes = [&](std::int64_t a, int n) {
         return std::vector<std::uint8_t>(area.At(a), area.At(a) + n);
     };

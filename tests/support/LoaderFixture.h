@@ -38,7 +38,7 @@ class LoaderFixture : public ::testing::Test {
     SharedState state;
     RecordingSink sink{&state};
     TempDir dir;
-    LoadOutcome outcome; // of the last load
+    LoadNotes outcome; // of the last load
 };
 
 // ":LLAAAATT<data>CC" with a correct checksum.

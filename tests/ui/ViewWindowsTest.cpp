@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QUrl>
@@ -207,6 +208,99 @@ TEST_F(ViewWindows, ClickingARangeDumpsItHereAndInTheHexView) {
     EXPECT_EQ(text("txteditaddr"), "00008000");
 }
 
+// The tables by keyboard: Tab goes in and out, the arrows and Ctrl+Tab move
+// the current row, Enter and Space show it here and in the Hex View.
+TEST_F(ViewWindows, MapTablesWorkByKeyboard) {
+    ASSERT_TRUE(setRangeThroughDialog("0", "FFFF"));
+    LoadText("a.hex", IntelHexLine(0, 0x100, "0102") + "\n" + IntelHexLine(0, 0x300, "03") + "\n" +
+                          IntelHexLine(0, 0x500, "0405") + "\n");
+    LoadText("b.hex", IntelHexLine(0, 0x500, "05") + "\n");
+    auto* area = Find<ui::HexViewArea>(openHex(), "pichex");
+    ui::FrmMap* map = openMap();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(map));
+    auto* ranges = Find<QTableView>(map, "tblranges");
+    auto* overlaps = Find<QTableView>(map, "tbloverlaps");
+    ASSERT_EQ(ranges->model()->rowCount(), 4);
+    const auto selectedRow = [](QTableView* t) {
+        const QModelIndexList rows = t->selectionModel()->selectedRows();
+        return rows.size() == 1 && rows.front().row() == t->currentIndex().row()
+                   ? rows.front().row()
+                   : -1;
+    };
+
+    ranges->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(selectedRow(ranges), 0) << "coming in shows where it is";
+    QTest::keyClick(ranges, Qt::Key_Down);
+    EXPECT_EQ(selectedRow(ranges), 1);
+    QTest::keyClick(ranges, Qt::Key_Return);
+    EXPECT_EQ(text("txteditaddr"), "00000300");
+    EXPECT_TRUE(dumpLines().front().startsWith("00000300  03"));
+    EXPECT_EQ(area->topAddress(), 0x300);
+    EXPECT_EQ(area->selectionFirst(), 0x300);
+    EXPECT_EQ(area->selectionLast(), 0x300);
+    QTest::keyClick(ranges, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(selectedRow(ranges), 2);
+    QTest::keyClick(ranges, Qt::Key_Space);
+    EXPECT_EQ(text("txteditaddr"), "00000500");
+    EXPECT_EQ(area->selectionLast(), 0x500) << "b.hex wrote 500 alone";
+    QTest::keyClick(ranges, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(selectedRow(ranges), 1);
+    EXPECT_EQ(QApplication::focusWidget(), ranges);
+
+    // One Tab leaves the table, whatever cell has the focus.
+    QTest::keyClick(ranges, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), overlaps);
+    QTest::keyClick(overlaps, Qt::Key_Return);
+    EXPECT_EQ(text("txteditaddr"), "00000500");
+    EXPECT_EQ(area->selectionFirst(), 0x500);
+    QTest::keyClick(overlaps, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>(map, "cmdfillgaps"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), ranges);
+
+    // A click or a double click chooses the row as Enter does.
+    const QRect last = ranges->visualRect(ranges->model()->index(3, 0));
+    QTest::mouseClick(ranges->viewport(), Qt::LeftButton, {}, last.center());
+    QTest::mouseDClick(ranges->viewport(), Qt::LeftButton, {}, last.center());
+    QTest::mouseRelease(ranges->viewport(), Qt::LeftButton, {}, last.center());
+    EXPECT_EQ(text("txteditaddr"), "00000501");
+    EXPECT_EQ(area->selectionFirst(), 0x501);
+}
+
+// Each row is one line; a long name is cut in the middle and whole in the
+// tool tip. The two tables share the height, as the user last left it.
+TEST_F(ViewWindows, MapTablesShowLongNamesOnOneLineAndShareTheHeight) {
+    const std::string longName =
+        kFortyCharacterName.toStdString() + "_" + kFortyCharacterName.toStdString() + ".hex";
+    LoadText(longName.c_str(), IntelHexLine(0, 0x100, "01") + "\n");
+    ui::FrmMap* map = openMap();
+    auto* ranges = Find<QTableView>(map, "tblranges");
+    auto* overlaps = Find<QTableView>(map, "tbloverlaps");
+    EXPECT_FALSE(ranges->wordWrap());
+    EXPECT_EQ(ranges->textElideMode(), Qt::ElideMiddle);
+    EXPECT_LT(ranges->rowHeight(0), 2 * ranges->fontMetrics().lineSpacing());
+    const QModelIndex source = ranges->model()->index(0, 4);
+    EXPECT_LT(ranges->columnViewportPosition(4) + ranges->columnWidth(4),
+              ranges->viewport()->width() + 1)
+        << "the name does not widen the table";
+    EXPECT_LT(ranges->columnWidth(4),
+              ranges->fontMetrics().horizontalAdvance(source.data().toString()));
+    EXPECT_TRUE(source.data(Qt::ToolTipRole)
+                    .toString()
+                    .endsWith(QString::fromStdString(longName) + " line 1"));
+
+    auto* split = Find<QSplitter>(map, "spltables");
+    EXPECT_NEAR(overlaps->height(), ranges->height(), ranges->height() / 5);
+    const int total = split->sizes()[0] + split->sizes()[1];
+    split->setSizes({total * 3 / 4, total - total * 3 / 4});
+    const QList<int> left = split->sizes();
+    map->close();
+    window.reset();
+    start();
+    EXPECT_EQ(Find<QSplitter>(openMap(), "spltables")->sizes(), left);
+}
+
 TEST_F(ViewWindows, WindowsFollowTheImage) {
     ui::FrmMap* map = openMap();
     auto* ranges = Find<QTableView>(map, "tblranges");
@@ -289,6 +383,28 @@ TEST_F(ViewWindows, FillGapsChecksAsBlockStoreAndFillsOnlyGaps) {
     EXPECT_NE(std::find(w.begin(), w.end(), "View/gapdata=a"), w.end());
 }
 
+// A range written throughout has nothing to fill: the dialog says so and
+// stays open, the image and the settings as they were.
+TEST_F(ViewWindows, FillGapsOverARangeWithoutGapsSaysSo) {
+    StoreBlock(state, 0x10, 0x1F, 0x55);
+    window->resetDump();
+    ui::FrmMap* map = openMap();
+    bool open = false;
+    ui::ScopedModalRunner runner([&](QDialog& dialog) {
+        Find<QLineEdit>(&dialog, "Text1")->setText("10");
+        Find<QLineEdit>(&dialog, "Text2")->setText("1f");
+        QTest::mouseClick(Find<QPushButton>(&dialog, "Command2"), Qt::LeftButton);
+        open = dialog.result() != QDialog::Accepted;
+        return dialog.result();
+    });
+    settings.writes.clear();
+    QTest::mouseClick(Find<QPushButton>(map, "cmdfillgaps"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"No gaps in 00000010-0000001F"});
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_EQ(state.Written.Ranges().size(), 1U);
+}
+
 TEST_F(ViewWindows, HexViewGoesToAnAddressAndCopiesASelection) {
     StoreBlock(state, 0x100, 0x100, 0x41);
     window->resetDump();
@@ -314,6 +430,20 @@ TEST_F(ViewWindows, HexViewGoesToAnAddressAndCopiesASelection) {
     EXPECT_EQ(area->selectionHex(), "FF 41 FF FF FF FF FF FF FF FF FF FF FF FF FF FF\nFF FF");
     QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), area->selectionHex());
+}
+
+TEST_F(ViewWindows, HexViewSaysHowMuchItCopies) {
+    ASSERT_TRUE(setRangeThroughDialog("0", "1FFFFFF"));
+    ui::FrmHexView* hex = openHex();
+    auto* area = Find<ui::HexViewArea>(hex, "pichex");
+    QApplication::clipboard()->setText("before");
+    area->select(0x10, 0x10 + ui::HexViewArea::kMaxCopyBytes);
+    QTest::mouseClick(Find<QPushButton>(hex, "cmdcopy"), Qt::LeftButton);
+    ASSERT_EQ(messages.texts(), QStringList{"Selection Too Large to Copy!"});
+    EXPECT_EQ(messages.entries.front().detail,
+              "At most 16 MiB (16,777,216 bytes) are copied at once; the selection has "
+              "16,777,217 bytes.");
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
 }
 
 TEST_F(ViewWindows, HexViewDimsUnwrittenBytes) {

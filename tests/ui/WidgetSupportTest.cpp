@@ -135,6 +135,7 @@ TEST(QtUserMessagesTest, BoxesCarryTitleIconButtonsAndDetail) {
         QMessageBox::StandardButtons buttons;
         bool pointerBusy = true;
         bool okIsDefault = false;
+        int width = 0;
     };
     const auto closeNextBoxByKey = [](Seen& seen, Qt::Key key) {
         auto* timer = new QTimer;
@@ -168,6 +169,7 @@ TEST(QtUserMessagesTest, BoxesCarryTitleIconButtonsAndDetail) {
             seen.icon = box->icon();
             seen.buttons = box->standardButtons();
             seen.pointerBusy = QApplication::overrideCursor() != nullptr;
+            seen.width = box->width();
             box->button(press)->click();
         });
         timer->start(20);
@@ -182,6 +184,10 @@ TEST(QtUserMessagesTest, BoxesCarryTitleIconButtonsAndDetail) {
         messages.Show(MakeMessage(MessageKind::SumError, "prog.hex", 12, "expected 4C, found 4D"));
     }
     EXPECT_EQ(shown.title, "Norvik");
+    // Wide enough for the whole title beside a window manager's icon and
+    // buttons, however short the message.
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GE(shown.width, titleFont.horizontalAdvance(shown.title) + 150);
     EXPECT_EQ(shown.text, MessageText(MessageKind::SumError));
     EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
     EXPECT_EQ(shown.buttons, QMessageBox::Ok);
@@ -207,6 +213,7 @@ TEST(QtUserMessagesTest, BoxesCarryTitleIconButtonsAndDetail) {
     EXPECT_EQ(messages.Ask("Buffer Clear OK?", "BufferClear", ui::QuestionIcon::Question),
               ui::Answer::No);
     EXPECT_EQ(asked.title, "BufferClear");
+    EXPECT_GE(asked.width, titleFont.horizontalAdvance(asked.title) + 150);
     EXPECT_EQ(asked.icon, QMessageBox::Question);
     EXPECT_EQ(asked.buttons, QMessageBox::Yes | QMessageBox::No);
 

@@ -16,10 +16,10 @@ constexpr std::size_t kByteChars = 2;
 constexpr std::size_t kOffsetChars = 9; // a sign and 8 digits
 
 constexpr std::string_view kUsage =
-    "Usage: quillon-batch [--image FIRST-LAST] [--strict] STEP...\n"
+    "Usage: quillon-batch [--image FIRST-LAST] [--strict] STEP... [--print-command]\n"
     "Runs the steps in the order given on one memory image (default\n"
     "00000000-0007FFFF, every byte FF). Steps:\n"
-    "  --load FILE [--window FIRST-LAST] [--offset OFFSET]\n"
+    "  --load FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
     "  --fill FIRST-LAST BYTE\n"
     "  --sum FIRST-LAST\n"
     "  --save FILE [--format BIN|HEX|S] [--range FIRST-LAST] [--record-length HEX]\n"
@@ -28,7 +28,8 @@ constexpr std::string_view kUsage =
     "  --map\n"
     "  --fill-gaps FIRST-LAST BYTE\n"
     "  --checksum FIRST-LAST --algorithm NAME [--store ADDRESS --endian BE|LE]\n"
-    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--ignore FIRST-LAST]...\n"
+    "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
+    "      [--ignore FIRST-LAST]...\n"
     "      NAME CUSTOM takes --width N --poly HEX --init HEX --refin YES|NO\n"
     "      --refout YES|NO --xorout HEX (N 1 to 64, the values at most N bits)\n"
     "All numbers but N are hex, with or without 0x: addresses 1 to 8 digits,\n"
@@ -41,26 +42,43 @@ constexpr std::string_view kUsage =
     "given in any letter case. Output files are replaced without a question.\n"
     "--map prints the ranges written so far (by loads and fills), one FIRST-LAST\n"
     "a line; --fill-gaps sets the bytes of the range that nothing has written yet.\n"
+    "--as sets the format in place of the rule by name and content; ELF files\n"
+    "load only with --as ELF.\n"
     "--compare loads FILE as --load would into an image of its own and prints the\n"
     "ranges written in either that differ, one a line, then a summary line; the\n"
     "image is not changed.\n"
     "Warnings go to stderr: a load that writes over bytes written before with\n"
     "other values, a load that leaves bytes outside its window. --strict makes\n"
     "any warning fail the run like a failed step.\n"
+    "--print-command (anywhere) prints after the last step a command that makes\n"
+    "the image again: its range, loads, fills and stored checksums.\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"
     "step runs), 2 for a usage error (no step runs), 3 when every step succeeded\n"
     "and a compare found a difference.\n";
 
-enum class StepKind { Load, Fill, Sum, Save, Ysm, Dump, FillGaps, Map, Checksum, Compare };
+enum class StepKind {
+    Load,
+    Fill,
+    Sum,
+    Save,
+    Ysm,
+    Dump,
+    FillGaps,
+    Map,
+    Checksum,
+    Compare,
+    PrintCommand,
+};
 
 struct StepName {
     std::string_view option;
     StepKind kind;
 };
 
-constexpr std::array<StepName, 10> kSteps = {{
+// --print-command is no step, but may stand between steps as one does.
+constexpr std::array<StepName, 11> kSteps = {{
     {"--load", StepKind::Load},
     {"--fill", StepKind::Fill},
     {"--sum", StepKind::Sum},
@@ -71,9 +89,10 @@ constexpr std::array<StepName, 10> kSteps = {{
     {"--map", StepKind::Map},
     {"--checksum", StepKind::Checksum},
     {"--compare", StepKind::Compare},
+    {"--print-command", StepKind::PrintCommand},
 }};
 
-constexpr std::array<std::string_view, 16> kStepOptions = {
+constexpr std::array<std::string_view, 17> kStepOptions = {
     "--window",    "--offset", "--format", "--range",  "--record-length", "--method",
     "--algorithm", "--store",  "--endian", "--width",  "--poly",          "--init",
     "--refin",     "--refout", "--xorout", "--ignore",
@@ -186,6 +205,7 @@ class Parser {
             }
         }
         Command& c = result.command;
+        command_ = &c;
         while (ok() && More() && IsGlobalOption(OptionName(Peek()))) {
             const std::string_view option = TakeOption();
             if (option == "--image") {
@@ -193,6 +213,8 @@ class Parser {
                 if (FirstTime(option, imageSeen_) && Range(option, image)) {
                     c.image = image;
                 }
+            } else if (option == "--print-command") {
+                PrintCommand(option);
             } else if (FirstTime(option, strictSeen_) && NoValue(option)) {
                 c.strict = true;
             }
@@ -219,7 +241,7 @@ class Parser {
 
   private:
     static bool IsGlobalOption(std::string_view option) {
-        return option == "--image" || option == "--strict";
+        return option == "--image" || option == "--strict" || option == "--print-command";
     }
 
     bool ok() const { return error_.empty(); }
@@ -235,6 +257,12 @@ class Parser {
             joined_ = arg.substr(name.size() + 1);
         }
         return name;
+    }
+
+    void PrintCommand(std::string_view option) {
+        if (FirstTime(option, printSeen_) && NoValue(option)) {
+            command_->printCommand = true;
+        }
     }
 
     // An option that takes no value must not have one joined to it.
@@ -346,6 +374,19 @@ class Parser {
         return true;
     }
 
+    bool Format(std::string_view option, std::optional<LoadFormat>& out) {
+        std::string_view text;
+        if (!Value(option, "HEX, S, BIN or ELF", text)) {
+            return false;
+        }
+        out = ParseLoadFormat(text);
+        if (!out) {
+            error_ = std::string(option) + ": " + Quoted(text) + " is not HEX, S, BIN or ELF";
+            return false;
+        }
+        return true;
+    }
+
     // Once per run.
     bool FirstTime(std::string_view option, bool& seen) {
         if (seen) {
@@ -382,6 +423,10 @@ class Parser {
 
     std::optional<Step> ParseStep(StepKind kind, std::string_view step) {
         switch (kind) {
+        case StepKind::PrintCommand:
+            PrintCommand(step);
+            StepOptions(step, [](std::string_view) { return false; });
+            return std::nullopt;
         case StepKind::Load:
             return ParseLoad(step);
         case StepKind::Fill: {
@@ -450,7 +495,14 @@ class Parser {
         load.file = std::string(file);
         bool window = false;
         bool offset = false;
+        bool as = false;
         StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--as") {
+                if (FirstTime(arg, step, as)) {
+                    Format(arg, load.as);
+                }
+                return ok();
+            }
             if (arg == "--window") {
                 RangeText range;
                 if (FirstTime(arg, step, window) && Range(arg, range)) {
@@ -481,7 +533,14 @@ class Parser {
         compare.file = std::string(file);
         bool window = false;
         bool offset = false;
+        bool as = false;
         StepOptions(step, [&](std::string_view arg) {
+            if (arg == "--as") {
+                if (FirstTime(arg, step, as)) {
+                    Format(arg, compare.as);
+                }
+                return ok();
+            }
             if (arg == "--window") {
                 RangeText range;
                 if (FirstTime(arg, step, window) && Range(arg, range)) {
@@ -728,6 +787,8 @@ class Parser {
     std::size_t next_ = 0;
     bool imageSeen_ = false;
     bool strictSeen_ = false;
+    bool printSeen_ = false;
+    Command* command_ = nullptr;
     std::optional<std::string_view> joined_; // the value after "=" of the option just taken
     std::string error_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/FieldChecks.h"
+#include "load/ObjectFileLoader.h"
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
 
@@ -26,6 +27,7 @@ struct LoadStep {
     std::string file;
     std::optional<RangeText> window; // the whole image when absent
     std::optional<std::string> offset;
+    std::optional<LoadFormat> as; // by name and content when absent
 };
 
 // A second image loaded from file as --load loads it, compared with the
@@ -34,6 +36,7 @@ struct CompareStep {
     std::string file;
     std::optional<RangeText> window;
     std::optional<std::string> offset;
+    std::optional<LoadFormat> as;
     std::vector<RangeText> ignore;
 };
 
@@ -87,6 +90,8 @@ struct Command {
     std::optional<RangeText> image; // 00000000-0007FFFF when absent
     bool strict = false;            // a warning fails the run as a failed step does
     std::vector<Step> steps;
+    // --print-command: after the last step, the command that makes the image again.
+    bool printCommand = false;
 };
 
 struct ParseResult {

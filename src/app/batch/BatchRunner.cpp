@@ -10,6 +10,7 @@
 #include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
 #include "save/Writers.h"
+#include "steps/CommandPrinter.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "sums/FillGaps.h"
@@ -37,14 +38,20 @@ constexpr const char* kNoRecordLength = "";
 // A load over another can overlap at every record: the first few say enough.
 constexpr std::size_t kMaxOverlapWarnings = 20;
 
-// FILE:LINE for a load (FILE alone without lines), "fill" for a fill.
-std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t line) {
+// FILE:LINE or FILE:FIRST-LAST for a load (FILE alone without lines),
+// "fill" for a fill.
+std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t firstLine,
+                       std::uint32_t lastLine) {
     const WriteSource& source = written.Source(id);
     switch (source.kind) {
     case SourceKind::Fill:
         return "fill";
     case SourceKind::File:
-        return line == 0 ? source.name : source.name + ':' + std::to_string(line);
+        if (firstLine == 0) {
+            return source.name;
+        }
+        return source.name + ':' + std::to_string(firstLine) +
+               (lastLine > firstLine ? '-' + std::to_string(lastLine) : std::string());
     case SourceKind::Operation:
         return source.name;
     }
@@ -108,13 +115,16 @@ const char* FormatWords(ObjectFormat format) {
 
 // When the name chose the format and the first bytes say another: the
 // words that explain a failure at line 1, or nothing.
-std::string NameAndContent(const LoadOutcome& outcome) {
-    if (!outcome.formatByName || !outcome.format || !outcome.contentLooks ||
-        *outcome.contentLooks == *outcome.format) {
+std::string NameAndContent(const LoadNotes& notes) {
+    if (!notes.formatByName || !notes.format || !notes.contentLooks) {
         return {};
     }
-    return std::string("the name says ") + FormatWords(*outcome.format) +
-           ", the content looks like " + FormatWords(*outcome.contentLooks);
+    const std::optional<ObjectFormat> named = ParseObjectFormat(LoadFormatName(*notes.format));
+    if (!named || *named == *notes.contentLooks) {
+        return {};
+    }
+    return std::string("the name says ") + FormatWords(*named) + ", the content looks like " +
+           FormatWords(*notes.contentLooks);
 }
 
 const char* StepOption(const Step& step) {
@@ -165,6 +175,9 @@ class Runner {
                 Failure("--strict: stopped after a warning");
                 return kExitStepFailed;
             }
+        }
+        if (command.printCommand) {
+            out_ << CommandOf(state_.Steps);
         }
         return differed_ ? kExitDifferent : kExitSuccess;
     }
@@ -239,22 +252,26 @@ class Runner {
         const std::size_t keptBefore = written.Overlaps().size();
         const std::uint64_t countBefore = written.OverlapCount();
         HeldMessages held;
-        const LoadOutcome outcome =
-            LoadObjectFile(state_, held, values.windowFirst, values.windowLast, name);
-        const std::string nameAndContent = NameAndContent(outcome);
+        const LoadNotes notes =
+            LoadObjectFileAs(state_, held, values.windowFirst, values.windowLast, name, step.as);
+        const std::string nameAndContent = NameAndContent(notes);
         for (const Message& m : held.messages) {
             sink_.Show(m, m.line == 1 ? nameAndContent : std::string());
+        }
+        if (notes.elfLoadedAsBinary) {
+            Warn(step.file + " looks like an ELF file; loaded as binary (--as ELF loads its "
+                             "sections)");
         }
         WarnOverlaps(keptBefore, written.OverlapCount() - countBefore);
         if (!WorkerSucceeded()) {
             return false;
         }
-        if (outcome.format == ObjectFormat::Binary && !nameAndContent.empty()) {
+        if (notes.format == LoadFormat::Binary && !nameAndContent.empty()) {
             Warn(step.file + ": loaded as binary because of its name; the content looks like " +
-                 FormatWords(*outcome.contentLooks));
+                 FormatWords(*notes.contentLooks));
         }
-        if (outcome.outside.count > 0) {
-            Warn(step.file + ": " + OutsideText(outcome) + " not loaded");
+        if (notes.outside.count > 0) {
+            Warn(step.file + ": " + OutsideText(notes) + " not loaded");
         }
         return true;
     }
@@ -267,10 +284,13 @@ class Runner {
         if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error, texts.window);
         }
-        FileCompareRequest request{
-            step.file,          std::filesystem::path(step.file).filename().string(),
-            values.windowFirst, values.windowLast,
-            values.offset,      {}};
+        FileCompareRequest request;
+        request.path = step.file;
+        request.name = std::filesystem::path(step.file).filename().string();
+        request.windowFirst = values.windowFirst;
+        request.windowLast = values.windowLast;
+        request.offset = values.offset;
+        request.as = step.as;
         for (const RangeText& ignore : step.ignore) {
             RangeText range = ignore;
             AddressRange r;
@@ -306,9 +326,9 @@ class Runner {
         for (std::size_t i = from; i < overlaps.size() && shown < kMaxOverlapWarnings;
              ++i, ++shown) {
             const Overlap& o = overlaps[i];
-            Warn(SourceText(written, o.source, o.line) + ": " + AddressToHex(o.first) + '-' +
-                 AddressToHex(o.last) + " written before by " +
-                 SourceText(written, o.earlier, o.earlierFirstLine));
+            Warn(SourceText(written, o.source, o.firstLine, o.lastLine) + ": " +
+                 AddressToHex(o.first) + '-' + AddressToHex(o.last) + " written before by " +
+                 SourceText(written, o.earlier, o.earlierFirstLine, o.earlierLastLine));
         }
         if (count > shown) {
             Warn(std::to_string(count - shown) + " more overlap" + (count - shown == 1 ? "" : "s") +
@@ -449,7 +469,7 @@ class Runner {
         out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
              << ChecksumText(value, width) << '\n';
         if (step.store) {
-            StoreChecksum(state_, storeAddress, value, width, step.order, r.first, r.last);
+            StoreChecksum(state_, storeAddress, value, algorithm, step.order, r.first, r.last);
         }
         return true;
     }

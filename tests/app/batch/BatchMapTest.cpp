@@ -57,6 +57,48 @@ TEST_F(BatchMapTest, OverlapWarningsNameBothSourcesAndLeaveTheStatus) {
                            ":3: 00000200-00000200 written before by fill\n");
 }
 
+TEST_F(BatchMapTest, OverlapWarningsGiveTheLinesThatWroteTheChangedBytes) {
+    dir.write("a.hex", IntelHexLine(0, 0x100, "00000000") + "\n" +
+                           IntelHexLine(0, 0x104, "00000000") + "\n" +
+                           IntelHexLine(0, 0x108, "00000000") + "\n:00000001FF\n");
+    // Lines 1 and 2 change the two bytes around the records' edge, line 3
+    // the first and the last of its record, not the two between.
+    dir.write("b.hex", IntelHexLine(0, 0x100, "000000FF") + "\n" +
+                           IntelHexLine(0, 0x104, "FF000000") + "\n" +
+                           IntelHexLine(0, 0x108, "11000022") + "\n:00000001FF\n");
+    const BatchRun run = Run({"--load", "@a.hex", "--load", "@b.hex"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    const std::string a = dir.file("a.hex");
+    const std::string b = dir.file("b.hex");
+    EXPECT_EQ(run.err, "quillon-batch: warning: " + b +
+                           ":1-2: 00000103-00000104 written before by " + a + ":1-2\n" +
+                           "quillon-batch: warning: " + b +
+                           ":3: 00000108-00000108 written before by " + a + ":3\n" +
+                           "quillon-batch: warning: " + b +
+                           ":3: 0000010B-0000010B written before by " + a + ":3\n");
+}
+
+TEST_F(BatchMapTest, ALaterLoadWarnsOfItsOwnOverlapsAfterManyKept) {
+    // b changes every other byte that a wrote: more overlaps than one load
+    // keeps. c's one is still told.
+    constexpr std::size_t kChanged = 105000;
+    std::string every(2 * kChanged, '\0');
+    for (std::size_t i = 0; i < kChanged; ++i) {
+        every[2 * i] = '\x01';
+    }
+    dir.write("a.bin", std::string(2 * kChanged, '\0'));
+    dir.write("b.bin", every);
+    dir.write("c.hex", IntelHexLine(0, 0x10, "55") + "\n:00000001FF\n");
+    const BatchRun run = Run({"--load", "@a.bin", "--load", "@b.bin", "--load", "@c.hex"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_NE(run.err.find("quillon-batch: warning: " + std::to_string(kChanged - 20) +
+                           " more overlaps not shown\n"),
+              std::string::npos);
+    EXPECT_EQ(run.err.substr(run.err.rfind("quillon-batch:", run.err.size() - 2)),
+              "quillon-batch: warning: " + dir.file("c.hex") +
+                  ":1: 00000010-00000010 written before by " + dir.file("b.bin") + "\n");
+}
+
 TEST_F(BatchMapTest, AtMostTwentyWarningsThenTheNumberLeftOut) {
     // 25 records, each over an earlier one of its own file at every other
     // address: 25 overlaps that do not follow on one another.
@@ -94,8 +136,10 @@ TEST(BatchMapCorpus, TwoBootloaderBuildsCollide) {
     ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
     // srec_info: 3E000-3FD1D and 3E000-3FFD9.
     EXPECT_EQ(run.out, "0003E000-0003FFD9\n");
+    // The bytes that changed, each run with the lines of both files.
     EXPECT_EQ(run.firstErrLine(), "quillon-batch: warning: " + newer +
-                                      ":2: 0003E002-0003E00F written before by " + older + ":2");
+                                      ":2: 0003E002-0003E003 written before by " + older + ":2");
+
     EXPECT_NE(run.err.find(" more overlaps not shown\n"), std::string::npos);
 }
 

@@ -1,0 +1,277 @@
+#include "base/AddressText.h"
+#include "export/ExportBytes.h"
+#include "export/Exporter.h"
+#include "records/HexEncode.h"
+#include "records/IntelHexCodec.h"
+#include "records/SRecordCodec.h"
+#include "save/SafeFile.h"
+
+#include <algorithm>
+#include <string_view>
+#include <system_error>
+
+namespace quillon {
+
+namespace {
+
+constexpr std::int64_t kBlockSize = 0x10000;
+constexpr std::size_t kTextBlock = std::size_t{512} << 10;
+static_assert(kTextBlock <= SafeFile::kBufferSize);
+// A data record's text at most, and an address record before it.
+constexpr std::size_t kMaxLineEnd = 2;
+constexpr std::size_t kAddressRecordText = ihex::kRecordOverhead + 2 * 2 + kMaxLineEnd;
+constexpr std::size_t kSRecordOverhead = 2 + 2 + 8 + 2 + kMaxLineEnd;
+
+// Text formatted straight into the file's buffer, a block at a time, with
+// room for one more record always at hand.
+class TextBlocks {
+  public:
+    TextBlocks(SafeFile& file, std::size_t maxRecord) : file_(file), maxRecord_(maxRecord) {
+        Begin();
+    }
+    ~TextBlocks() { file_.Advance(static_cast<std::size_t>(at_ - start_)); }
+    TextBlocks(const TextBlocks&) = delete;
+    TextBlocks& operator=(const TextBlocks&) = delete;
+
+    char* At() {
+        if (static_cast<std::size_t>(end_ - at_) < maxRecord_) {
+            file_.Advance(static_cast<std::size_t>(at_ - start_));
+            Begin();
+        }
+        return at_;
+    }
+    void Set(char* at) { at_ = at; }
+
+  private:
+    void Begin() {
+        const std::size_t size = std::max(kTextBlock, maxRecord_);
+        start_ = at_ = file_.Reserve(size);
+        end_ = start_ + size;
+    }
+
+    SafeFile& file_;
+    std::size_t maxRecord_;
+    char* start_ = nullptr;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
+
+inline char* EndLine(char* out, bool crlf) {
+    if (crlf) {
+        return PutLineEnd(out);
+    }
+    *out = '\n';
+    return out + 1;
+}
+
+struct Job {
+    const ExportBytes& bytes;
+    const PlannedFile& file;
+    std::int64_t length;
+    bool crlf;
+};
+
+char* PutBaseRecord(char* out, std::int64_t block, bool segment, bool crlf) {
+    const auto base = static_cast<std::uint16_t>(segment ? block << 12 : block);
+    const std::uint8_t value[2] = {static_cast<std::uint8_t>(base >> 8),
+                                   static_cast<std::uint8_t>(base)};
+    return EndLine(
+        ihex::EncodeRecord(out, segment ? ihex::kTypeSegmentAddress : ihex::kTypeLinearAddress, 0,
+                           value, 2),
+        crlf);
+}
+
+// Every data record of the file, each preceded by a base record when it
+// opens a block other than the last one named. A record that would run
+// across a 64 KiB boundary is cut there, so that no reader has to choose
+// between wrapping inside the block and going on.
+inline void PutHexData(TextBlocks& text, const Job& job, bool segment) {
+    std::uint8_t scratch[ihex::kMaxData];
+    std::int64_t block = -1;
+    for (const StreamSpan& span : job.file.spans) {
+        for (std::int64_t off = span.lo; off <= span.hi;) {
+            const std::int64_t address = job.file.fileBase + off;
+            const std::int64_t low = address % kBlockSize;
+            const std::int64_t n = std::min({job.length, span.hi - off + 1, kBlockSize - low});
+            char* out = text.At();
+            if (address / kBlockSize != block) {
+                block = address / kBlockSize;
+                out = PutBaseRecord(out, block, segment, job.crlf);
+            }
+            const auto count = static_cast<std::size_t>(n);
+            out = ihex::EncodeRecord(out, ihex::kTypeData, static_cast<std::uint16_t>(low),
+                                     job.bytes.Get(off, count, scratch), count);
+            text.Set(EndLine(out, job.crlf));
+            off += n;
+        }
+    }
+}
+
+inline void PutSData(TextBlocks& text, const Job& job) {
+    std::uint8_t scratch[srec::kMaxData];
+    const int addressBytes = job.file.addressBytes;
+    for (const StreamSpan& span : job.file.spans) {
+        for (std::int64_t off = span.lo; off <= span.hi;) {
+            const std::int64_t n = std::min(job.length, span.hi - off + 1);
+            const auto count = static_cast<std::size_t>(n);
+            char* out = srec::EncodeRecord(text.At(), addressBytes,
+                                           static_cast<std::uint32_t>(job.file.fileBase + off),
+                                           job.bytes.Get(off, count, scratch), count);
+            text.Set(EndLine(out, job.crlf));
+            off += n;
+        }
+    }
+}
+
+void PutHexDataPlain(TextBlocks& text, const Job& job, bool segment) {
+    PutHexData(text, job, segment);
+}
+void PutSDataPlain(TextBlocks& text, const Job& job) {
+    PutSData(text, job);
+}
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+QUILLON_AVX2_CLONE void PutHexDataAvx2(TextBlocks& text, const Job& job, bool segment) {
+    PutHexData(text, job, segment);
+}
+QUILLON_AVX2_CLONE void PutSDataAvx2(TextBlocks& text, const Job& job) {
+    PutSData(text, job);
+}
+#endif
+
+void WriteHex(SafeFile& out, const Job& job, const ExportOptions& o) {
+    const bool segment = o.hexAddressing == HexAddressing::Segment;
+    {
+        TextBlocks text(out, kAddressRecordText + ihex::kRecordOverhead +
+                                 2 * static_cast<std::size_t>(job.length) + kMaxLineEnd);
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+        if (UseAvx2()) {
+            PutHexDataAvx2(text, job, segment);
+        } else {
+            PutHexDataPlain(text, job, segment);
+        }
+#else
+        PutHexDataPlain(text, job, segment);
+#endif
+        char* end = text.At();
+        if (o.start) {
+            // 03 holds CS:IP, 05 the 32-bit address.
+            const auto start = static_cast<std::uint32_t>(*o.start);
+            const std::uint32_t value = segment ? ((start >> 16) << 28) | (start & 0xFFFF) : start;
+            const std::uint8_t bytes[4] = {
+                static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+            constexpr std::uint8_t kStartSegment = 0x03;
+            constexpr std::uint8_t kStartLinear = 0x05;
+            end = EndLine(
+                ihex::EncodeRecord(end, segment ? kStartSegment : kStartLinear, 0, bytes, 4),
+                job.crlf);
+        }
+        constexpr std::string_view kEnd = ":00000001FF";
+        end = std::copy(kEnd.begin(), kEnd.end(), end);
+        text.Set(EndLine(end, job.crlf));
+    }
+}
+
+void WriteSRecords(SafeFile& out, const Job& job, const ExportOptions& o) {
+    const int addressBytes = job.file.addressBytes;
+    TextBlocks text(out, kSRecordOverhead +
+                             2 * std::max<std::size_t>(static_cast<std::size_t>(job.length), 0xFF));
+    if (o.header) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(o.header->data());
+        text.Set(EndLine(srec::EncodeTypedRecord(text.At(), '0', 2, 0, data, o.header->size()),
+                         job.crlf));
+    }
+#if defined(QUILLON_HAVE_AVX2_PATHS)
+    if (UseAvx2()) {
+        PutSDataAvx2(text, job);
+    } else {
+        PutSDataPlain(text, job);
+    }
+#else
+    PutSDataPlain(text, job);
+#endif
+    if (o.count) {
+        std::int64_t records = 0;
+        for (const StreamSpan& s : job.file.spans) {
+            records += (s.hi - s.lo) / job.length + 1;
+        }
+        const bool s5 = records <= 0xFFFF;
+        text.Set(EndLine(srec::EncodeTypedRecord(text.At(), s5 ? '5' : '6', s5 ? 2 : 3,
+                                                 static_cast<std::uint32_t>(records), nullptr, 0),
+                         job.crlf));
+    }
+    // The end record's type goes with the data records': S1 - S9, S2 - S8, S3 - S7.
+    const char endType = static_cast<char>('0' + 11 - addressBytes);
+    text.Set(EndLine(srec::EncodeTypedRecord(text.At(), endType, addressBytes,
+                                             static_cast<std::uint32_t>(o.start.value_or(0)),
+                                             nullptr, 0),
+                     job.crlf));
+}
+
+void WriteBinary(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file) {
+    const StreamSpan span = file.spans.front(); // a binary holds one run
+    if (bytes.Identity()) {
+        out.Write(bytes.Get(span.lo, 0, nullptr), static_cast<std::size_t>(span.hi - span.lo + 1));
+        return;
+    }
+    constexpr std::int64_t kChunk = std::int64_t{256} << 10;
+    for (std::int64_t off = span.lo; off <= span.hi && out.ok(); off += kChunk) {
+        const auto n = static_cast<std::size_t>(std::min(kChunk, span.hi - off + 1));
+        char* room = out.Reserve(n);
+        bytes.CopyTo(off, n, reinterpret_cast<std::uint8_t*>(room));
+        out.Advance(n);
+    }
+}
+
+void ReportFailure(MessageSink& sink, const std::string& path, int error) {
+    sink.Show(
+        MakeMessage(MessageKind::WriteError, path, 0, std::generic_category().message(error)));
+}
+
+} // namespace
+
+ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, MessageSink& sink) {
+    ExportResult result;
+    const ExportOptions& o = plan.options;
+    for (const PlannedFile& file : plan.files) {
+        const ExportBytes bytes(state.Buffer, o, file.lane);
+        SafeFile out(file.path);
+        if (!out.Open()) {
+            ReportFailure(sink, file.path, out.error());
+            result.failed = true;
+            return result;
+        }
+        const Job job{bytes, file, o.recordLength, o.lineEnd == LineEnd::CrLf};
+        switch (o.format) {
+        case ObjectFormat::IntelHex:
+            WriteHex(out, job, o);
+            break;
+        case ObjectFormat::SRecord:
+            WriteSRecords(out, job, o);
+            break;
+        case ObjectFormat::Binary:
+            WriteBinary(out, bytes, file);
+            break;
+        }
+        if (!out.Commit()) {
+            ReportFailure(sink, file.path, out.error());
+            result.failed = true;
+            return result;
+        }
+        result.files.push_back(
+            {file.path, file.FirstAddress(), file.LastAddress(), file.DataBytes()});
+        if (o.verify) {
+            std::string error = VerifyExportedFile(bytes, file, o.format, sink);
+            if (!error.empty()) {
+                result.failed = true;
+                result.error = std::move(error);
+                return result;
+            }
+            result.verified.push_back(file.path + ": verified " + std::to_string(file.DataBytes()) +
+                                      " bytes");
+        }
+    }
+    return result;
+}
+
+} // namespace quillon

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quillon {
+
+// What the workers did to the image, in the terms they were given, so that
+// the image can be made again (a reload) or written down as a command. Plain
+// values only: the layers that do the work own their own types.
+
+// A load of the file at path into windowFirst..windowLast, shifted by offset.
+struct LoggedLoad {
+    std::string path; // as the load opened it
+    std::int64_t windowFirst = 0;
+    std::int64_t windowLast = 0;
+    std::int64_t offset = 0;
+    std::string format; // the format the load was told to use; empty: by the rule
+    bool operator==(const LoggedLoad&) const = default;
+};
+
+// Block Store: first..last set to data (wrapping around the end when
+// first > last).
+struct LoggedBlockStore {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    int data = 0;
+    bool operator==(const LoggedBlockStore&) const = default;
+};
+
+// Fill Gaps over first..last with data.
+struct LoggedFillGaps {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    int data = 0;
+    bool operator==(const LoggedFillGaps&) const = default;
+};
+
+// A checksum of first..last stored at address. algorithm is the catalogue's
+// name; for a CRC given by its parameters it is the custom name, and the
+// parameters are those of the CRC catalogue.
+struct LoggedChecksumStore {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    std::string algorithm;
+    bool custom = false;
+    int width = 0;
+    std::uint64_t poly = 0;
+    std::uint64_t init = 0;
+    bool refin = false;
+    bool refout = false;
+    std::uint64_t xorout = 0;
+    std::int64_t address = 0;
+    bool bigEndian = false;
+    bool operator==(const LoggedChecksumStore&) const = default;
+};
+
+using LoggedStep = std::variant<LoggedLoad, LoggedBlockStore, LoggedFillGaps, LoggedChecksumStore>;
+
+// The image's range and, in order, every step that changed it since it was
+// created or cleared.
+class StepLog {
+  public:
+    // A new or cleared image of first..last: no steps.
+    void Start(std::int64_t first, std::int64_t last) {
+        first_ = first;
+        last_ = last;
+        steps_.clear();
+    }
+    void Add(LoggedStep step) { steps_.push_back(std::move(step)); }
+
+    std::int64_t first() const { return first_; }
+    std::int64_t last() const { return last_; }
+    const std::vector<LoggedStep>& steps() const { return steps_; }
+    // The files the loads read, each once, in the order first loaded.
+    std::vector<std::string> Files() const;
+
+    bool operator==(const StepLog&) const = default;
+
+  private:
+    std::int64_t first_ = 0;
+    std::int64_t last_ = 0;
+    std::vector<LoggedStep> steps_;
+};
+
+} // namespace quillon

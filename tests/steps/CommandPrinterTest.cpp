@@ -1,0 +1,96 @@
+#include "steps/CommandPrinter.h"
+
+#include "support/Process.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace quillon {
+namespace {
+
+// What the shell makes of the quoted word must be the word itself, whatever
+// it holds: the shell is the judge here, not a second copy of the rule.
+TEST(ShellQuoted, TheShellGivesEveryWordBackUnchanged) {
+    const std::string words[] = {
+        "plain-name_1.hex",
+        "/tmp/with space/boot loader.hex",
+        "it's.hex",
+        "'",
+        "''",
+        "",
+        R"($HOME `id` $(id) "q" \n \)",
+        "two\nlines\ttab",
+        "*?[ab]~#&;|<>(){}!^",
+        "-starts-with-dash",
+        "=x",
+        "\xc3\xa4rger.s19",
+    };
+    for (const std::string& word : words) {
+        const test::ProcessResult run =
+            test::RunProcess({"/bin/sh", "-c", "printf '%s' " + ShellQuoted(word)});
+        ASSERT_EQ(run.status, 0) << word << run.err;
+        EXPECT_EQ(run.out, word) << ShellQuoted(word);
+    }
+}
+
+TEST(ShellQuoted, LeavesPlainWordsBare) {
+    EXPECT_EQ(ShellQuoted("/opt/fw/app-1.2_rc,x=y@z%:+.hex"), "/opt/fw/app-1.2_rc,x=y@z%:+.hex");
+    EXPECT_EQ(ShellQuoted("a b"), "'a b'");
+    EXPECT_EQ(ShellQuoted("it's"), "'it'\\''s'");
+    EXPECT_EQ(ShellQuoted(""), "''");
+}
+
+// Every kind of step, with the options a step leaves out where they hold
+// what the batch tool takes when they are absent.
+TEST(CommandOf, EveryKindOfStepOneALine) {
+    StepLog log;
+    log.Start(0x08000000, 0x0803FFFF);
+    log.Add(LoggedLoad{"/fw/boot loader.hex", 0x08000000, 0x0803FFFF, 0, ""});
+    log.Add(LoggedLoad{"app's.s19", 0x08004000, 0x0801FFFF, -0x10000, ""});
+    log.Add(LoggedLoad{"tail.bin", 0x08030000, 0x0803FFFF, 0x08030000, ""});
+    log.Add(LoggedLoad{"app.elf", 0x08000000, 0x0803FFFF, 0, "ELF"});
+    log.Add(LoggedBlockStore{0x0803FFF0, 0x0800000F, 0x5A});
+    log.Add(LoggedFillGaps{0x08000000, 0x0803FFFB, 0x00});
+    LoggedChecksumStore named;
+    named.first = 0x08000000;
+    named.last = 0x0803FFFB;
+    named.algorithm = "CRC-32/STM32";
+    named.address = 0x0803FFFC;
+    log.Add(named);
+    LoggedChecksumStore custom;
+    custom.first = 0x08000000;
+    custom.last = 0x080000FF;
+    custom.algorithm = "CUSTOM";
+    custom.custom = true;
+    custom.width = 12;
+    custom.poly = 0x80F;
+    custom.init = 0x1;
+    custom.refin = true;
+    custom.xorout = 0xABC;
+    custom.address = 0x08000100;
+    custom.bigEndian = true;
+    log.Add(custom);
+
+    EXPECT_EQ(
+        CommandOf(log),
+        "quillon-batch --image 08000000-0803FFFF \\\n"
+        "    --load '/fw/boot loader.hex' \\\n"
+        "    --load 'app'\\''s.s19' --window 08004000-0801FFFF --offset -00010000 \\\n"
+        "    --load tail.bin --window 08030000-0803FFFF --offset 08030000 \\\n"
+        "    --load app.elf --as ELF \\\n"
+        "    --fill 0803FFF0-0800000F 5A \\\n"
+        "    --fill-gaps 08000000-0803FFFB 00 \\\n"
+        "    --checksum 08000000-0803FFFB --algorithm CRC-32/STM32 --store 0803FFFC "
+        "--endian LE \\\n"
+        "    --checksum 08000000-080000FF --algorithm CUSTOM --width 12 --poly 80F --init 001 "
+        "--refin YES --refout NO --xorout ABC --store 08000100 --endian BE\n");
+}
+
+TEST(CommandOf, AnImageWithoutStepsIsItsRangeAlone) {
+    StepLog log;
+    log.Start(0, 0x7FFFF);
+    EXPECT_EQ(CommandOf(log), "quillon-batch --image 00000000-0007FFFF\n");
+}
+
+} // namespace
+} // namespace quillon
