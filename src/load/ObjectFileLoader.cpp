@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -47,6 +48,24 @@ class FileDescriptor {
   private:
     int fd_;
 };
+
+// Why a file that is not a regular file is not loaded: it has no size to
+// read up to, and a pipe or a device would give a different text each time.
+const char* NotRegularFile(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a FIFO, not a regular file";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device, not a regular file";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device, not a regular file";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket, not a regular file";
+    }
+    return "not a regular file";
+}
 
 bool HasLineEnd(const char* p, std::size_t n) {
     return std::memchr(p, '\r', n) != nullptr || std::memchr(p, '\n', n) != nullptr;
@@ -115,6 +134,13 @@ std::optional<LoadFormat> ParseLoadFormat(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
+                    std::optional<LoadFormat> as, LoadNotes& notes);
+
+} // namespace
+
 LoadNotes LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                          std::int64_t windowLast, std::string_view fileName) {
     return LoadObjectFileAs(state, sink, windowFirst, windowLast, fileName, std::nullopt);
@@ -122,18 +148,44 @@ LoadNotes LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t win
 
 namespace {
 
-void LoadAs(RecordPlacement& placement, LoadNotes& notes, SharedState& state, MessageSink& sink,
-            std::string_view fileName, std::optional<LoadFormat> as) {
-    LoadContext context{state, sink, placement, state.LoadFilePath};
+LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                 std::int64_t windowLast, std::string_view fileName, std::optional<LoadFormat> as) {
+    LoadNotes notes;
+    // Out of memory anywhere in the load (its buffers, the records, the
+    // written ranges and overlaps) ends the load where it was. What it placed
+    // stays, as after any other failure part way, and the image stays usable.
+    std::optional<RecordPlacement> placement;
+    std::optional<LoadContext> context;
+    try {
+        placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
+                          state.LoadOffset);
+        context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath});
+        LoadOpenedFile(*context, *placement, fileName, as, notes);
+        notes.outside = placement->Outside();
+        placement->Finish();
+    } catch (const std::bad_alloc&) {
+        const std::int64_t line = context ? context->line : 0;
+        context.reset();
+        placement.reset();
+        state.ErrorFlag = kErrorSet;
+        sink.Show(MakeMessage(MessageKind::OutOfMemory, state.LoadFilePath, line,
+                              "what was loaded before it stays in the image"));
+        state.ErrorFlag = kErrorSet;
+    }
+    return notes;
+}
 
+void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
+                    std::optional<LoadFormat> as, LoadNotes& notes) {
+    SharedState& state = context.state;
     const auto fail = [&](int error) {
         context.Fail(MessageKind::ReadError, std::strerror(error));
     };
 
     // The size comes from the open file, so that a file replaced meanwhile is
     // read as the one it is. O_NONBLOCK keeps a FIFO from waiting for a
-    // writer; like any file that is not regular it has no size and loads
-    // nothing.
+    // writer; like any file that is not regular it has no size to read up to
+    // and is refused.
     FileDescriptor fd(open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         fail(errno);
@@ -148,8 +200,12 @@ void LoadAs(RecordPlacement& placement, LoadNotes& notes, SharedState& state, Me
         fail(EISDIR);
         return;
     }
-    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
-        if (as == LoadFormat::Elf && S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
+        context.Fail(MessageKind::ReadError, NotRegularFile(info.st_mode));
+        return;
+    }
+    if (info.st_size == 0) {
+        if (as == LoadFormat::Elf) {
             context.Fail(MessageKind::FormatError, "the file is empty: no ELF file");
         }
         return; // an empty file loads nothing and is no failure
@@ -199,6 +255,7 @@ void LoadAs(RecordPlacement& placement, LoadNotes& notes, SharedState& state, Me
             return;
         }
         LineReader lines(fd.get());
+        lines.ExpectSize(info.st_size);
         ReadIntelHex(context, lines);
         return;
     }
@@ -208,11 +265,11 @@ void LoadAs(RecordPlacement& placement, LoadNotes& notes, SharedState& state, Me
             return;
         }
         LineReader lines(fd.get());
+        lines.ExpectSize(info.st_size);
         ReadSRecords(context, lines);
         return;
     }
     }
-    return;
 }
 
 } // namespace
@@ -235,15 +292,9 @@ LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t w
                            std::int64_t windowLast, std::string_view fileName,
                            std::optional<LoadFormat> as) {
     const SourceId sourcesBefore = state.Written.NextSource();
-    LoadNotes notes;
+    LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, as);
     notes.windowFirst = windowFirst;
     notes.windowLast = windowLast;
-    {
-        RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
-                                  windowLast, state.LoadOffset);
-        LoadAs(placement, notes, state, sink, fileName, as);
-        notes.outside = placement.Outside();
-    }
     // Every source the load made is its own (an ELF file makes one a section).
     for (const WrittenRange& r : state.Written.Ranges()) {
         if (r.source != kNoSource && r.source >= sourcesBefore) {
