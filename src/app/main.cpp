@@ -1,3 +1,4 @@
+#include "base/EndSignals.h"
 #include "image/SharedState.h"
 #include "save/InterruptCleanup.h"
 #include "ui/AppIdentity.h"
@@ -7,13 +8,18 @@
 
 #include <QApplication>
 #include <csignal>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     // A file size limit must end a save with a message, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     // Ending the program during a save must not leave the temporary file.
     quillon::InstallInterruptCleanup();
+    // The threads Qt starts with the application hold those signals back, so
+    // that they reach the main thread, where the saves run.
+    auto held = std::make_unique<quillon::EndSignalsHeldBack>();
     QApplication app(argc, argv);
+    held.reset();
     quillon::ui::ApplyAppIdentity();
 
     quillon::SharedState state;

@@ -18,6 +18,8 @@ const char* MessageText(MessageKind kind) {
         return "Record Length Error!";
     case MessageKind::HexRecordLength:
         return "RecordLength Error!";
+    case MessageKind::OutOfMemory:
+        return "Out of Memory";
     }
     return "";
 }

@@ -14,6 +14,7 @@ enum class MessageKind {
     WriteError,        // an output file cannot be created or written
     RecordLengthError, // S-record writer: a record's count would exceed FF
     HexRecordLength,   // HEX writer: a record length its two-digit count cannot hold
+    OutOfMemory,       // the memory ran out: a load ends where it was
 };
 
 struct Message {

@@ -1,9 +1,14 @@
 #include "base/ThreadPool.h"
 
+#include "base/EndSignals.h"
+
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <latch>
+#include <new>
 #include <sched.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace quillon {
@@ -13,13 +18,28 @@ constexpr unsigned kMaxThreads = 16;
 }
 
 ThreadPool::ThreadPool(unsigned threads) : started_(threads) {
-    workers_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) {
-        workers_.emplace_back([this] {
-            started_.count_down();
-            Work();
-        });
+    // The workers hold back the signals that end the program (a thread
+    // inherits the mask of the one that starts it), so that those reach the
+    // main thread, the one that can hold them back while a save creates or
+    // renames its temporary file.
+    const EndSignalsHeldBack held;
+    // A process limit or a full address space may refuse some threads: the
+    // pool works with those it got, or with none (every ForEach then runs on
+    // the caller alone). Ending the program would lose the user's image.
+    unsigned refused = threads;
+    try {
+        workers_.reserve(threads);
+        for (unsigned i = 0; i < threads; ++i) {
+            workers_.emplace_back([this] {
+                started_.count_down();
+                Work();
+            });
+            --refused;
+        }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
+    started_.count_down(refused);
     // A thread that is still starting may hold a lock of the allocator; a
     // process that forks then (the fault tests do) would find it held for
     // ever in the child. Once every worker waits for work, none holds one.
@@ -70,9 +90,21 @@ void ThreadPool::ForEach(std::size_t parts, const std::function<void(std::size_t
     std::atomic<std::size_t> next{0};
     const auto helpers = std::min<std::size_t>(size(), parts - 1);
     std::latch done(static_cast<std::ptrdiff_t>(helpers));
+    // A part that throws (out of memory) ends the parts not yet begun; the
+    // first exception goes to the caller once every worker is done.
+    std::mutex failedMutex;
+    std::exception_ptr failed;
     const auto takeParts = [&] {
         for (std::size_t i = next++; i < parts; i = next++) {
-            part(i);
+            try {
+                part(i);
+            } catch (...) {
+                next = parts;
+                const std::lock_guard lock(failedMutex);
+                if (!failed) {
+                    failed = std::current_exception();
+                }
+            }
         }
     };
     for (std::size_t h = 0; h < helpers; ++h) {
@@ -83,6 +115,9 @@ void ThreadPool::ForEach(std::size_t parts, const std::function<void(std::size_t
     }
     takeParts();
     done.wait();
+    if (failed) {
+        std::rethrow_exception(failed);
+    }
 }
 
 unsigned ThreadPool::AvailableProcessors() {
@@ -101,8 +136,13 @@ ThreadPool& ThreadPool::Shared() {
     std::lock_guard lock(mutex);
     if (pool == nullptr || owner != getpid()) {
         // In a forked child the old pool's threads are gone and its lock may
-        // be held: it is left alone, not destroyed.
-        pool = new ThreadPool(std::min(AvailableProcessors(), kMaxThreads));
+        // be held: it is left alone, not destroyed. Without memory for a
+        // pool, the callers do their work alone.
+        static ThreadPool none(0);
+        pool = new (std::nothrow) ThreadPool(std::min(AvailableProcessors(), kMaxThreads));
+        if (pool == nullptr) {
+            pool = &none;
+        }
         owner = getpid();
     }
     return *pool;

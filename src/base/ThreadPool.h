@@ -17,6 +17,7 @@ namespace quillon {
 // starting threads.
 class ThreadPool {
   public:
+    // Up to threads workers: as many as the system lets it start.
     explicit ThreadPool(unsigned threads);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -28,7 +29,8 @@ class ThreadPool {
     void Submit(std::function<void()> task);
 
     // Runs part(0) .. part(parts - 1) spread over the workers and the calling
-    // thread, and returns when all are done.
+    // thread, and returns when all are done. When a part throws, the parts
+    // not yet begun are left out and the first exception is rethrown here.
     void ForEach(std::size_t parts, const std::function<void(std::size_t)>& part);
 
     // min(processors this process may run on, 16) threads. A forked child

@@ -127,7 +127,7 @@ const char* FieldErrorText(FieldError error) {
     case FieldError::Extension:
         return "Extension Error!";
     case FieldError::OutOfMemory:
-        return "Out of Memory";
+        return MessageText(MessageKind::OutOfMemory);
     case FieldError::DumpAddress:
         return "Dump Address Error!";
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillon {
@@ -31,12 +32,17 @@ void ReadBinary(LoadContext& c, int fd, std::int64_t fileSize) {
             return;
         }
         if (got == 0) {
-            c.Fail(MessageKind::ReadError, "the file became shorter while it was read");
+            c.Fail(MessageKind::ReadError, kChangedWhileRead);
             return;
         }
         address += got;
         fileOffset += got;
         left -= got;
+    }
+    // A file that grew meanwhile was not the one whose size placed it.
+    struct stat now {};
+    if (fstat(fd, &now) == 0 && now.st_size != fileSize) {
+        c.Fail(MessageKind::ReadError, kChangedWhileRead);
     }
 }
 

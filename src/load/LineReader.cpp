@@ -28,6 +28,10 @@ bool LineReader::Refill() {
             return false;
         }
         if (got == 0) {
+            if (expectedSize_ >= 0 && lseek(fd_, 0, SEEK_CUR) != expectedSize_) {
+                changed_ = true;
+                return false;
+            }
             eof_ = true;
         }
         end_ += static_cast<std::size_t>(got);

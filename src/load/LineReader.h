@@ -159,8 +159,14 @@ class LineReader {
         }
     }
 
+    // The file is size bytes long: where its end comes elsewhere (it was
+    // cut short or grew while it was read) Next gives Error and changed()
+    // says why, instead of taking the text there is as the whole file.
+    void ExpectSize(std::int64_t size) { expectedSize_ = size; }
+
     std::int64_t lineNumber() const { return lineNumber_; }
     int errorNumber() const { return errno_; }
+    bool changed() const { return changed_; }
 
   private:
     static const char* FindLineEnd(const char* p, const char* end) {
@@ -179,7 +185,9 @@ class LineReader {
     bool skipLf_ = false;     // the last line ended with CR: an LF next belongs to it
     bool discarding_ = false; // the last line was cut: skip to its end first
     std::int64_t lineNumber_ = 0;
+    std::int64_t expectedSize_ = -1; // none
     int errno_ = 0;
+    bool changed_ = false;
 };
 
 } // namespace quillon

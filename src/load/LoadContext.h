@@ -10,6 +10,10 @@
 
 namespace quillon {
 
+// The detail of "File Read Error!" for a file whose end is not where its size
+// said when the load began.
+inline constexpr const char* kChangedWhileRead = "the file changed while it was read";
+
 // What one call of the loader carries through its readers.
 struct LoadContext {
     SharedState& state;

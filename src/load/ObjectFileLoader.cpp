@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -47,6 +48,24 @@ class FileDescriptor {
   private:
     int fd_;
 };
+
+// Why a file that is not a regular file is not loaded: it has no size to
+// read up to, and a pipe or a device would give a different text each time.
+const char* NotRegularFile(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a FIFO, not a regular file";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device, not a regular file";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device, not a regular file";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket, not a regular file";
+    }
+    return "not a regular file";
+}
 
 bool HasLineEnd(const char* p, std::size_t n) {
     return std::memchr(p, '\r', n) != nullptr || std::memchr(p, '\n', n) != nullptr;
@@ -115,6 +134,13 @@ std::optional<LoadFormat> ParseLoadFormat(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
+                    std::optional<LoadFormat> as, LoadNotes& notes);
+
+} // namespace
+
 void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                     std::int64_t windowLast, std::string_view fileName) {
     LoadObjectFileAs(state, sink, windowFirst, windowLast, fileName, std::nullopt);
@@ -125,41 +151,67 @@ namespace {
 LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                  std::int64_t windowLast, std::string_view fileName, std::optional<LoadFormat> as) {
     LoadNotes notes;
-    RecordPlacement placement(state.Buffer, state.Written, state.LoadFilePath, windowFirst,
-                              windowLast, state.LoadOffset);
-    LoadContext context{state, sink, placement, state.LoadFilePath};
+    // Out of memory anywhere in the load (its buffers, the records, the
+    // written ranges and overlaps) ends the load where it was. What it placed
+    // stays, as after any other failure part way, and the image stays usable.
+    std::optional<RecordPlacement> placement;
+    std::optional<LoadContext> context;
+    try {
+        placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
+                          state.LoadOffset);
+        context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath});
+        LoadOpenedFile(*context, *placement, fileName, as, notes);
+        placement->Finish();
+    } catch (const std::bad_alloc&) {
+        const std::int64_t line = context ? context->line : 0;
+        context.reset();
+        placement.reset();
+        state.ErrorFlag = kErrorSet;
+        sink.Show(MakeMessage(MessageKind::OutOfMemory, state.LoadFilePath, line,
+                              "what was loaded before it stays in the image"));
+        state.ErrorFlag = kErrorSet;
+    }
+    return notes;
+}
 
+void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
+                    std::optional<LoadFormat> as, LoadNotes& notes) {
+    SharedState& state = context.state;
     const auto fail = [&](int error) {
         context.Fail(MessageKind::ReadError, std::strerror(error));
     };
 
     // The size comes from the open file, so that a file replaced meanwhile is
     // read as the one it is. O_NONBLOCK keeps a FIFO from waiting for a
-    // writer; like any file that is not regular it has no size and loads
-    // nothing.
+    // writer; like any file that is not regular it has no size to read up to
+    // and is refused.
     FileDescriptor fd(open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         fail(errno);
-        return notes;
+        return;
     }
     struct stat info {};
     if (fstat(fd.get(), &info) != 0) {
         fail(errno);
-        return notes;
+        return;
     }
     if (S_ISDIR(info.st_mode)) {
         fail(EISDIR);
-        return notes;
+        return;
     }
-    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
-        if (as == LoadFormat::Elf && S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
+        context.Fail(MessageKind::ReadError, NotRegularFile(info.st_mode));
+        return;
+    }
+    if (info.st_size == 0) {
+        if (as == LoadFormat::Elf) {
             context.Fail(MessageKind::FormatError, "the file is empty: no ELF file");
         }
-        return notes; // an empty file loads nothing and is no failure
+        return; // an empty file loads nothing and is no failure
     }
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     if (placement.WindowEmpty()) {
-        return notes;
+        return;
     }
 
     LoadFormat format = LoadFormat::Binary;
@@ -173,7 +225,7 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
         ObjectFormat byContent = ObjectFormat::Binary;
         if (!FormatByContent(fd.get(), byContent, error)) {
             fail(error);
-            return notes;
+            return;
         }
         format = FromObjectFormat(byContent);
     }
@@ -184,30 +236,31 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
         // output loaded raw is worth a word.
         notes.elfLoadedAsBinary = !as && StartsWithElfMagic(fd.get());
         ReadBinary(context, fd.get(), static_cast<std::int64_t>(info.st_size));
-        return notes;
+        return;
     case LoadFormat::Elf:
         ReadElf(context, fd.get(), static_cast<std::int64_t>(info.st_size));
-        return notes;
+        return;
     case LoadFormat::IntelHex: {
         if (UseParallelText(info.st_size)) {
             ReadTextInParallel(context, fd.get(), info.st_size, true);
-            return notes;
+            return;
         }
         LineReader lines(fd.get());
+        lines.ExpectSize(info.st_size);
         ReadIntelHex(context, lines);
-        return notes;
+        return;
     }
     case LoadFormat::SRecord: {
         if (UseParallelText(info.st_size)) {
             ReadTextInParallel(context, fd.get(), info.st_size, false);
-            return notes;
+            return;
         }
         LineReader lines(fd.get());
+        lines.ExpectSize(info.st_size);
         ReadSRecords(context, lines);
-        return notes;
+        return;
     }
     }
-    return notes;
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -726,8 +727,10 @@ struct Batches {
             texts.clear();
             textSize = length;
         }
+        // At the longest length kept, not this one: a later load may ask for
+        // any length up to it without the buffers being made again.
         while (texts.size() < count) {
-            texts.emplace_back(new char[length]);
+            texts.emplace_back(new char[textSize]);
         }
         for (Batch& batch : batches) {
             batch.chunks.resize(count);
@@ -760,6 +763,7 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     } catch (const std::bad_alloc&) {
         held = Batches{};
         LineReader serial(fd);
+        serial.ExpectSize(size);
         if (hex) {
             ReadIntelHex(c, serial);
         } else {
@@ -884,6 +888,7 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
                 return;
             }
             LineReader rest(fd, lines);
+            rest.ExpectSize(size);
             if (hex) {
                 ReadIntelHex(c, rest, placer.base);
             } else {
@@ -904,6 +909,14 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     }
     if (placing != nullptr) {
         placeNow(*placing, placingCount);
+    }
+    // The chunks read up to the size the load began with; a file that grew
+    // meanwhile is not the one read. (One that shrank failed a chunk's read:
+    // the serial reader said so.)
+    struct stat now {};
+    if (fstat(fd, &now) == 0 && now.st_size != size) {
+        c.line = lines;
+        c.Fail(MessageKind::ReadError, kChangedWhileRead);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace quillon {
@@ -42,7 +43,9 @@ void ForEachRecordLine(LoadContext& context, LineReader& lines, TakeLines&& take
             return;
         }
         if (status == LineReader::Status::Error) {
-            context.Fail(MessageKind::ReadError, std::strerror(lines.errorNumber()));
+            context.Fail(MessageKind::ReadError, lines.changed()
+                                                     ? std::string(kChangedWhileRead)
+                                                     : std::strerror(lines.errorNumber()));
             return;
         }
         if (!line.empty() && line.front() == kEndOfText) {

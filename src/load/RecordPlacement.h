@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,16 @@ class RecordPlacement {
         written_ = written.Tracking() ? &written : nullptr;
         file_ = std::move(file);
     }
-    ~RecordPlacement() { FlushRun(); }
+    // Finish notes the run still open; the destructor does it for a load
+    // that did not, unless the memory for it is gone (the load then ended
+    // with "Out of Memory" already).
+    ~RecordPlacement() {
+        try {
+            FlushRun();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    void Finish() { FlushRun(); }
     RecordPlacement(const RecordPlacement&) = delete;
     RecordPlacement& operator=(const RecordPlacement&) = delete;
 

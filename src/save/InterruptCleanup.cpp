@@ -3,7 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quillon {
@@ -13,28 +13,31 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Written only with the signals held back (InterruptBlock), read by the
-// handler, which may run in any thread: the flag says the path is complete.
+// handler: the flag says the path is complete.
 char registeredPath[PATH_MAX];
 std::atomic<bool> registered{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Only async-signal-safe calls: unlink, and raise after SA_RESETHAND has put
-// the default action back, so that the process ends by the same signal and
-// its parent sees why.
+// Only async-signal-safe calls. The main thread (its id is the process's)
+// removes the file, puts the default action back and raises the signal
+// again, so that the process ends by it and its parent sees why. Another
+// thread that took it (one a library started without holding the signals
+// back) hands it to the main thread: there it waits while a save holds it
+// back, instead of coming between a temporary file and its registration.
 extern "C" void OnInterrupt(int signal) {
+    const pid_t process = getpid();
+    if (static_cast<pid_t>(syscall(SYS_gettid)) != process) {
+        syscall(SYS_tgkill, process, process, signal);
+        return;
+    }
     if (registered.load()) {
         unlink(registeredPath);
     }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
     raise(signal);
-}
-
-sigset_t InterruptSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : kSignals) {
-        sigaddset(&set, s);
-    }
-    return set;
 }
 
 } // namespace
@@ -47,8 +50,9 @@ void InstallInterruptCleanup() {
         }
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        // While one of them is handled, the others wait: the first one ends
+        // the program.
+        action.sa_mask = EndSignals();
         sigaction(s, &action, nullptr);
     }
 }
@@ -65,15 +69,6 @@ void RegisterTempFile(const char* path) {
 
 void UnregisterTempFile() {
     registered.store(false);
-}
-
-InterruptBlock::InterruptBlock() {
-    const sigset_t set = InterruptSignals();
-    pthread_sigmask(SIG_BLOCK, &set, &saved_);
-}
-
-InterruptBlock::~InterruptBlock() {
-    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
 } // namespace quillon

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <csignal>
+#include "base/EndSignals.h"
 
 namespace quillon {
 
@@ -17,15 +17,9 @@ void UnregisterTempFile();
 
 // Holds those signals back in this thread for its lifetime, so that creating,
 // renaming or removing a temporary file and its registration happen together.
-class InterruptBlock {
-  public:
-    InterruptBlock();
-    ~InterruptBlock();
-    InterruptBlock(const InterruptBlock&) = delete;
-    InterruptBlock& operator=(const InterruptBlock&) = delete;
-
-  private:
-    sigset_t saved_;
-};
+// That holds only where the signals reach this thread alone: the thread pool
+// holds them back in its workers, and a signal that a thread started by a
+// library takes is handed on to the main thread. Saves run on the main thread.
+using InterruptBlock = EndSignalsHeldBack;
 
 } // namespace quillon

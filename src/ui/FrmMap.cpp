@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -74,6 +75,8 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     tblranges = Table("tblranges", ranges_, 4);
     lbloverlaps = Named(new QLabel(QStringLiteral("Overlaps")), "lbloverlaps");
     tbloverlaps = Table("tbloverlaps", overlaps_, 2);
+    lbloverlapsshown = Named(new QLabel, "lbloverlapsshown");
+    lbloverlapsshown->hide();
     lblsummary = Named(new QLabel, "lblsummary");
     cmdfillgaps = Named(new QPushButton(QStringLiteral("Fill Gaps")), "cmdfillgaps");
 
@@ -82,7 +85,10 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     spltables = Named(new QSplitter(Qt::Vertical), "spltables");
     spltables->setChildrenCollapsible(false);
     spltables->addWidget(Pane(lblranges, tblranges));
-    spltables->addWidget(Pane(lbloverlaps, tbloverlaps));
+    QWidget* overlapsPane = Pane(lbloverlaps, tbloverlaps);
+    // Under its table: how many of the overlaps it lists, when not all.
+    overlapsPane->layout()->addWidget(lbloverlapsshown);
+    spltables->addWidget(overlapsPane);
     spltables->setStretchFactor(0, 1);
     spltables->setStretchFactor(1, 1);
     layout->addWidget(spltables, 1);
@@ -138,6 +144,19 @@ QString FrmMap::summaryText() const {
            count(written.OverlapCount(), "overlap", "overlaps");
 }
 
+QString FrmMap::overlapsShownText() const {
+    const WrittenRanges& written = context_.state.Written;
+    const std::size_t kept = written.Overlaps().size();
+    if (kept == written.OverlapCount()) {
+        return {};
+    }
+    const QLocale grouped(QLocale::English);
+    return QStringLiteral("%1 of %2 overlaps shown: each load keeps its first %3")
+        .arg(grouped.toString(static_cast<qulonglong>(kept)),
+             grouped.toString(static_cast<qulonglong>(written.OverlapCount())),
+             grouped.toString(static_cast<qulonglong>(WrittenRanges::kMaxOverlaps)));
+}
+
 void FrmMap::refresh() {
     // A closed window is read again when it opens.
     if (!isVisible()) {
@@ -146,6 +165,9 @@ void FrmMap::refresh() {
     ranges_->reset();
     overlaps_->reset();
     lblsummary->setText(summaryText());
+    const QString shown = overlapsShownText();
+    lbloverlapsshown->setText(shown);
+    lbloverlapsshown->setVisible(!shown.isEmpty());
     picmap->update();
 }
 

@@ -26,6 +26,9 @@ class FrmMap : public QWidget {
     // Reads the image's written ranges again.
     void refresh();
     QString summaryText() const;
+    // Where fewer overlaps are listed than were found: how many and why;
+    // empty when every one is listed.
+    QString overlapsShownText() const;
 
   signals:
     // The user picked a range on the bar.
@@ -48,6 +51,7 @@ class FrmMap : public QWidget {
     QTableView* tblranges = nullptr;
     QLabel* lbloverlaps = nullptr;
     QTableView* tbloverlaps = nullptr;
+    QLabel* lbloverlapsshown = nullptr;
     // The two tables share the window's height as the user drags it.
     QSplitter* spltables = nullptr;
     QLabel* lblsummary = nullptr;

@@ -3,17 +3,19 @@
 #include "base/AddressText.h"
 #include "ui/SourceText.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace quillon::ui {
 
 namespace {
 
-// A view shows at most this many rows; the summary still counts them all.
-constexpr std::size_t kMaxRows = 1000000;
-
+// Rows are read from the set as the view asks for them: a table holds every
+// range and every kept overlap, however many (a view counts rows in an int,
+// more than the largest image can have ranges).
 int Rows(std::size_t n) {
-    return static_cast<int>(std::min(n, kMaxRows));
+    return static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
 }
 
 QVariant Header(int section, Qt::Orientation orientation, int role,

@@ -1,17 +1,25 @@
+#include "base/AddressText.h"
 #include "load/ObjectFileLoader.h"
+#include "load/ParallelTextLoad.h"
 #include "support/ForkedChild.h"
 #include "support/LoaderFixture.h"
 #include "support/RowName.h"
 #include "support/Sanitized.h"
 #include "support/TempDir.h"
 
+#include <atomic>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace quillon::test {
@@ -20,6 +28,18 @@ namespace {
 namespace fs = std::filesystem;
 
 using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+// Puts the parallel reading's settings back when the test ends.
+class TuningGuard {
+  public:
+    TuningGuard() : saved_(ParallelTextSettings()) {}
+    ~TuningGuard() { ParallelTextSettings() = saved_; }
+    TuningGuard(const TuningGuard&) = delete;
+    TuningGuard& operator=(const TuningGuard&) = delete;
+
+  private:
+    ParallelTextTuning saved_;
+};
 
 // "text | file | detail | flag F | image untouched" for the one message of a
 // load, so that a child can hand it back.
@@ -90,19 +110,216 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadOfAFileThatChanged,
                          RowName());
 
 // The loader opens the file before it asks for its size (the size of what it
-// opened, not of what the name points to a moment later); a FIFO in place of
-// the file must not leave it waiting for a writer. In a child, so that a
-// hang ends with the test's timeout instead of blocking the suite.
-TEST_F(LoaderFixture, AFifoInPlaceOfTheFileLoadsNothingAndDoesNotWait) {
-    state.LoadFilePath = dir.file("prog.s19");
-    ASSERT_EQ(mkfifo(state.LoadFilePath.c_str(), 0600), 0);
+// opened, not of what the name points to a moment later). A FIFO, a device
+// or anything else that is not a regular file has no size to read up to: it
+// is refused, and a FIFO without a writer must not leave the load waiting. In
+// a child, so that a hang ends with the test's timeout instead of blocking
+// the suite.
+struct NotRegularCase {
+    const char* name;
+    const char* reason;
+    // Where the load finds it, given the test's directory.
+    std::string (*make)(const TempDir& dir);
+};
+
+class LoadOfAFileThatIsNotRegular : public LoaderFixture,
+                                    public testing::WithParamInterface<NotRegularCase> {};
+
+TEST_P(LoadOfAFileThatIsNotRegular, IsRefusedWithItsKind) {
+    const NotRegularCase& c = GetParam();
+    state.LoadFilePath = c.make(dir);
+    ASSERT_FALSE(state.LoadFilePath.empty());
     const ChildReport child = RunInChild([&] {
         LoadPath("prog.s19");
         return Outcome(sink, state);
     });
     ASSERT_EQ(child.end, ChildReport::End::Returned);
-    EXPECT_EQ(child.text, "0 messages | flag 0 | image untouched");
+    EXPECT_EQ(child.text, "File Read Error! | " + state.LoadFilePath + " | " + c.reason +
+                              " | flag -1 | image untouched");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadOfAFileThatIsNotRegular,
+    testing::Values(NotRegularCase{"fifo", "a FIFO, not a regular file",
+                                   [](const TempDir& d) {
+                                       const std::string path = d.file("prog.s19");
+                                       return mkfifo(path.c_str(), 0600) == 0 ? path
+                                                                              : std::string();
+                                   }},
+                    NotRegularCase{"character_device", "a character device, not a regular file",
+                                   [](const TempDir&) { return std::string("/dev/zero"); }}),
+    RowName());
+
+// --- Files that change while they are read ---------------------------------
+
+enum class Change { CutShort, Grown };
+enum class Path { Serial, Parallel, Binary };
+
+struct ChangeCase {
+    const char* name;
+    Change change;
+    Path path;
+};
+
+// 16 data bytes a record from address 0 on, lines records in all.
+std::string AscendingText(int lines, unsigned from = 0) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+        text += IntelHexLine(0, (from + 16 * static_cast<unsigned>(i)) % 0x10000,
+                             "00112233445566778899AABBCCDDEEFF") +
+                "\r\n";
+    }
+    return text;
+}
+
+class LoadOfAFileThatChangesWhileRead : public testing::TestWithParam<ChangeCase> {};
+
+// Another program cuts the file short or appends to it once the load has
+// begun placing bytes. Text up to the new end would be a file of its own
+// that loads cleanly: the load must say the file changed instead of
+// reporting success with part of it, as a binary file does. A load that was
+// over before the change (the machine was quick) is repeated; one of them
+// must see it.
+TEST_P(LoadOfAFileThatChangesWhileRead, FailsSayingTheFileChanged) {
+    const ChangeCase& c = GetParam();
+    const TuningGuard guard;
+    ParallelTextSettings() = c.path == Path::Parallel
+                                 ? ParallelTextTuning{0, 256 << 10, 16 << 10, 1}
+                                 : ParallelTextTuning{std::numeric_limits<std::int64_t>::max()};
+    const std::string name = c.path == Path::Binary ? "prog.bin" : "prog.hex";
+    constexpr int kLines = 4096; // 64 KiB of data a turn of the 16-bit address
+    constexpr int kAttempts = 40;
+    // A binary file is read at one go, far faster than text is decoded: it
+    // is made longer so that the change can come while it is read.
+    const int turns = c.path == Path::Binary ? 4 * 48 : 48;
+    std::string text;
+    for (int i = 0; i < turns; ++i) {
+        text += AscendingText(kLines);
+    }
+    int attempt = 0;
+    for (; attempt < kAttempts; ++attempt) {
+        TempDir dir;
+        const std::string path = dir.write(name, text);
+        SharedState state;
+        ASSERT_TRUE(CreateImage(state.Buffer, 0, static_cast<std::int64_t>(text.size()) - 1));
+        state.LoadFilePath = path;
+        RecordingSink sink{&state};
+        // Ready before the load, so that the change itself is quick.
+        const std::string more = AscendingText(1, 8);
+        const int appender = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(appender, 0);
+        std::atomic<bool> loadOver{false};
+        std::thread other([&] {
+            // The first byte changes once the load places bytes: it has the
+            // file open and its size, and reads on.
+            while (__atomic_load_n(state.Buffer.Bytes.data(), __ATOMIC_RELAXED) == kBlankByte) {
+                if (loadOver) {
+                    return;
+                }
+            }
+            if (c.change == Change::CutShort) {
+                ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size() / 2)), 0);
+            } else {
+                ASSERT_EQ(write(appender, more.data(), more.size()),
+                          static_cast<ssize_t>(more.size()));
+            }
+        });
+        LoadObjectFile(state, sink, 0, state.Buffer.Last, name);
+        loadOver = true;
+        other.join();
+        close(appender);
+        if (sink.empty()) {
+            continue; // the change came too late for the load to see it
+        }
+        ASSERT_EQ(sink.messages.size(), 1U);
+        EXPECT_EQ(sink.only().text, "File Read Error!");
+        EXPECT_EQ(sink.only().detail, "the file changed while it was read");
+        EXPECT_EQ(state.ErrorFlag, kErrorSet);
+        break;
+    }
+    EXPECT_LT(attempt, kAttempts) << "no load saw the file change";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadOfAFileThatChangesWhileRead,
+    testing::Values(ChangeCase{"hex_cut_short", Change::CutShort, Path::Serial},
+                    ChangeCase{"hex_grown", Change::Grown, Path::Serial},
+                    ChangeCase{"parallel_hex_cut_short", Change::CutShort, Path::Parallel},
+                    ChangeCase{"parallel_hex_grown", Change::Grown, Path::Parallel},
+                    ChangeCase{"binary_cut_short", Change::CutShort, Path::Binary},
+                    ChangeCase{"binary_grown", Change::Grown, Path::Binary}),
+    RowName());
+
+// --- Out of memory -----------------------------------------------------------
+
+// The address space a process has mapped now.
+rlim_t AddressSpaceBytes() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return static_cast<rlim_t>(std::stoll(line.substr(7))) * 1024;
+        }
+    }
+    return 0;
+}
+
+struct MemoryCase {
+    const char* name;
+    bool parallel;
+};
+
+class LoadWithoutMemory : public LoaderFixture, public testing::WithParamInterface<MemoryCase> {};
+
+// A file of a million one-byte records two bytes apart: a million written
+// ranges, more than the 8 MiB of address space the load is given. The load
+// ends with "Out of Memory" and keeps what it placed; the process goes on,
+// its image usable. In a child, so that the limit dies with it; the pool
+// starts under the limit too, with the threads it can have.
+TEST_P(LoadWithoutMemory, EndsTheLoadAndKeepsWhatItPlaced) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizers' allocator cannot run under an address space limit";
+    }
+    std::string text;
+    for (unsigned i = 0; i < 1000000; ++i) {
+        if (i % 0x8000 == 0) {
+            text += IntelHexLine(4, 0, HexDigits(i / 0x8000, 4)) + "\n";
+        }
+        text += IntelHexLine(0, 2 * i % 0x10000, "5A") + "\n";
+    }
+    state.LoadFilePath = dir.write("many.hex", text);
+    text = std::string();
+    const TuningGuard guard;
+    ParallelTextSettings() = GetParam().parallel
+                                 ? ParallelTextTuning{0, 256 << 10, 16 << 10, 1}
+                                 : ParallelTextTuning{std::numeric_limits<std::int64_t>::max()};
+    const ChildReport child = RunInChild([&] {
+        SharedState s;
+        if (!CreateImage(s.Buffer, 0, 0x1FFFFF)) {
+            return std::string("no image");
+        }
+        s.LoadFilePath = state.LoadFilePath;
+        RecordingSink childSink{&s};
+        const rlimit limit{AddressSpaceBytes() + (rlim_t{8} << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            return std::string("cannot limit the address space");
+        }
+        LoadObjectFile(s, childSink, 0, 0x1FFFFF, "many.hex");
+        const std::string out = Outcome(childSink, s);
+        // The image still takes a load.
+        s.ErrorFlag = kErrorNone;
+        s.Written.SetTracking(false);
+        LoadObjectFile(s, childSink, 0, 0x1FFFFF, "many.hex");
+        return out + (s.Failed() ? " | then failed" : " | then loaded");
+    });
+    ASSERT_EQ(child.end, ChildReport::End::Returned) << "signal " << child.signal;
+    EXPECT_EQ(child.text, "Out of Memory | " + state.LoadFilePath +
+                              " | what was loaded before it stays in the image | flag -1 | image "
+                              "changed | then loaded");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LoadWithoutMemory,
+                         testing::Values(MemoryCase{"serial", false}, MemoryCase{"parallel", true}),
+                         RowName());
 
 // --- Hostile contents ------------------------------------------------------
 

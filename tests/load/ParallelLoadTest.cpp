@@ -18,6 +18,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillon::test {
 namespace {
@@ -89,17 +91,19 @@ void LoadOnce(Outcome& o, const std::string& path, const std::string& name, cons
     LoadObjectFile(o.state, o.sink, w.first, w.last, name);
 }
 
+// Batch and chunk lengths: chunks shorter than a line (some hold no line
+// start at all), about a line or two, and many lines.
+using Tunings = std::vector<std::pair<std::size_t, std::size_t>>;
+const Tunings kTunings = {{2048, 97}, {700, 17}, {1 << 16, 1000}};
+
 // Loads the file serially and in parallel with each batch length, and expects
 // the same of every run.
 void ExpectSameAsSerial(const std::string& path, const std::string& name, const Window& w,
-                        const LoadSetup& setup = {}) {
+                        const LoadSetup& setup = {}, const Tunings& tunings = kTunings) {
     const TuningGuard guard;
     ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
     Outcome serial;
     LoadOnce(serial, path, name, w, setup);
-    // Chunks shorter than a line (some hold no line start at all), about a
-    // line or two, and many lines.
-    const std::pair<std::size_t, std::size_t> tunings[] = {{2048, 97}, {700, 17}, {1 << 16, 1000}};
     for (const auto& [batch, chunk] : tunings) {
         SCOPED_TRACE(name + " batch " + std::to_string(batch) + "/" + std::to_string(chunk) +
                      " window " + HexDigits(static_cast<std::uint64_t>(w.first), 8) + "-" +
@@ -370,6 +374,21 @@ TEST(ParallelLoad, LineEndsAndLongLinesAcrossBatches) {
              {"tail.hex", tail}}) {
         ExpectSameAsSerial(dir.write(name, text), name, {0, 0x7FFFF, 0});
     }
+}
+
+// The buffers are kept from one load to the next and grow as the tuning asks.
+// More chunks of a shorter length, then a length between that and the longest
+// before: every buffer must hold the longest length it was promised. (A
+// buffer too short shows under the address sanitizer.)
+TEST(ParallelLoad, KeptBuffersHoldEveryLaterChunk) {
+    TempDir dir;
+    std::string text;
+    for (unsigned i = 0; i < 3000; ++i) {
+        text += IntelHexLine(0, 16 * i % 0x10000, "00112233445566778899AABBCCDDEEFF") + "\n";
+    }
+    const std::string path = dir.write("kept.hex", text);
+    ExpectSameAsSerial(path, "kept.hex", {0, 0x7FFFF, 0}, {},
+                       {{1 << 16, 1000}, {2048, 97}, {700, 17}, {1 << 16, 400}, {1 << 16, 500}});
 }
 
 TEST(ParallelLoad, CorpusLoadsAsSerially) {

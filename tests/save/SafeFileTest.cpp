@@ -5,18 +5,25 @@
 #include "save/WriterFixture.h"
 #include "save/Writers.h"
 #include "support/ForkedChild.h"
+#include "support/RecordingSink.h"
 #include "support/RowName.h"
+#include "support/TempDir.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace quillon {
@@ -251,6 +258,68 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, testing::Values(SIGINT, SIGTERM
                          [](const testing::TestParamInfo<int>& row) {
                              return std::string(sigabbrev_np(row.param));
                          });
+
+// With the thread pool running (an image of 32 MiB starts it) and a thread
+// such as a library starts, a signal sent to the process may be taken by any
+// thread that does not hold it back. Saves
+// of a few bytes, one after the other, each ended from outside at a random
+// moment, must never leave their temporary file: the moments between
+// creating a temporary file and registering it, or renaming it and letting
+// it go, are the ones a worker thread must not be able to interrupt.
+TEST(InterruptCleanupTest, SavesEndedAtRandomMomentsWithThePoolLeaveNoTemporaryFile) {
+    constexpr int kRuns = 40;
+    constexpr int kSignalsSent[] = {SIGINT, SIGTERM, SIGHUP};
+    std::mt19937 random(20261219);
+    int leftBehind = 0;
+    std::string firstLeft;
+    for (int run = 0; run < kRuns; ++run) {
+        test::TempDir dir;
+        const std::string path = dir.file("out.bin");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ready[0]);
+            InstallInterruptCleanup();
+            SharedState state;
+            if (!state.NewImage(0, 0x1FFFFFF)) {
+                _exit(2);
+            }
+            state.SaveFirstAddr = 0;
+            state.SaveLastAddr = 0xFF;
+            std::thread([] {
+                for (;;) {
+                    pause();
+                }
+            }).detach();
+            test::RecordingSink sink;
+            WriteBinFile(state, sink, path);
+            const char byte = 1;
+            (void)!write(ready[1], &byte, 1);
+            for (;;) {
+                WriteBinFile(state, sink, path);
+            }
+        }
+        close(ready[1]);
+        char byte = 0;
+        const bool started = read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2000)(random)));
+        const int signal = kSignalsSent[run % 3];
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(started) << "the child could not create its image";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        if (const auto names = dir.names(); names != std::vector<std::string>{"out.bin"}) {
+            ++leftBehind;
+            firstLeft = names.empty() ? std::string("no file at all") : names.front();
+        }
+    }
+    EXPECT_EQ(leftBehind, 0) << "of " << kRuns << " runs, e.g. " << firstLeft;
+}
 
 // Started under nohup, the program keeps ignoring SIGHUP, during a save too.
 TEST(InterruptCleanupTest, AnIgnoredSignalStaysIgnored) {

@@ -190,6 +190,51 @@ TEST_F(ViewWindows, BarShowsScatteredRangesAsEachPaintedAlone) {
     EXPECT_EQ(colourAt(b, 49, true), ui::MapBar::kOverlap);
 }
 
+// The tables hold every range, past a million, and every overlap kept; a
+// load's overlaps beyond those kept are counted in a line of their own, and
+// a later load's are kept, listed and drawn again.
+TEST_F(ViewWindows, TablesHoldEveryRangeAndSayWhichOverlapsAreLeftOut) {
+    ASSERT_TRUE(setRangeThroughDialog("0", "3FFFFF"));
+    WrittenRanges& written = state.Written;
+    constexpr std::int64_t kRanges = 1000005;
+    const SourceId f = written.AddSource(SourceKind::File, "f.hex");
+    for (std::int64_t i = 0; i < kRanges; ++i) {
+        written.AddRun(2 * i, 2 * i, f, 1, 1);
+    }
+    ui::FrmMap* map = openMap();
+    auto* ranges = Find<QTableView>(map, "tblranges");
+    auto* overlaps = Find<QTableView>(map, "tbloverlaps");
+    auto* shown = Find<QLabel>(map, "lbloverlapsshown");
+    ASSERT_EQ(ranges->model()->rowCount(), kRanges);
+    EXPECT_EQ(cell(ranges, kRanges - 1, 0), "001E8488");
+    EXPECT_FALSE(shown->isVisible());
+
+    // b writes over the first 100,005 of them, each byte another value.
+    const SourceId b = written.AddSource(SourceKind::File, "b.hex");
+    const std::vector<std::uint8_t> zeros(200010, 0);
+    written.NoteLoad(state.Buffer, 0, zeros.data(), zeros.size(), b, 7);
+    map->refresh();
+    EXPECT_EQ(overlaps->model()->rowCount(), 100000);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->text(),
+              "100,000 of 100,005 overlaps shown: each load keeps its first 100,000");
+
+    const SourceId c = written.AddSource(SourceKind::File, "c.hex");
+    const std::uint8_t zero = 0;
+    written.NoteLoad(state.Buffer, 2000000, &zero, 1, c, 3);
+    map->refresh();
+    ASSERT_EQ(overlaps->model()->rowCount(), 100001);
+    EXPECT_EQ(cell(overlaps, 100000, 0), "001E8480");
+    EXPECT_EQ(cell(overlaps, 100000, 2), "c.hex line 3");
+    EXPECT_EQ(cell(overlaps, 100000, 3), "f.hex line 1");
+    EXPECT_EQ(shown->text(),
+              "100,001 of 100,006 overlaps shown: each load keeps its first 100,000");
+    // Column 122 of 256 holds 001E8480; b's overlaps end at column 12.
+    ui::MapBar* picture = bar(map);
+    EXPECT_EQ(colourAt(picture, 122, true), ui::MapBar::kOverlap);
+    EXPECT_EQ(colourAt(picture, 60, true), ui::MapBar::kWritten);
+}
+
 TEST_F(ViewWindows, ClickingARangeDumpsItHereAndInTheHexView) {
     ASSERT_TRUE(setRangeThroughDialog("0", "FFFF"));
     StoreBlock(state, 0x8000, 0x8000, 0x42);
