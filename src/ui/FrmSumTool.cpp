@@ -348,6 +348,10 @@ void FrmSumTool::openMemoryMap() {
         connect(this, &FrmSumTool::imageChanged, map_, &FrmMap::refresh);
         connect(map_, &FrmMap::addressChosen, this, &FrmSumTool::showAddress);
         connect(map_, &FrmMap::rangeChosen, this, &FrmSumTool::showRange);
+        connect(map_, &FrmMap::rangeShown, this, [this](std::int64_t first, std::int64_t last) {
+            openHexView();
+            hexView_->showRange(first, last);
+        });
     }
     map_->show();
     map_->raise();
