@@ -5,6 +5,7 @@ quillon_core_test(batch_tests
   app/batch/BatchRunTest.cpp
   app/batch/BatchProcessTest.cpp
   app/batch/BatchMapTest.cpp
+  app/batch/BatchExportTest.cpp
   app/batch/BatchCompareTest.cpp
   app/batch/BatchElfTest.cpp
   app/batch/BatchPrintCommandTest.cpp)

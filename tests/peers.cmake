@@ -31,7 +31,8 @@ quillon_core_test(peers_tests
   peers/CorpusVsSrecCatTest.cpp
   peers/ReadsDifferentlyByDesignTest.cpp
   peers/ChecksumsVsCrccheckTest.cpp
-  peers/ExportReadByPeersTest.cpp)
+  peers/ExportReadByPeersTest.cpp
+  peers/SaveRiskMatchesReadersTest.cpp)
 if(QUILLON_INTELHEX_PYTHON)
   target_compile_definitions(peers_tests PRIVATE
     QUILLON_INTELHEX_PYTHON="${QUILLON_INTELHEX_PYTHON}")

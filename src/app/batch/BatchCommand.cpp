@@ -30,6 +30,11 @@ constexpr std::string_view kUsage =
     "  --checksum FIRST-LAST --algorithm NAME [--store ADDRESS --endian BE|LE]\n"
     "  --compare FILE [--window FIRST-LAST] [--offset OFFSET] [--as HEX|S|BIN|ELF]\n"
     "      [--ignore FIRST-LAST]...\n"
+    "  --export FILE [--format HEX|S|BIN] [--range FIRST-LAST] [--written-only]\n"
+    "      [--record-length HEX] [--hex-addressing linear|segment]\n"
+    "      [--srec-type S1|S2|S3|auto] [--header TEXT] [--count] [--start ADDRESS]\n"
+    "      [--eol CRLF|LF] [--to ADDRESS] [--lanes 2|4|8 [--lane-width 1|2|4]]\n"
+    "      [--swap 2|4|8] [--verify]\n"
     "      NAME CUSTOM takes --width N --poly HEX --init HEX --refin YES|NO\n"
     "      --refout YES|NO --xorout HEX (N 1 to 64, the values at most N bits)\n"
     "All numbers but N are hex, with or without 0x: addresses 1 to 8 digits,\n"
@@ -47,9 +52,14 @@ constexpr std::string_view kUsage =
     "--compare loads FILE as --load would into an image of its own and prints the\n"
     "ranges written in either that differ, one a line, then a summary line; the\n"
     "image is not changed.\n"
+    "--export writes a file that every common reader reads alike (one kind of HEX\n"
+    "base record, no record across 64 KiB; one S-record type and its end record),\n"
+    "by default of the written span; it prints each file written as FILE\n"
+    "FIRST-LAST in the file's own addresses.\n"
     "Warnings go to stderr: a load that writes over bytes written before with\n"
-    "other values, a load that leaves bytes outside its window. --strict makes\n"
-    "any warning fail the run like a failed step.\n"
+    "other values, a load that leaves bytes outside its window, a HEX --save\n"
+    "that the common readers take differently. --strict makes any warning fail\n"
+    "the run like a failed step.\n"
     "--print-command (anywhere) prints after the last step a command that makes\n"
     "the image again: its range, loads, fills and stored checksums.\n"
     "  -h, --help     show this text and exit\n"
@@ -69,6 +79,7 @@ enum class StepKind {
     Map,
     Checksum,
     Compare,
+    Export,
     PrintCommand,
 };
 
@@ -78,7 +89,7 @@ struct StepName {
 };
 
 // --print-command is no step, but may stand between steps as one does.
-constexpr std::array<StepName, 11> kSteps = {{
+constexpr std::array<StepName, 12> kSteps = {{
     {"--load", StepKind::Load},
     {"--fill", StepKind::Fill},
     {"--sum", StepKind::Sum},
@@ -89,14 +100,50 @@ constexpr std::array<StepName, 11> kSteps = {{
     {"--map", StepKind::Map},
     {"--checksum", StepKind::Checksum},
     {"--compare", StepKind::Compare},
+    {"--export", StepKind::Export},
     {"--print-command", StepKind::PrintCommand},
 }};
 
-constexpr std::array<std::string_view, 17> kStepOptions = {
-    "--window",    "--offset", "--format", "--range",  "--record-length", "--method",
-    "--algorithm", "--store",  "--endian", "--width",  "--poly",          "--init",
-    "--refin",     "--refout", "--xorout", "--ignore",
+constexpr std::array<std::string_view, 29> kStepOptions = {
+    "--window",
+    "--offset",
+    "--format",
+    "--range",
+    "--record-length",
+    "--method",
+    "--algorithm",
+    "--store",
+    "--endian",
+    "--width",
+    "--poly",
+    "--init",
+    "--refin",
+    "--refout",
+    "--xorout",
+    "--ignore",
+    "--as",
+    "--written-only",
+    "--hex-addressing",
+    "--srec-type",
+    "--header",
+    "--count",
+    "--start",
+    "--eol",
+    "--to",
+    "--lanes",
+    "--lane-width",
+    "--swap",
+    "--verify",
 };
+
+// What --export takes, and its formats in the order the usage names them.
+constexpr std::array<std::string_view, 15> kExportAccepts = {
+    "--format",    "--range",  "--record-length", "--written-only", "--hex-addressing",
+    "--srec-type", "--header", "--count",         "--start",        "--eol",
+    "--to",        "--lanes",  "--lane-width",    "--swap",         "--verify",
+};
+constexpr std::array<ObjectFormat, 3> kExportFormats = {
+    ObjectFormat::IntelHex, ObjectFormat::SRecord, ObjectFormat::Binary};
 
 // The parameters of a CUSTOM algorithm, in the order the usage names them.
 constexpr std::array<std::string_view, 6> kCustomOptions = {
@@ -465,6 +512,8 @@ class Parser {
             return ParseChecksum(step);
         case StepKind::Compare:
             return ParseCompare(step);
+        case StepKind::Export:
+            return ParseExport(step);
         case StepKind::Dump: {
             DumpStep dump;
             if (!Hex(step, "ADDRESS, 1 to 8 hex digits", kAddressChars, dump.address)) {
@@ -610,6 +659,136 @@ class Parser {
             }
         }
         return ok() ? std::optional<Step>(save) : std::nullopt;
+    }
+
+    // A choice among small numbers ("2", "4", "8").
+    template <std::size_t N>
+    bool ChooseNumber(std::string_view option, const std::array<int, N>& values, int& out) {
+        std::array<std::string, N> texts;
+        std::array<std::string_view, N> names;
+        for (std::size_t i = 0; i < N; ++i) {
+            texts[i] = std::to_string(values[i]);
+            names[i] = texts[i];
+        }
+        std::size_t index = 0;
+        if (!Choose(option, names, index)) {
+            return false;
+        }
+        out = values[index];
+        return true;
+    }
+
+    std::optional<Step> ParseExport(std::string_view step) {
+        ExportStep e;
+        std::string_view file;
+        if (!Value(step, "FILE", file)) {
+            return std::nullopt;
+        }
+        e.file = std::string(file);
+        // Options seen, by name, and which format each belongs to.
+        std::vector<std::string_view> seen;
+        const auto once = [&](std::string_view arg) {
+            if (std::find(seen.begin(), seen.end(), arg) != seen.end()) {
+                error_ = std::string(arg) + " given twice for one " + std::string(step);
+                return false;
+            }
+            seen.push_back(arg);
+            return true;
+        };
+        const auto address = [&](std::string_view arg, std::optional<std::string>& out) {
+            std::string text;
+            if (Hex(arg, "ADDRESS, 1 to 8 hex digits", kAddressChars, text)) {
+                out = text;
+            }
+        };
+        StepOptions(step, [&](std::string_view arg) {
+            if (std::find(kExportAccepts.begin(), kExportAccepts.end(), arg) ==
+                kExportAccepts.end()) {
+                return false;
+            }
+            if (!once(arg)) {
+                return false;
+            }
+            if (arg == "--format") {
+                Choose(arg, kExportFormats, &ObjectFormatName, e.format);
+            } else if (arg == "--range") {
+                RangeText r;
+                if (Range(arg, r)) {
+                    e.range = r;
+                }
+            } else if (arg == "--record-length") {
+                Hex(arg, "HEX, 1 or 2 hex digits", kByteChars, e.recordLength);
+            } else if (arg == "--hex-addressing") {
+                Choose(arg, kHexAddressings, &HexAddressingName, e.hexAddressing);
+            } else if (arg == "--srec-type") {
+                Choose(arg, kSRecordTypes, &SRecordTypeName, e.sRecordType);
+            } else if (arg == "--eol") {
+                Choose(arg, kLineEnds, &LineEndName, e.lineEnd);
+            } else if (arg == "--header") {
+                std::string_view text;
+                if (Value(arg, "TEXT", text)) {
+                    e.header = std::string(text);
+                }
+            } else if (arg == "--start") {
+                address(arg, e.start);
+            } else if (arg == "--to") {
+                address(arg, e.to);
+            } else if (arg == "--lanes") {
+                ChooseNumber(arg, kLaneCounts, e.lanes);
+            } else if (arg == "--lane-width") {
+                ChooseNumber(arg, kLaneWidths, e.laneWidth);
+            } else if (arg == "--swap") {
+                ChooseNumber(arg, kSwapWidths, e.swap);
+            } else if (NoValue(arg)) {
+                e.writtenOnly = e.writtenOnly || arg == "--written-only";
+                e.count = e.count || arg == "--count";
+                e.verify = e.verify || arg == "--verify";
+            }
+            return ok();
+        });
+        if (!ok()) {
+            return std::nullopt;
+        }
+        const auto given = [&](std::string_view option) {
+            return std::find(seen.begin(), seen.end(), option) != seen.end();
+        };
+        if (!given("--format")) {
+            const std::optional<ObjectFormat> byName = FormatByExtension(e.file);
+            if (!byName) {
+                error_ = "--export needs --format HEX|S|BIN: the name " + Quoted(e.file) +
+                         " does not end in an extension that says it";
+                return std::nullopt;
+            }
+            e.format = *byName;
+        }
+        if (given("--lane-width") && !given("--lanes")) {
+            error_ = "--lane-width needs --lanes 2|4|8";
+            return std::nullopt;
+        }
+        // Options of one format only, so that a choice never goes unheard.
+        const std::array<std::pair<std::string_view, bool>, 4> belong = {{
+            {"--record-length", e.format != ObjectFormat::Binary},
+            {"--hex-addressing", e.format == ObjectFormat::IntelHex},
+            {"--srec-type", e.format == ObjectFormat::SRecord},
+            {"--header", e.format == ObjectFormat::SRecord},
+        }};
+        for (const auto& [option, fits] : belong) {
+            if (given(option) && !fits) {
+                error_ = std::string(option) + " does not belong to a " +
+                         ObjectFormatName(e.format) + " export";
+                return std::nullopt;
+            }
+        }
+        if (given("--count") && e.format != ObjectFormat::SRecord) {
+            error_ = std::string("--count does not belong to a ") + ObjectFormatName(e.format) +
+                     " export";
+            return std::nullopt;
+        }
+        if (given("--start") && e.format == ObjectFormat::Binary) {
+            error_ = "--start does not belong to a BIN export";
+            return std::nullopt;
+        }
+        return e;
     }
 
     std::optional<Step> ParseYsm(std::string_view step) {

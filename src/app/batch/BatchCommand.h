@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/FieldChecks.h"
+#include "export/ExportOptions.h"
 #include "load/ObjectFileLoader.h"
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
@@ -62,6 +63,27 @@ struct SaveStep {
     std::string recordLength = "10";
 };
 
+// A file every common reader reads alike, with the export's choices; the
+// texts are checked when the step runs, against the image.
+struct ExportStep {
+    std::string file;
+    ObjectFormat format = ObjectFormat::IntelHex; // given, or what the name's extension says
+    std::optional<RangeText> range;               // the written span when absent
+    bool writtenOnly = false;
+    std::string recordLength = "10";
+    HexAddressing hexAddressing = HexAddressing::Linear;
+    SRecordType sRecordType = SRecordType::Auto;
+    std::optional<std::string> header;
+    bool count = false;
+    std::optional<std::string> start; // address texts
+    LineEnd lineEnd = LineEnd::CrLf;
+    std::optional<std::string> to;
+    int lanes = 1;
+    int laneWidth = 1;
+    int swap = 1;
+    bool verify = false;
+};
+
 struct YsmStep {
     std::string file;
     SumMethod method = SumMethod::Sum8_8;
@@ -82,7 +104,7 @@ struct ChecksumStep {
 };
 
 using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep,
-                          MapStep, ChecksumStep, CompareStep>;
+                          MapStep, ChecksumStep, CompareStep, ExportStep>;
 
 struct Command {
     enum class Action { Run, Help, Version };

@@ -4,9 +4,11 @@
 #include "compare/CompareText.h"
 #include "compare/FileCompare.h"
 #include "entry/FieldChecks.h"
+#include "export/Exporter.h"
 #include "image/DumpLines.h"
 #include "image/SharedState.h"
 #include "load/ObjectFileLoader.h"
+#include "save/HexReadingRisk.h"
 #include "save/Writers.h"
 #include "steps/CommandPrinter.h"
 #include "sums/Checksum.h"
@@ -108,6 +110,8 @@ const char* StepOption(const Step& step) {
                 return "--checksum";
             } else if constexpr (std::is_same_v<T, CompareStep>) {
                 return "--compare";
+            } else if constexpr (std::is_same_v<T, ExportStep>) {
+                return "--export";
             } else {
                 return "--dump";
             }
@@ -369,7 +373,79 @@ class Runner {
             WriteSRecordFile(state_, sink_, step.file);
             break;
         }
-        return WorkerSucceeded();
+        const bool ok = WorkerSucceeded();
+        if (ok && values.format == ObjectFormat::IntelHex) {
+            WarnHexReadingRisk(step.file);
+        }
+        return ok;
+    }
+
+    // The file is as File Save writes it; the warning says where readers part.
+    void WarnHexReadingRisk(const std::string& file) {
+        if (const auto risk = FindHexReadingRisk(state_.SaveFirstAddr, state_.SaveLastAddr,
+                                                 state_.SaveRecordLength)) {
+            Warn(file + ':' + std::to_string(risk->line) + ": " + HexReadingRiskText(risk->kind));
+        }
+    }
+
+    static std::int64_t AddressOf(const std::string& text) {
+        return HexToAddress(PadAddressText(text));
+    }
+
+    bool Do(const ExportStep& step) {
+        ExportOptions o;
+        if (step.range) {
+            RangeText texts = *step.range;
+            AddressRange range;
+            if (const auto error = CheckSumFields(state_.Buffer, texts, range)) {
+                return FieldFailure(*error);
+            }
+            o.first = range.first;
+            o.last = range.last;
+        } else if (const auto span = WrittenSpan(state_.Written)) {
+            o.first = span->first;
+            o.last = span->last;
+        } else {
+            return Failure("nothing is written yet: give --range FIRST-LAST");
+        }
+        o.format = step.format;
+        o.writtenOnly = step.writtenOnly;
+        o.recordLength = static_cast<std::int64_t>(HexValue(step.recordLength));
+        o.hexAddressing = step.hexAddressing;
+        o.sRecordType = step.sRecordType;
+        o.header = step.header;
+        o.count = step.count;
+        if (step.start) {
+            o.start = AddressOf(*step.start);
+        }
+        o.lineEnd = step.lineEnd;
+        if (step.to) {
+            o.to = AddressOf(*step.to);
+        }
+        o.lanes = step.lanes;
+        o.laneWidth = step.laneWidth;
+        o.swap = step.swap;
+        o.verify = step.verify;
+
+        const ExportPlan plan = PlanExport(state_, o, step.file);
+        if (!plan.error.empty()) {
+            return Failure(plan.error.c_str());
+        }
+        for (const std::string& warning : plan.warnings) {
+            Warn(warning);
+        }
+        const ExportResult result = WriteExport(state_, plan, sink_);
+        for (std::size_t i = 0; i < result.files.size(); ++i) {
+            const ExportedFile& f = result.files[i];
+            out_ << f.path << ' ' << AddressToHex(f.first) << '-' << AddressToHex(f.last) << '\n';
+            if (i < result.verified.size()) {
+                out_ << result.verified[i] << '\n';
+            }
+        }
+        if (!result.error.empty()) {
+            return Failure(result.error.c_str());
+        }
+        return !result.failed;
     }
 
     bool Do(const YsmStep& step) {
