@@ -4,6 +4,7 @@
 #include "entry/FieldChecks.h"
 #include "entry/HexKeyFilter.h"
 #include "image/DumpLines.h"
+#include "load/LoadOutcomeText.h"
 #include "steps/CommandPrinter.h"
 #include "steps/StepReplay.h"
 #include "ui/BusyGuard.h"
@@ -13,6 +14,7 @@
 #include "ui/FileDrop.h"
 #include "ui/FileWatch.h"
 #include "ui/FixedFont.h"
+#include "ui/FrmAbout.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
 #include "ui/FrmCompare.h"
@@ -206,6 +208,7 @@ void FrmSumTool::buildWidgets() {
     grid->addWidget(Frame2, 0, 1);
     grid->addWidget(Frame3, 1, 1);
     setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("statusbar"));
 }
 
 void FrmSumTool::buildMenus() {
@@ -241,6 +244,7 @@ void FrmSumTool::buildMenus() {
     mnuhelp = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
     mnuversion = Named(mnuhelp->addAction(QStringLiteral("Version")), "mnuversion");
+    mnuabout = Named(mnuhelp->addAction(QStringLiteral("About")), "mnuabout");
 }
 
 void FrmSumTool::connectCommands() {
@@ -257,6 +261,7 @@ void FrmSumTool::connectCommands() {
     connect(mnucompare, &QAction::triggered, this, &FrmSumTool::openCompare);
     connect(mnuloadelf, &QAction::triggered, this, [this] { FrmLoadElf::open(context_); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
+    connect(mnuabout, &QAction::triggered, this, [this] { FrmAbout::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);
     connect(mnumap, &QAction::triggered, this, &FrmSumTool::openMemoryMap);
     connect(mnuhexview, &QAction::triggered, this, &FrmSumTool::openHexView);
@@ -313,6 +318,7 @@ QString FrmSumTool::bufferLastText() const {
 void FrmSumTool::setBufferRange(const QString& first, const QString& last) {
     txtbuffaddr->setText(first);
     txtbufladdr->setText(last);
+    lastLoad_.clear();
     for (const keys::RangeKeys& range : keys::kFollowImageRange) {
         context_.settings.Write(range.first, ToStd(first));
         context_.settings.Write(range.last, ToStd(last));
@@ -398,6 +404,11 @@ void FrmSumTool::openCompare() {
 
 void FrmSumTool::postStatus(const QString& text) {
     statusBar()->showMessage(text);
+}
+
+void FrmSumTool::reportLoad(const QString& fileName, const LoadNotes& notes, bool failed) {
+    lastLoad_ = QString::fromStdString(LoadSummaryText(ToStd(fileName), notes, failed));
+    postStatus(lastLoad_);
 }
 
 void FrmSumTool::copyAsCommand() {
@@ -495,6 +506,7 @@ void FrmSumTool::filesChanged(const QStringList& paths) {
 
 void FrmSumTool::clearBuffer() {
     setCurrentFile(QString());
+    lastLoad_.clear();
     context_.state.ClearImage();
     resetDump();
 }
