@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -56,6 +57,7 @@ class FrmMap : public QWidget {
     QSplitter* spltables = nullptr;
     QLabel* lblsummary = nullptr;
     QPushButton* cmdfillgaps = nullptr;
+    QAction* mnuexportrange = nullptr;
 };
 
 } // namespace quillon::ui

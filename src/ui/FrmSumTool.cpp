@@ -14,6 +14,7 @@
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
+#include "ui/FrmExport.h"
 #include "ui/FrmHexView.h"
 #include "ui/FrmLoad.h"
 #include "ui/FrmMap.h"
@@ -218,6 +219,7 @@ void FrmSumTool::buildMenus() {
     mnutools = menuBar()->addMenu(QStringLiteral("Tools(&T)"));
     mnutools->setObjectName(QStringLiteral("mnutools"));
     mnuchecksum = Named(mnutools->addAction(QStringLiteral("Checksum")), "mnuchecksum");
+    mnuexport = Named(mnutools->addAction(QStringLiteral("Export…")), "mnuexport");
     // The image's steps come last in Tools, after the tools that work on it.
     mnutools->addSeparator();
     mnucopycommand =
@@ -243,6 +245,7 @@ void FrmSumTool::connectCommands() {
     connect(cmdblstore, &QPushButton::clicked, this, [this] { FrmStore::open(context_); });
     connect(mnubufaddr, &QAction::triggered, this, [this] { FrmBufAddr::open(context_); });
     connect(mnuchecksum, &QAction::triggered, this, [this] { FrmChecksum::open(context_); });
+    connect(mnuexport, &QAction::triggered, this, [this] { FrmExport::open(context_); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);
     connect(mnumap, &QAction::triggered, this, &FrmSumTool::openMemoryMap);

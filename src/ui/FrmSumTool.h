@@ -145,6 +145,7 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuhexview = nullptr;
     QMenu* mnutools = nullptr;
     QAction* mnuchecksum = nullptr;
+    QAction* mnuexport = nullptr;
     QAction* mnucopycommand = nullptr;
     QAction* mnureload = nullptr;
     QAction* mnuwatch = nullptr;
