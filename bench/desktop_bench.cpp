@@ -32,6 +32,7 @@
 #include "ui/FrmStore.h"
 #include "ui/FrmSum.h"
 #include "ui/FrmSumTool.h"
+#include "ui/MapBar.h"
 #include "ui/QtSettingsStore.h"
 
 #include <QAction>
@@ -592,6 +593,54 @@ void BM_BusyStateAlone(benchmark::State& bs) {
     }
 }
 
+// The Memory Map's bar over the scattered file's million ranges, zoomed
+// (zoom:0 the whole image, 1 a sixteenth, 2 1/4096, 3 one byte a pixel) and
+// panned a few pixels before each repaint, as a drag does. The limit is
+// 20 ms a repaint (limit_ms).
+void BM_MapZoomRepaint(benchmark::State& bs) {
+    std::string why;
+    const std::string& scattered = ScatteredHexFile(why);
+    if (scattered.empty()) {
+        bs.SkipWithError(why.c_str());
+        return;
+    }
+    if (!Prepare(bs, true)) {
+        return;
+    }
+    SharedState& s = desktop->state();
+    if (s.Written.Ranges().size() < (std::size_t{1} << 20)) {
+        s.ClearImage();
+        s.LoadFilePath = scattered;
+        s.LoadOffset = 0;
+        RecordingSink sink;
+        LoadObjectFile(s, sink, kFirst, kLast, "scattered.hex");
+        if (s.Failed()) {
+            s.ErrorFlag = kErrorNone;
+            bs.SkipWithError("the scattered file did not load");
+            return;
+        }
+        desktop->window().resetDump();
+    }
+    auto* bar = desktop->window().findChild<ui::MapBar*>(QStringLiteral("picmap"));
+    if (bar == nullptr) {
+        bs.SkipWithError("no Memory Map bar");
+        return;
+    }
+    bar->showWholeImage();
+    const double factors[] = {1.0, 1.0 / 16, 1.0 / 4096, 0.0};
+    bar->zoomAt(bar->width() / 2, factors[bs.range(0)]);
+    int step = 0;
+    for (auto _ : bs) {
+        const Clock::time_point start = Clock::now();
+        bar->panBy((step++ % 2) == 0 ? 7 : -7);
+        bar->repaint();
+        bs.SetIterationTime(Seconds(start, Clock::now()));
+    }
+    bs.counters["bytes_a_pixel"] =
+        static_cast<double>(bar->scale().viewSize) / static_cast<double>(bar->scale().width);
+    bs.counters["limit_ms"] = 20;
+}
+
 // One value written to the settings store, which writes its file through at
 // once; a completed dialog writes three or four after the pointer is back.
 void BM_SettingsWriteAlone(benchmark::State& bs) {
@@ -695,6 +744,7 @@ void Register() {
                                {"BM_SumCore", BM_SumCore, false, 2},
                                {"BM_SumDialog", BM_SumDialog, true, 2},
                                {"BM_BusyStateAlone", BM_BusyStateAlone, true, 1},
+                               {"BM_MapZoomRepaint", BM_MapZoomRepaint, false, 0.5},
                                {"BM_SettingsWriteAlone", BM_SettingsWriteAlone, false, 1}});
     for (const Case& c : cases) {
         auto* b = benchmark::RegisterBenchmark(c.name, c.run);
@@ -708,6 +758,8 @@ void Register() {
         }
         if (c.run == BM_BusyStateAlone) {
             b->ArgNames({"views", "scattered"})->ArgsProduct({{0, 1}, {0, 1}});
+        } else if (c.run == BM_MapZoomRepaint) {
+            b->ArgName("zoom")->DenseRange(0, 3);
         } else if (c.views) {
             b->ArgName("views")->Arg(0)->Arg(1);
         }

@@ -6,17 +6,22 @@
 #include "ui/FrmExport.h"
 #include "ui/FrmFillGaps.h"
 #include "ui/MapBar.h"
+#include "ui/MapRuler.h"
 #include "ui/RowTableKeys.h"
+#include "ui/SourceText.h"
 #include "ui/WindowGeometry.h"
 #include "ui/WrittenRangesModels.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -73,6 +78,11 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     ranges_ = new RangesModel(written, this);
     overlaps_ = new OverlapsModel(written, this);
     picmap = Named(new MapBar(context_.state), "picmap");
+    picruler = Named(new MapRuler(*picmap), "picruler");
+    lblview = Named(new QLabel, "lblview");
+    cmdwholeimage = Named(new QPushButton(QStringLiteral("Whole Image")), "cmdwholeimage");
+    cmdwholeimage->setToolTip(QStringLiteral("The wheel zooms, dragging pans, a double click "
+                                             "shows the whole image"));
     lblranges = Named(new QLabel(QStringLiteral("Written Ranges")), "lblranges");
     tblranges = Table("tblranges", ranges_, 4);
     lbloverlaps = Named(new QLabel(QStringLiteral("Overlaps")), "lbloverlaps");
@@ -84,6 +94,11 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picmap);
+    layout->addWidget(picruler);
+    auto* viewRow = new QHBoxLayout;
+    viewRow->addWidget(lblview, 1);
+    viewRow->addWidget(cmdwholeimage);
+    layout->addLayout(viewRow);
     spltables = Named(new QSplitter(Qt::Vertical), "spltables");
     spltables->setChildrenCollapsible(false);
     spltables->addWidget(Pane(lblranges, tblranges));
@@ -115,6 +130,21 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
             [chooseOverlap](const QModelIndex& index) { chooseOverlap(index.row()); });
     connect(RowTableKeys::Install(tblranges), &RowTableKeys::rowChosen, this, chooseRange);
     connect(RowTableKeys::Install(tbloverlaps), &RowTableKeys::rowChosen, this, chooseOverlap);
+    // A double click (or the menu) also opens the Hex View on the range.
+    connect(tblranges, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const WrittenRange& r =
+            context_.state.Written.Ranges()[static_cast<std::size_t>(index.row())];
+        emit rangeShown(r.first, r.last);
+    });
+    tblranges->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tblranges, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = tblranges->indexAt(at);
+        if (index.isValid()) {
+            buildRangesMenu(index.row())->popup(tblranges->viewport()->mapToGlobal(at));
+        }
+    });
+    connect(picmap, &MapBar::viewChanged, this, &FrmMap::updateView);
+    connect(cmdwholeimage, &QPushButton::clicked, picmap, &MapBar::showWholeImage);
     connect(cmdfillgaps, &QPushButton::clicked, this,
             [this] { FrmFillGaps::open(context_, this); });
     // The ranges table's own menu; a right click picks the row it is on.
@@ -159,6 +189,36 @@ QString FrmMap::summaryText() const {
            count(written.OverlapCount(), "overlap", "overlaps");
 }
 
+QString FrmMap::viewText() const {
+    const MapScale s = picmap->scale();
+    if (s.viewSize <= 0) {
+        return {};
+    }
+    const double perPixel = static_cast<double>(s.viewSize) / s.width;
+    return AddressText(s.viewFirst) + QLatin1Char('-') + AddressText(s.ViewLast()) +
+           QStringLiteral(", %1 bytes a pixel").arg(perPixel, 0, 'f', perPixel < 10 ? 2 : 0);
+}
+
+void FrmMap::updateView() {
+    lblview->setText(viewText());
+    cmdwholeimage->setEnabled(!picmap->scale().IsWhole());
+    picruler->update();
+}
+
+QMenu* FrmMap::buildRangesMenu(int row) {
+    const WrittenRange r = context_.state.Written.Ranges()[static_cast<std::size_t>(row)];
+    auto* menu = Named(new QMenu(this), "mnuranges");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* show = Named(menu->addAction(QStringLiteral("Show in Hex View")), "mnushowhex");
+    connect(show, &QAction::triggered, this, [this, r] { emit rangeShown(r.first, r.last); });
+    QAction* copy = Named(menu->addAction(QStringLiteral("Copy Range")), "mnucopyrange");
+    connect(copy, &QAction::triggered, this, [r] {
+        QApplication::clipboard()->setText(AddressText(r.first) + QLatin1Char('-') +
+                                           AddressText(r.last));
+    });
+    return menu;
+}
+
 QString FrmMap::overlapsShownText() const {
     const WrittenRanges& written = context_.state.Written;
     const std::size_t kept = written.Overlaps().size();
@@ -184,6 +244,7 @@ void FrmMap::refresh() {
     lbloverlapsshown->setText(shown);
     lbloverlapsshown->setVisible(!shown.isEmpty());
     picmap->update();
+    updateView();
 }
 
 void FrmMap::closeEvent(QCloseEvent* event) {

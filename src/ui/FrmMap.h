@@ -6,6 +6,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -13,6 +14,7 @@ class QTableView;
 namespace quillon::ui {
 
 class MapBar;
+class MapRuler;
 class OverlapsModel;
 class RangesModel;
 
@@ -27,6 +29,10 @@ class FrmMap : public QWidget {
     // Reads the image's written ranges again.
     void refresh();
     QString summaryText() const;
+    // Which addresses the bar shows, and at how many bytes a pixel.
+    QString viewText() const;
+    // The ranges table's menu for the range in row.
+    QMenu* buildRangesMenu(int row);
     // Where fewer overlaps are listed than were found: how many and why;
     // empty when every one is listed.
     QString overlapsShownText() const;
@@ -36,6 +42,8 @@ class FrmMap : public QWidget {
     void addressChosen(std::int64_t address);
     // The user chose a row of a table (click, double click, Enter, Space).
     void rangeChosen(std::int64_t first, std::int64_t last);
+    // The user asked to see a range in the Hex View.
+    void rangeShown(std::int64_t first, std::int64_t last);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -43,11 +51,16 @@ class FrmMap : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void updateView();
+
     AppContext& context_;
     RangesModel* ranges_ = nullptr;
     OverlapsModel* overlaps_ = nullptr;
 
     MapBar* picmap = nullptr;
+    MapRuler* picruler = nullptr;
+    QLabel* lblview = nullptr;
+    QPushButton* cmdwholeimage = nullptr;
     QLabel* lblranges = nullptr;
     QTableView* tblranges = nullptr;
     QLabel* lbloverlaps = nullptr;

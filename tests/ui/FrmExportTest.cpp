@@ -201,6 +201,32 @@ TEST_F(ExportDialog, RefusalsKeepTheDialogOpenAndWriteNothing) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
+// Whatever the store holds, the dialog opens on usable choices and answers
+// Export with one message.
+TEST_F(ExportDialog, JunkInTheStoreFallsBackToTheDefaults) {
+    for (const char* junk : {"GHIJKLMN", "\xC3\x84\t\r\n", "-1", "99999999999"}) {
+        SCOPED_TRACE(junk);
+        for (SettingKey k : keys::kExport) {
+            settings.Write(k, junk);
+        }
+        settings.Write(keys::ExportFile, dir.file("junk.hex"));
+        open();
+        for (const char* name :
+             {"Combo1", "Combo2", "Combo3", "Combo4", "Combo5", "Combo6", "Combo7"}) {
+            EXPECT_GE(combo(name)->currentIndex(), 0) << name;
+        }
+        EXPECT_EQ(combo("Combo1")->currentText(), "HEX");
+        messages.clear();
+        messages.queueAnswer(ui::Answer::Yes);
+        QTest::mouseClick(button("Command1"), Qt::LeftButton);
+        const QStringList answers = messages.texts();
+        ASSERT_GE(answers.size(), 1);
+        EXPECT_EQ(answers.size() - (answers.front().endsWith("Replace it?") ? 1 : 0), 1)
+            << answers.join("|");
+        dialog.reset();
+    }
+}
+
 TEST_F(ExportDialog, BrowsePutsTheChosenNameAndItsFormat) {
     QString offered;
     ui::FrmExport::setFileChooser([&](QWidget*, const QString& start) {
