@@ -4,6 +4,7 @@
 #include "entry/FieldChecks.h"
 #include "entry/HexKeyFilter.h"
 #include "image/DumpLines.h"
+#include "load/LoadOutcomeText.h"
 #include "steps/CommandPrinter.h"
 #include "steps/StepReplay.h"
 #include "ui/BusyGuard.h"
@@ -80,6 +81,10 @@ std::string ToStd(const QString& text) {
 }
 
 const QString kWatchOn = QStringLiteral("1");
+
+QString Counted(std::uint64_t n, const char* what) {
+    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
+}
 
 // Keeps a worker's message for the status line instead of showing a box.
 class KeptMessage : public MessageSink {
@@ -203,6 +208,7 @@ void FrmSumTool::buildWidgets() {
     grid->addWidget(Frame2, 0, 1);
     grid->addWidget(Frame3, 1, 1);
     setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("statusbar"));
 }
 
 void FrmSumTool::buildMenus() {
@@ -312,6 +318,7 @@ QString FrmSumTool::bufferLastText() const {
 void FrmSumTool::setBufferRange(const QString& first, const QString& last) {
     txtbuffaddr->setText(first);
     txtbufladdr->setText(last);
+    lastLoad_.clear();
     for (const keys::RangeKeys& range : keys::kFollowImageRange) {
         context_.settings.Write(range.first, ToStd(first));
         context_.settings.Write(range.last, ToStd(last));
@@ -399,10 +406,15 @@ void FrmSumTool::postStatus(const QString& text) {
     statusBar()->showMessage(text);
 }
 
+void FrmSumTool::reportLoad(const QString& fileName, const LoadNotes& notes, bool failed) {
+    lastLoad_ = QString::fromStdString(LoadSummaryText(ToStd(fileName), notes, failed));
+    postStatus(lastLoad_);
+}
+
 void FrmSumTool::copyAsCommand() {
     const StepLog& steps = context_.state.Steps;
     QApplication::clipboard()->setText(QFile::decodeName(CommandOf(steps).c_str()));
-    postStatus(QStringLiteral("Command copied: %1 steps").arg(steps.steps().size()));
+    postStatus(QStringLiteral("Command copied: ") + Counted(steps.steps().size(), "step"));
 }
 
 void FrmSumTool::reloadFiles() {
@@ -423,7 +435,7 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
 
     QString text;
     if (outcome.complete()) {
-        text = QStringLiteral("Reloaded: %1 steps").arg(outcome.total);
+        text = QStringLiteral("Reloaded: ") + Counted(outcome.total, "step");
     } else {
         text = QStringLiteral("Reload stopped at step %1 of %2")
                    .arg(outcome.done + 1)
@@ -439,9 +451,7 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
     // The image was made anew: every overlap it holds came from this reload.
     const std::uint64_t overlaps = state.Written.OverlapCount();
     if (overlaps > 0) {
-        text += QStringLiteral("; %1 overlap%2 (View > Memory Map)")
-                    .arg(overlaps)
-                    .arg(overlaps == 1 ? QString() : QStringLiteral("s"));
+        text += QStringLiteral("; ") + Counted(overlaps, "overlap");
     }
     if (cause == ReloadCause::FilesChanged) {
         QStringList names;
@@ -496,6 +506,7 @@ void FrmSumTool::filesChanged(const QStringList& paths) {
 
 void FrmSumTool::clearBuffer() {
     setCurrentFile(QString());
+    lastLoad_.clear();
     context_.state.ClearImage();
     resetDump();
 }
