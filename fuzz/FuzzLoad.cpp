@@ -119,7 +119,8 @@ bool SplitInput(const std::uint8_t* data, std::size_t size, LoadCase& out) {
     return true;
 }
 
-void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view fileName) {
+void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view fileName,
+                  std::optional<LoadFormat> as) {
     Harness& h = TheHarness();
     const int image = choice & 1;
     const Window w = kWindows[(choice >> 1) & 3];
@@ -142,8 +143,8 @@ void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view f
     state.Written.Reset();
     state.LoadOffset = (choice & 0x40) ? state.Buffer.First + offset : offset;
     CountingSink sink(state);
-    LoadObjectFile(state, sink, state.Buffer.First + w.first, state.Buffer.First + w.last,
-                   fileName);
+    LoadObjectFileAs(state, sink, state.Buffer.First + w.first, state.Buffer.First + w.last,
+                     fileName, as);
 
     Unpoison(bytes, kImageSize);
     if (std::memcmp(bytes, before, w.first) != 0 ||
@@ -161,14 +162,20 @@ void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view f
             Violation("a written range lies outside the window or out of order");
         }
     }
-    state.Written.ForEachGap(state.Buffer.First + w.first, state.Buffer.First + w.last,
-                             [&](std::int64_t first, std::int64_t last) {
-                                 const std::int64_t at = first - state.Buffer.First;
-                                 if (std::memcmp(bytes + at, before + at,
-                                                 static_cast<std::size_t>(last - first + 1)) != 0) {
-                                     Violation("a byte the load changed is not marked written");
-                                 }
-                             });
+    // The unwritten runs of the window (the ranges lie inside it, checked
+    // above) hold what they held before.
+    const auto unchanged = [&](std::int64_t from, std::int64_t to) {
+        if (from <= to && std::memcmp(bytes + from, before + from,
+                                      static_cast<std::size_t>(to - from + 1)) != 0) {
+            Violation("a byte the load changed is not marked written");
+        }
+    };
+    std::int64_t next = w.first;
+    for (const WrittenRange& r : ranges) {
+        unchanged(next, r.first - state.Buffer.First - 1);
+        next = r.last - state.Buffer.First + 1;
+    }
+    unchanged(next, w.last);
     if (sink.count > 1) {
         Violation("more than one message");
     }

@@ -2,8 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+namespace quillon {
+enum class LoadFormat;
+}
 
 namespace quillon::fuzz {
 
@@ -22,7 +27,9 @@ bool SplitInput(const std::uint8_t* data, std::size_t size, LoadCase& out);
 // an offset picked by choice (bits 0-6; bit 7 is the caller's), and aborts unless the load kept to
 // the rules every load must keep: no byte outside the window changed, at most one message,
 // ErrorFlag set exactly when a message was shown, every message naming the file.
-void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view fileName);
+// as: the format the load is told to use, the rule by name and content when absent.
+void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view fileName,
+                  std::optional<LoadFormat> as = std::nullopt);
 
 // What the last LoadAndCheck used and what it reported. Indices count from
 // the image's first byte.

@@ -35,7 +35,7 @@ else
 fi
 shift
 fixed_seed=1
-all=(load_intel_hex load_srecord load_binary load_by_content line_reader)
+all=(load_intel_hex load_srecord load_binary load_by_content line_reader load_elf)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 jobs=${FUZZ_JOBS:-1}
@@ -66,6 +66,7 @@ fixed_runs() {
     load_intel_hex | load_srecord) echo 150000 ;;
     load_by_content) echo 60000 ;;
     line_reader) echo 20000 ;;
+    load_elf) echo 2000000 ;;
   esac
 }
 

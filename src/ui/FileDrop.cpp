@@ -1,8 +1,11 @@
 #include "ui/FileDrop.h"
 
+#include "load/ElfReader.h"
 #include "ui/FrmLoad.h"
+#include "ui/FrmLoadElf.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -19,6 +22,11 @@ DropChoice ChooseDrop(const QMimeData& data) {
     if (!QFileInfo(path).isFile()) {
         return {};
     }
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    if (HasElfMagic(head.constData(), static_cast<std::size_t>(head.size()))) {
+        return {DropChoice::Opens::LoadElf, path};
+    }
     return {DropChoice::Opens::FileLoad, path};
 }
 
@@ -29,6 +37,9 @@ void OpenDrop(AppContext& context, const DropChoice& choice) {
         return;
     case DropChoice::Opens::FileLoad:
         FrmLoad::openFor(context, choice.path);
+        return;
+    case DropChoice::Opens::LoadElf:
+        FrmLoadElf::openFor(context, choice.path);
         return;
     }
 }

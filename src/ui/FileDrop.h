@@ -16,6 +16,7 @@ struct DropChoice {
     enum class Opens {
         Refused,  // several files, a directory, nothing local: "Drop One File!"
         FileLoad, // File Load with the file picked
+        LoadElf,  // an ELF file (by its magic): Load ELF with it picked
     };
     Opens opens = Opens::Refused;
     QString path;

@@ -97,15 +97,21 @@ void FileWatch::rewatch() {
 // Something in a watched folder or file changed: the quiet time starts again
 // only when one of the files did, not for the other files of its folder.
 void FileWatch::look() {
-    rewatch();
     bool moved = false;
     for (const QString& path : paths_) {
         const Stamp now = StampOf(path);
-        if (!(now == seen_.value(path))) {
+        const Stamp before = seen_.value(path);
+        if (!(now == before)) {
+            // Another file under the name: a watch still held by the old one
+            // (kept open elsewhere, so not yet gone) would see nothing more.
+            if (now.inode != before.inode || now.device != before.device) {
+                watcher_->removePath(path);
+            }
             seen_.insert(path, now);
             moved = true;
         }
     }
+    rewatch();
     if (moved) {
         quiet_->start();
     }

@@ -8,20 +8,24 @@
 #include "steps/StepReplay.h"
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
+#include "ui/DifferenceMarks.h"
 #include "ui/FieldText.h"
 #include "ui/FileDrop.h"
 #include "ui/FileWatch.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
+#include "ui/FrmCompare.h"
 #include "ui/FrmHexView.h"
 #include "ui/FrmLoad.h"
+#include "ui/FrmLoadElf.h"
 #include "ui/FrmMap.h"
 #include "ui/FrmSave.h"
 #include "ui/FrmStore.h"
 #include "ui/FrmSum.h"
 #include "ui/FrmVersion.h"
 #include "ui/HexKeyFilterObject.h"
+#include "ui/MapBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +97,7 @@ FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages
     : QMainWindow(parent), context_{state, settings, messages, *this} {
     setObjectName(QStringLiteral("frmsumtool"));
     setWindowTitle(QStringLiteral("Quillon"));
+    differences_ = new DifferenceMarks(this);
     FileDropTarget::Install(*this, context_);
     buildWidgets();
     buildMenus();
@@ -218,6 +223,8 @@ void FrmSumTool::buildMenus() {
     mnutools = menuBar()->addMenu(QStringLiteral("Tools(&T)"));
     mnutools->setObjectName(QStringLiteral("mnutools"));
     mnuchecksum = Named(mnutools->addAction(QStringLiteral("Checksum")), "mnuchecksum");
+    mnucompare = Named(mnutools->addAction(QStringLiteral("Compare…")), "mnucompare");
+    mnuloadelf = Named(mnutools->addAction(QStringLiteral("Load ELF…")), "mnuloadelf");
     // The image's steps come last in Tools, after the tools that work on it.
     mnutools->addSeparator();
     mnucopycommand =
@@ -243,6 +250,8 @@ void FrmSumTool::connectCommands() {
     connect(cmdblstore, &QPushButton::clicked, this, [this] { FrmStore::open(context_); });
     connect(mnubufaddr, &QAction::triggered, this, [this] { FrmBufAddr::open(context_); });
     connect(mnuchecksum, &QAction::triggered, this, [this] { FrmChecksum::open(context_); });
+    connect(mnucompare, &QAction::triggered, this, &FrmSumTool::openCompare);
+    connect(mnuloadelf, &QAction::triggered, this, [this] { FrmLoadElf::open(context_); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);
     connect(mnumap, &QAction::triggered, this, &FrmSumTool::openMemoryMap);
@@ -352,6 +361,9 @@ void FrmSumTool::openMemoryMap() {
             openHexView();
             hexView_->showRange(first, last);
         });
+        if (auto* bar = map_->findChild<MapBar*>()) {
+            differences_->drawOn(*bar);
+        }
     }
     map_->show();
     map_->raise();
@@ -363,10 +375,21 @@ void FrmSumTool::openHexView() {
         hexView_ = new FrmHexView(context_, this);
         connect(this, &FrmSumTool::imageChanged, hexView_, &FrmHexView::refresh);
         connect(this, &FrmSumTool::bufferRangeSet, hexView_, &FrmHexView::takeRange);
+        differences_->stepWith(*hexView_);
     }
     hexView_->show();
     hexView_->raise();
     hexView_->activateWindow();
+}
+
+void FrmSumTool::openCompare() {
+    if (compare_ == nullptr) {
+        compare_ = new FrmCompare(context_, *differences_, this);
+        connect(compare_, &FrmCompare::rangeChosen, this, &FrmSumTool::showRange);
+    }
+    compare_->show();
+    compare_->raise();
+    compare_->activateWindow();
 }
 
 void FrmSumTool::postStatus(const QString& text) {

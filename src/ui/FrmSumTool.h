@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace quillon::ui {
 
+class DifferenceMarks;
+class FrmCompare;
 class FileWatch;
 class FrmHexView;
 class FrmMap;
@@ -57,6 +59,8 @@ class FrmSumTool : public QMainWindow {
     // Opens (or brings up) the View windows.
     void openMemoryMap();
     void openHexView();
+    // Opens (or brings up) the Compare window.
+    void openCompare();
     // Tools: the image's steps as a quillon-batch command on the clipboard,
     // and the image made again from them.
     void copyAsCommand();
@@ -107,6 +111,8 @@ class FrmSumTool : public QMainWindow {
     bool started_ = true;
     QPointer<FrmMap> map_;
     QPointer<FrmHexView> hexView_;
+    QPointer<FrmCompare> compare_;
+    DifferenceMarks* differences_ = nullptr;
     FileWatch* watch_ = nullptr;
 
     QGroupBox* Frame1 = nullptr;
@@ -145,6 +151,8 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuhexview = nullptr;
     QMenu* mnutools = nullptr;
     QAction* mnuchecksum = nullptr;
+    QAction* mnucompare = nullptr;
+    QAction* mnuloadelf = nullptr;
     QAction* mnucopycommand = nullptr;
     QAction* mnureload = nullptr;
     QAction* mnuwatch = nullptr;

@@ -189,6 +189,10 @@ TEST_F(SetBufferAddress, NewRangeReplacesImageWindowAndDialogKeys) {
                           "Checksum/Last=0001FFFF",
                           "View/gapfaddr=00010000",
                           "View/gapladdr=0001FFFF",
+                          "Compare/First=00010000",
+                          "Compare/Last=0001FFFF",
+                          "LoadElf/First=00010000",
+                          "LoadElf/Last=0001FFFF",
                       }));
     EXPECT_EQ(address, (std::vector<std::string>{
                            "Address/SUMfaddr=00010000",

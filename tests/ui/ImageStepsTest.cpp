@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -195,9 +196,10 @@ TEST_F(ImageSteps, ReloadReadsTheFilesAgainAndStopsWhereOneIsGone) {
     EXPECT_EQ(status(), "Reloaded: 2 steps");
 }
 
-// Watching: a file written in place, then replaced by a rename twice over
-// (after a rename the old file's watch is gone), each time reloaded once it
-// is quiet; and the choice is there again at the next start.
+// Watching: a file written in place, replaced by a rename, written in place
+// again (a watch of the file renamed over would miss it), replaced again,
+// each time reloaded once it is quiet; and the choice is there again at the
+// next start.
 TEST_F(ImageSteps, WatchedFilesReloadWhenWrittenOrReplacedByRename) {
     start();
     const std::string prog = temp.write("prog.hex", kFirstBuild);
@@ -212,8 +214,13 @@ TEST_F(ImageSteps, WatchedFilesReloadWhenWrittenOrReplacedByRename) {
     ASSERT_TRUE(reloadedTo(0x33));
     EXPECT_EQ(status(), "prog.hex changed. Reloaded: 1 steps");
 
+    // Held open elsewhere, the file renamed over is not gone at once.
+    const std::ifstream held(prog);
     replaceByRename("prog.hex", kThirdBuild);
     ASSERT_TRUE(reloadedTo(0x66));
+    // The file now there is watched, not the one renamed over.
+    temp.write("prog.hex", kSecondBuild);
+    ASSERT_TRUE(reloadedTo(0x33));
     replaceByRename("prog.hex", kFirstBuild);
     ASSERT_TRUE(reloadedTo(0x11));
     EXPECT_EQ(state.Steps.steps().size(), 1U);

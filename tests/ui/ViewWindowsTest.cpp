@@ -336,7 +336,7 @@ TEST_F(ViewWindows, MapTablesShowLongNamesOnOneLineAndShareTheHeight) {
                     .endsWith(QString::fromStdString(longName) + " line 1"));
 
     auto* split = Find<QSplitter>(map, "spltables");
-    EXPECT_NEAR(overlaps->height(), ranges->height(), ranges->height() / 5);
+    EXPECT_NEAR(overlaps->height(), ranges->height(), ranges->height() / 5.0);
     const int total = split->sizes()[0] + split->sizes()[1];
     split->setSizes({total * 3 / 4, total - total * 3 / 4});
     const QList<int> left = split->sizes();
