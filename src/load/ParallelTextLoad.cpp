@@ -753,7 +753,7 @@ struct Batches {
 
 void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     const ParallelTextTuning tuning = ParallelTextSettings();
-    ThreadPool& pool = ThreadPool::Shared();
+    ThreadPool& pool = tuning.pool != nullptr ? *tuning.pool : ThreadPool::Shared();
     const std::size_t slice = std::max<std::size_t>(tuning.chunk, 1);
     const std::size_t perBatch = std::max<std::size_t>(tuning.batch / slice, 1);
     // The buffers are kept from one load to the next: memory the process
