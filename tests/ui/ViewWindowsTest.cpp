@@ -581,19 +581,18 @@ TEST_F(FileDrop, OneFileOpensFileLoadWithItPicked) {
 TEST_F(FileDrop, EnterLoadsTheDroppedFile) {
     const QString path = QString::fromStdString(
         dir.write("prog.hex", IntelHexLine(0, 0x20, "5A") + "\n:00000001FF\n"));
-    QWidget* focused = nullptr;
+    QString focused;
     ui::ScopedModalRunner runner([&](QDialog& opened) {
         opened.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&opened));
-        focused = opened.focusWidget();
-        if (focused != nullptr) {
-            QTest::keyClick(focused, Qt::Key_Return);
+        if (QWidget* at = opened.focusWidget()) {
+            focused = at->objectName();
+            QTest::keyClick(at, Qt::Key_Return);
         }
         return opened.result();
     });
     drop({QUrl::fromLocalFile(path)});
-    ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->objectName(), "Command1");
+    EXPECT_EQ(focused, "Command1");
     EXPECT_EQ(messages.texts(), QStringList{"Load Complete!"});
     EXPECT_EQ(state.Buffer.Bytes[0x20], 0x5A);
     EXPECT_EQ(text("Text1"), "prog.hex");
