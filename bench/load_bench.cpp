@@ -95,11 +95,16 @@ BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // The HEX (0) and S-record (1) loads read serially (0) or decoded over the
 // thread pool (1), with the written ranges kept (1, as the program does) or
-// not (0), beside BM_PlainRead of the same files in the same run.
+// not (0), beside BM_PlainRead of the same files in the same run. Under
+// taskset -c with fewer processors, the ratio of the two sets the floor
+// (ParallelTextTuning::minProcessors).
 void BM_LoadSerialOrParallel(benchmark::State& state) {
     const ParallelTextTuning saved = ParallelTextSettings();
     if (state.range(1) == 0) {
         ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
+    } else {
+        // Also below the processor floor: run under taskset, this measures it.
+        ParallelTextSettings().minProcessors = 1;
     }
     LoadEndToEnd(state, state.range(2) == 1);
     state.SetLabel(std::string(kFiles[state.range(0)].name) +

@@ -8,7 +8,8 @@ quillon_core_test(batch_tests
   app/batch/BatchExportTest.cpp
   app/batch/BatchCompareTest.cpp
   app/batch/BatchElfTest.cpp
-  app/batch/BatchPrintCommandTest.cpp)
+  app/batch/BatchPrintCommandTest.cpp
+  app/batch/BatchLoadReportsTest.cpp)
 target_link_libraries(batch_tests PRIVATE quillon_batch)
 target_compile_definitions(batch_tests PRIVATE QUILLON_BATCH_PROGRAM="$<TARGET_FILE:quillon-batch>")
 add_dependencies(batch_tests quillon-batch)

@@ -13,7 +13,10 @@
 # seeds alone, so that a pass or a failure is the same on every run of the
 # same code. Seeds come from fuzz/seeds, tests/data and ../shared/corpus.
 #
-# Targets run FUZZ_JOBS at a time (default 1). A crash, leak, timeout or
+# Targets run FUZZ_JOBS at a time (default 1). For long random runs,
+# FUZZ_WORKERS=N (default 1) runs each target in N processes at once over
+# one shared corpus (libFuzzer's -fork), e.g. FUZZ_WORKERS=$(nproc)
+# tools/fuzz.sh 3600 load_parallel. A crash, leak, timeout or
 # out-of-memory input is kept in build/fuzz/artifacts/ and makes the script
 # fail. Ends with one line per target: executions, seconds, crashes.
 set -euo pipefail
@@ -35,10 +38,12 @@ else
 fi
 shift
 fixed_seed=1
-all=(load_intel_hex load_srecord load_binary load_by_content line_reader load_elf)
+all=(load_intel_hex load_srecord load_binary load_by_content line_reader load_elf load_parallel)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 jobs=${FUZZ_JOBS:-1}
+workers=${FUZZ_WORKERS:-1}
+[[ $workers =~ ^[1-9][0-9]*$ ]] || { echo "FUZZ_WORKERS must be a number of processes" >&2; exit 2; }
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(($(nproc) < 8 ? $(nproc) : 8))"
@@ -55,6 +60,8 @@ mkdir -p "$out/artifacts" "$out/logs"
 max_len() {
   case $1 in
     load_binary) echo 4096 ;;
+    # Six loads an input, chunks of a few bytes each reading ahead 4 KiB.
+    load_parallel) echo 4096 ;;
     *) echo 8192 ;;
   esac
 }
@@ -67,6 +74,7 @@ fixed_runs() {
     load_by_content) echo 60000 ;;
     line_reader) echo 20000 ;;
     load_elf) echo 2000000 ;;
+    load_parallel) echo 15000 ;;
   esac
 }
 
@@ -78,7 +86,9 @@ run() {
     -artifact_prefix="$out/artifacts/$t-")
   if [ "$fixed" -eq 0 ]; then
     mkdir -p "$out/corpus/$t"
-    "$bin" -max_total_time="$seconds" -max_len="$(max_len "$t")" "${common[@]}" \
+    local fork=()
+    [ "$workers" -gt 1 ] && fork=(-fork="$workers")
+    "$bin" -max_total_time="$seconds" -max_len="$(max_len "$t")" "${fork[@]}" "${common[@]}" \
       "$out/corpus/$t" "${seeds[@]}" >"$out/logs/$t.log" 2>&1
     return
   fi
@@ -121,7 +131,10 @@ printf '%-18s %12s %8s %8s\n' target executions seconds crashes
 for t in "${targets[@]}"; do
   log="$out/logs/$t.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  # Forked workers report only their running totals.
+  [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' "$log" | tail -n 1)
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+  [ -n "$took" ] || took=$(sed -n 's/^INFO: exiting: [0-9]* time: \([0-9]*\)s.*/\1/p' "$log" | tail -n 1)
   crashes=$(find "$out/artifacts" -name "$t-*" | wc -l)
   printf '%-18s %12s %8s %8s\n' "$t" "${runs:-?}" "${took:-?}" "$crashes"
   if [ "${status[$t]}" -ne 0 ] || [ "$crashes" -ne 0 ]; then

@@ -10,7 +10,7 @@ namespace quillon {
 
 void ReadBinary(LoadContext& c, int fd, std::int64_t fileSize) {
     // The file's first byte belongs at the window's first address.
-    const Landing landing = c.placement.Locate(c.placement.windowFirst(), fileSize);
+    const Landing landing = c.placement.LocateNoting(c.placement.windowFirst(), fileSize);
     if (landing.outside || landing.count == 0) {
         return;
     }

@@ -226,7 +226,8 @@ void Place(LoadContext& c, const LoadedSection& s) {
                               c.placement.windowFirst(), c.placement.windowLast(),
                               c.state.LoadOffset);
     const Landing l =
-        placement.Locate(static_cast<std::int64_t>(s.lma), static_cast<std::int64_t>(s.size));
+        placement.LocateNoting(static_cast<std::int64_t>(s.lma), static_cast<std::int64_t>(s.size));
+    c.placement.AddOutside(placement.Outside()); // the load's report covers every section
     if (l.outside || l.count == 0) {
         return;
     }

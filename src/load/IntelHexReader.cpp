@@ -46,7 +46,7 @@ PlaceCommonRun(RecordPlacement& placement, std::int64_t base, const char* p, con
         if (std::uint8_t* to = placement.ExtendRun(base + address, kBytes, line)) {
             std::memcpy(to, data, kBytes);
         } else {
-            const Landing landing = placement.Locate(base + address, kBytes);
+            const Landing landing = placement.LocateNoting(base + address, kBytes);
             if (!landing.outside) {
                 placement.Put(landing, data, line);
             }
@@ -111,7 +111,7 @@ void ReadIntelHex(LoadContext& c, LineReader& lines, std::int64_t base) {
             base = std::int64_t{f.value} * 65536;
             return ChecksumHolds(c, f);
         case ihex::RecordType::Data: {
-            const Landing landing = c.placement.Locate(base + f.address, f.count);
+            const Landing landing = c.placement.LocateNoting(base + f.address, f.count);
             if (landing.outside) {
                 return true; // records outside the window cost only their length test
             }

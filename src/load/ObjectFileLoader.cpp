@@ -141,9 +141,9 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
 
 } // namespace
 
-void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                    std::int64_t windowLast, std::string_view fileName) {
-    LoadObjectFileAs(state, sink, windowFirst, windowLast, fileName, std::nullopt);
+LoadNotes LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                         std::int64_t windowLast, std::string_view fileName) {
+    return LoadObjectFileAs(state, sink, windowFirst, windowLast, fileName, std::nullopt);
 }
 
 namespace {
@@ -161,6 +161,7 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
                           state.LoadOffset);
         context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath});
         LoadOpenedFile(*context, *placement, fileName, as, notes);
+        notes.outside = placement->Outside();
         placement->Finish();
     } catch (const std::bad_alloc&) {
         const std::int64_t line = context ? context->line : 0;
@@ -220,6 +221,13 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
     } else if (const std::optional<ObjectFormat> named =
                    ParseObjectFormat(FileExtension(fileName))) {
         format = FromObjectFormat(*named);
+        notes.formatByName = true;
+        // Only looked at to explain a failure or a surprise; the name decides.
+        ObjectFormat looks = ObjectFormat::Binary;
+        int ignored = 0;
+        if (FormatByContent(fd.get(), looks, ignored)) {
+            notes.contentLooks = looks;
+        }
     } else {
         int error = 0;
         ObjectFormat byContent = ObjectFormat::Binary;
@@ -229,6 +237,7 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
         }
         format = FromObjectFormat(byContent);
     }
+    notes.format = format;
 
     switch (format) {
     case LoadFormat::Binary:
@@ -283,7 +292,15 @@ LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t w
                            std::int64_t windowLast, std::string_view fileName,
                            std::optional<LoadFormat> as) {
     const SourceId sourcesBefore = state.Written.NextSource();
-    const LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, as);
+    LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, as);
+    notes.windowFirst = windowFirst;
+    notes.windowLast = windowLast;
+    // Every source the load made is its own (an ELF file makes one a section).
+    for (const WrittenRange& r : state.Written.Ranges()) {
+        if (r.source != kNoSource && r.source >= sourcesBefore) {
+            notes.loaded += r.last - r.first + 1;
+        }
+    }
     // A failed load is a step of the image only when it placed bytes before
     // the failing line: those bytes are in the image now.
     if (!state.Failed() || state.Written.NextSource() != sourcesBefore) {

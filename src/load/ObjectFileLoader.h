@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/Message.h"
+#include "entry/Choices.h"
 #include "image/SharedState.h"
+#include "load/RecordPlacement.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,15 +13,6 @@ namespace quillon {
 
 // All text after the first "." of the name; empty without a ".".
 std::string_view FileExtension(std::string_view fileName);
-
-// Loads the file at state.LoadFilePath into the image, shifted by
-// state.LoadOffset, writing only addresses inside windowFirst..windowLast
-// (which must lie inside the image). fileName gives the extension that picks
-// the format; other extensions are decided by the file's first bytes.
-// On failure the message has been shown and ErrorFlag is -1; the flag is
-// never cleared here. An empty file loads nothing and is no failure.
-void LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                    std::int64_t windowLast, std::string_view fileName);
 
 // The formats a load can be told to use in place of the rule by name and
 // content; ELF is only ever read when asked for.
@@ -33,7 +26,27 @@ const char* LoadFormatName(LoadFormat format);
 struct LoadNotes {
     // The rule took the file for binary, but it begins with the ELF magic.
     bool elfLoadedAsBinary = false;
+    // Addresses the load wrote: its bytes in the written ranges, each once.
+    std::int64_t loaded = 0;
+    // Bytes of the file that fell outside the window, and the window.
+    OutsideBytes outside;
+    std::int64_t windowFirst = 0;
+    std::int64_t windowLast = 0;
+    // The format read, whether the name's extension chose it, and (when it
+    // did and the file could be read) what its first bytes look like.
+    std::optional<LoadFormat> format;
+    bool formatByName = false;
+    std::optional<ObjectFormat> contentLooks;
 };
+
+// Loads the file at state.LoadFilePath into the image, shifted by
+// state.LoadOffset, writing only addresses inside windowFirst..windowLast
+// (which must lie inside the image). fileName gives the extension that picks
+// the format; other extensions are decided by the file's first bytes.
+// On failure the message has been shown and ErrorFlag is -1; the flag is
+// never cleared here. An empty file loads nothing and is no failure.
+LoadNotes LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                         std::int64_t windowLast, std::string_view fileName);
 
 // LoadObjectFile, in the format as says when it says one. An empty file
 // told to be ELF is a Format Error: it is no ELF file.

@@ -403,8 +403,10 @@ struct alignas(64) ChunkPlan {
     // and the line of the last record with bytes.
     std::vector<LineRun> lines;
     std::uint32_t lastDataLine = 0;
+    OutsideBytes outside; // what of the records up to the stop falls outside the window
 
     void Reset(std::int64_t chunkBase) {
+        outside = {};
         base = chunkBase;
         stop = 0;
         low = 0;
@@ -446,6 +448,9 @@ class Placer {
                 break;
             }
             const Landing l = placement_.Locate(b + std::int64_t{r.address}, r.count);
+            if (r.count > 0 && (l.outside || l.count != r.count)) [[unlikely]] {
+                placement_.NoteCut(plan.outside, b + std::int64_t{r.address}, r.count, l);
+            }
             if (l.outside) {
                 continue;
             }
@@ -748,7 +753,7 @@ struct Batches {
 
 void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     const ParallelTextTuning tuning = ParallelTextSettings();
-    ThreadPool& pool = ThreadPool::Shared();
+    ThreadPool& pool = tuning.pool != nullptr ? *tuning.pool : ThreadPool::Shared();
     const std::size_t slice = std::max<std::size_t>(tuning.chunk, 1);
     const std::size_t perBatch = std::max<std::size_t>(tuning.batch / slice, 1);
     // The buffers are kept from one load to the next: memory the process
@@ -802,6 +807,7 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
         for (std::size_t i = 0; i < placed; ++i) {
             batch.linesAt[i] = lines;
             lines += chunks[i].lines;
+            c.placement.AddOutside(plans[i].outside);
         }
         if (!c.placement.Tracking() && ApartPrefix(plans, placed) == placed) {
             if (last < used) {

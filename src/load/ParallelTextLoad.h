@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ThreadPool.h"
 #include "load/LoadContext.h"
 
 #include <cstddef>
@@ -21,6 +22,9 @@ struct ParallelTextTuning {
     // Fewer processors than this read serially: on two, with others busy
     // beside, the parallel reading measured slower as often as faster.
     unsigned minProcessors = 4;
+    // The threads to decode over: the shared pool when null. Tests and the
+    // fuzzers give a pool of their own (none or few workers).
+    ThreadPool* pool = nullptr;
 };
 
 ParallelTextTuning& ParallelTextSettings();

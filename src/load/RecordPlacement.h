@@ -25,6 +25,31 @@ struct Landing {
     std::int64_t skip = 0;
 };
 
+// The bytes a file gives for addresses outside the window (after the
+// offset): how many, and the lowest and highest such address.
+struct OutsideBytes {
+    std::uint64_t count = 0;
+    std::int64_t first = 0; // meaningful while count > 0
+    std::int64_t last = 0;
+
+    void Add(std::int64_t from, std::int64_t to) {
+        if (from > to) {
+            return;
+        }
+        first = count == 0 ? from : std::min(first, from);
+        last = count == 0 ? to : std::max(last, to);
+        count += static_cast<std::uint64_t>(to - from + 1);
+    }
+    void Add(const OutsideBytes& other) {
+        if (other.count == 0) {
+            return;
+        }
+        first = count == 0 ? other.first : std::min(first, other.first);
+        last = count == 0 ? other.last : std::max(last, other.last);
+        count += other.count;
+    }
+};
+
 // Copies a record's n (at most 255) bytes into the image. Most records are
 // short: fixed-size moves, overlapping at the end, beat a call to memcpy.
 inline void PlaceBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
@@ -190,6 +215,30 @@ class RecordPlacement {
         PutOutsideRun(l, data, line);
     }
 
+    // Locate, noting in outside what of the run does not land. For readers
+    // that place in file order; the parallel one notes per chunk and adds.
+    Landing LocateNoting(std::int64_t address, std::int64_t count) {
+        const Landing l = Locate(address, count);
+        if (count > 0 && (l.outside || l.count != count)) [[unlikely]] {
+            NoteCut(outside_, address, count, l);
+        }
+        return l;
+    }
+    // Notes into what of count bytes at the file's address l leaves out.
+    void NoteCut(OutsideBytes& into, std::int64_t address, std::int64_t count,
+                 const Landing& l) const {
+        const std::int64_t first = address + offset_;
+        const std::int64_t last = first + count - 1;
+        if (l.outside) {
+            into.Add(first, last);
+            return;
+        }
+        into.Add(first, l.start - 1);
+        into.Add(l.start + l.count, last);
+    }
+    const OutsideBytes& Outside() const { return outside_; }
+    void AddOutside(const OutsideBytes& more) { outside_.Add(more); }
+
     // For a record of count bytes at the file's address, wholly inside the
     // window, that Put would place on its inline path: notes it as Put would
     // and returns where its bytes go. nullptr for any other record, which
@@ -343,6 +392,7 @@ class RecordPlacement {
     std::int64_t first_;
     std::int64_t last_;
     std::int64_t offset_;
+    OutsideBytes outside_;
 
     WrittenRanges* written_ = nullptr;
     std::string file_;

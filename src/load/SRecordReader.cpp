@@ -14,7 +14,7 @@ void PlaceSRecord(LoadContext& c, int kind, std::string_view line) {
         c.FormatError(d);
         return;
     }
-    const Landing landing = c.placement.Locate(f.address, f.dataCount);
+    const Landing landing = c.placement.LocateNoting(f.address, f.dataCount);
     if (landing.outside) {
         return; // neither placed nor checksummed
     }
@@ -53,7 +53,7 @@ PlaceCommonRun(RecordPlacement& placement, const char* p, const char* end, std::
         if (std::uint8_t* to = placement.ExtendRun(address, kBytes, line)) {
             std::memcpy(to, data, kBytes);
         } else {
-            const Landing landing = placement.Locate(address, kBytes);
+            const Landing landing = placement.LocateNoting(address, kBytes);
             if (!landing.outside) {
                 placement.Put(landing, data, line);
             }

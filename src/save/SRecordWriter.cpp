@@ -1,3 +1,4 @@
+#include "base/AddressText.h"
 #include "records/HexEncode.h"
 #include "records/SRecordCodec.h"
 #include "save/RecordBlocks.h"
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quillon {
@@ -33,19 +35,28 @@ std::int64_t RecordCount(std::int64_t address, std::int64_t dataBytes) {
     return AddressBytes(address) + dataBytes + 1;
 }
 
-// Whether some record of the range would need a count above FF. Every record
-// but the last is full, and the address width only grows along the range, so
-// the last full record and the last record are the only ones to check; doing
-// it before anything is written keeps the old file when a record cannot be
-// written.
-bool RecordTooLong(std::int64_t first, std::int64_t last, std::int64_t recordLength) {
+// The address bytes of a record of the range that would need a count above
+// FF, 0 when none would. Every record but the last is full, and the address
+// width only grows along the range, so the last full record and the last
+// record are the only ones to check; doing it before anything is written
+// keeps the old file when a record cannot be written.
+int RecordTooLong(std::int64_t first, std::int64_t last, std::int64_t recordLength) {
     const std::int64_t size = last - first + 1;
     const std::int64_t records = (size - 1) / recordLength + 1;
     const std::int64_t lastStart = first + (records - 1) * recordLength;
-    if (RecordCount(lastStart, last - lastStart + 1) > kMaxCount) {
-        return true;
+    if (records > 1 && RecordCount(lastStart - recordLength, recordLength) > kMaxCount) {
+        return AddressBytes(lastStart - recordLength);
     }
-    return records > 1 && RecordCount(lastStart - recordLength, recordLength) > kMaxCount;
+    if (RecordCount(lastStart, last - lastStart + 1) > kMaxCount) {
+        return AddressBytes(lastStart);
+    }
+    return 0;
+}
+
+// "S2 records hold at most FB bytes": the record type's largest length.
+std::string LongestRecordText(int addressBytes) {
+    return "S" + std::to_string(addressBytes - 1) + " records hold at most " +
+           HexDigits(static_cast<std::uint64_t>(kMaxCount - addressBytes - 1), 2) + " bytes";
 }
 
 char* PutDataRecord(char* out, std::int64_t address, const std::uint8_t* bytes, std::size_t count) {
@@ -95,8 +106,10 @@ void WriteSRecordFile(SharedState& state, MessageSink& sink, const std::string& 
     const std::int64_t recordLength = state.SaveRecordLength;
     const std::int64_t first = state.SaveFirstAddr;
     const std::int64_t last = state.SaveLastAddr;
-    if (recordLength < 1 || RecordTooLong(first, last, recordLength)) {
-        sink.Show(MakeMessage(MessageKind::RecordLengthError));
+    const int tooLong = recordLength < 1 ? 0 : RecordTooLong(first, last, recordLength);
+    if (recordLength < 1 || tooLong != 0) {
+        sink.Show(MakeMessage(MessageKind::RecordLengthError, filePath, 0,
+                              tooLong != 0 ? LongestRecordText(tooLong) : std::string()));
         state.ErrorFlag = kErrorSet;
         return;
     }

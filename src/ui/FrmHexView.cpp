@@ -6,6 +6,7 @@
 #include "search/ImageSearch.h"
 #include "ui/BusyGuard.h"
 #include "ui/DialogWidgets.h"
+#include "ui/FieldText.h"
 #include "ui/FileDrop.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmChecksum.h"
@@ -227,17 +228,17 @@ void FrmHexView::showRange(std::int64_t first, std::int64_t last) {
     pichex->setFocus();
 }
 
-// As the dump view takes its address: completed to 8 digits first, and the
-// dump view's message for an empty field or an address outside the image.
+// Through the dump view's own check: completed to 8 digits first, and its
+// message for an empty field or an address outside the image. The dump
+// view's address stays as it is.
 void FrmHexView::goTo() {
-    if (txtgoto->text().isEmpty()) {
-        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
-        return;
-    }
-    txtgoto->setText(QString::fromStdString(PadAddressText(txtgoto->text().toStdString())));
-    const std::int64_t address = HexToAddress(txtgoto->text().toStdString());
-    if (!context_.state.Buffer.Contains(address)) {
-        context_.messages.Inform(QStringLiteral("Dump Address Error!"));
+    std::string text = FieldText(txtgoto);
+    std::int64_t address = 0;
+    const std::optional<FieldError> failure =
+        CheckDumpAddress(context_.state.Buffer, text, address, DumpMove::Show);
+    ShowFieldText(txtgoto, text);
+    if (failure) {
+        Refuse(context_.messages, *failure);
         return;
     }
     pichex->showAddress(address);

@@ -80,6 +80,10 @@ std::string ToStd(const QString& text) {
 
 const QString kWatchOn = QStringLiteral("1");
 
+QString Counted(std::uint64_t n, const char* what) {
+    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
+}
+
 // Keeps a worker's message for the status line instead of showing a box.
 class KeptMessage : public MessageSink {
   public:
@@ -399,7 +403,7 @@ void FrmSumTool::postStatus(const QString& text) {
 void FrmSumTool::copyAsCommand() {
     const StepLog& steps = context_.state.Steps;
     QApplication::clipboard()->setText(QFile::decodeName(CommandOf(steps).c_str()));
-    postStatus(QStringLiteral("Command copied: %1 steps").arg(steps.steps().size()));
+    postStatus(QStringLiteral("Command copied: ") + Counted(steps.steps().size(), "step"));
 }
 
 void FrmSumTool::reloadFiles() {
@@ -420,7 +424,7 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
 
     QString text;
     if (outcome.complete()) {
-        text = QStringLiteral("Reloaded: %1 steps").arg(outcome.total);
+        text = QStringLiteral("Reloaded: ") + Counted(outcome.total, "step");
     } else {
         text = QStringLiteral("Reload stopped at step %1 of %2")
                    .arg(outcome.done + 1)
@@ -436,9 +440,7 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
     // The image was made anew: every overlap it holds came from this reload.
     const std::uint64_t overlaps = state.Written.OverlapCount();
     if (overlaps > 0) {
-        text += QStringLiteral("; %1 overlap%2 (View > Memory Map)")
-                    .arg(overlaps)
-                    .arg(overlaps == 1 ? QString() : QStringLiteral("s"));
+        text += QStringLiteral("; ") + Counted(overlaps, "overlap");
     }
     if (cause == ReloadCause::FilesChanged) {
         QStringList names;

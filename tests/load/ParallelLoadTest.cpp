@@ -27,6 +27,7 @@ namespace {
 struct Outcome {
     SharedState state;
     RecordingSink sink{&state};
+    LoadNotes load;
 };
 
 class TuningGuard {
@@ -88,7 +89,7 @@ void LoadOnce(Outcome& o, const std::string& path, const std::string& name, cons
     }
     o.state.LoadFilePath = path;
     o.state.LoadOffset = w.offset;
-    LoadObjectFile(o.state, o.sink, w.first, w.last, name);
+    o.load = LoadObjectFile(o.state, o.sink, w.first, w.last, name);
 }
 
 // Batch and chunk lengths: chunks shorter than a line (some hold no line
@@ -130,6 +131,14 @@ void ExpectSameAsSerial(const std::string& path, const std::string& name, const 
                   0)
             << "the images differ";
         EXPECT_EQ(WrittenText(parallel.state), WrittenText(serial.state));
+        // What fell outside the window, summed per chunk, is what the
+        // serial reader counts record by record.
+        EXPECT_EQ(parallel.load.loaded, serial.load.loaded);
+        EXPECT_EQ(parallel.load.outside.count, serial.load.outside.count);
+        if (serial.load.outside.count > 0) {
+            EXPECT_EQ(parallel.load.outside.first, serial.load.outside.first);
+            EXPECT_EQ(parallel.load.outside.last, serial.load.outside.last);
+        }
     }
 }
 

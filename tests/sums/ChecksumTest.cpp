@@ -5,6 +5,7 @@
 #include "sums/Crc.h"
 #include "sums/SumValues.h"
 #include "support/RowName.h"
+#include "support/Sanitized.h"
 #include "support/TestImage.h"
 
 #include <cstdint>
@@ -147,10 +148,12 @@ TEST(Checksum, RangeAtTheEndOfTheLargestImage) {
                   UpdateAdler32Plain(kAdler32Start, copy.data(), copy.size()))
             << n;
     }
-    // The whole image (FF but for its end) through both paths.
-    EXPECT_EQ(
-        ComputeChecksum(area, 0, last, crc32),
-        Crc(crc32.crc).Compute(area.At(0), static_cast<std::size_t>(area.Size), CrcPath::Tables));
+    // The whole image (FF but for its end) through both paths; under the
+    // sanitizers, whose table path is many times slower, its last 64 MiB.
+    const std::int64_t from = test::kSanitized ? area.Size - (std::int64_t{64} << 20) : 0;
+    EXPECT_EQ(ComputeChecksum(area, from, last, crc32),
+              Crc(crc32.crc).Compute(area.At(from), static_cast<std::size_t>(area.Size - from),
+                                     CrcPath::Tables));
 }
 
 struct StoreRow {

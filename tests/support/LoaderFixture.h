@@ -27,7 +27,7 @@ class LoaderFixture : public ::testing::Test {
     void LoadPath(std::string_view name, std::int64_t windowFirst = 0,
                   std::int64_t windowLast = 0x7FFFF, std::int64_t offset = 0) {
         state.LoadOffset = offset;
-        LoadObjectFile(state, sink, windowFirst, windowLast, name);
+        outcome = LoadObjectFile(state, sink, windowFirst, windowLast, name);
     }
 
     // The image bytes at address..address+count-1 as upper-case hex.
@@ -38,6 +38,7 @@ class LoaderFixture : public ::testing::Test {
     SharedState state;
     RecordingSink sink{&state};
     TempDir dir;
+    LoadNotes outcome; // of the last load
 };
 
 // ":LLAAAATT<data>CC" with a correct checksum.

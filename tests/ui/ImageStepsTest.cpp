@@ -212,7 +212,7 @@ TEST_F(ImageSteps, WatchedFilesReloadWhenWrittenOrReplacedByRename) {
     };
     temp.write("prog.hex", kSecondBuild);
     ASSERT_TRUE(reloadedTo(0x33));
-    EXPECT_EQ(status(), "prog.hex changed. Reloaded: 1 steps");
+    EXPECT_EQ(status(), "prog.hex changed. Reloaded: 1 step");
 
     // Held open elsewhere, the file renamed over is not gone at once.
     const std::ifstream held(prog);

@@ -4,9 +4,11 @@
 #include "compare/CompareText.h"
 #include "compare/FileCompare.h"
 #include "entry/FieldChecks.h"
+#include "entry/FieldErrorDetail.h"
 #include "export/Exporter.h"
 #include "image/DumpLines.h"
 #include "image/SharedState.h"
+#include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
 #include "save/HexReadingRisk.h"
 #include "save/Writers.h"
@@ -75,9 +77,15 @@ template <typename OnRange> void ForEachMergedRange(const WrittenRanges& written
 class StderrSink : public MessageSink {
   public:
     StderrSink(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-    void Show(const Message& message) override {
+    void Show(const Message& message) override { Show(message, {}); }
+    // With a note after the message, in brackets.
+    void Show(const Message& message, std::string_view note) {
         out_.flush(); // keep what was printed before the failure ahead of it
-        err_ << kProgram << ": " << DescribeMessage(message) << '\n';
+        err_ << kProgram << ": " << DescribeMessage(message);
+        if (!note.empty()) {
+            err_ << " (" << note << ')';
+        }
+        err_ << '\n';
         shown_ = true;
     }
     bool shown() const { return shown_; }
@@ -87,6 +95,39 @@ class StderrSink : public MessageSink {
     std::ostream& err_;
     bool shown_ = false;
 };
+
+// A load's messages, held until the load has said how it chose the format.
+class HeldMessages : public MessageSink {
+  public:
+    void Show(const Message& message) override { messages.push_back(message); }
+    std::vector<Message> messages;
+};
+
+const char* FormatWords(ObjectFormat format) {
+    switch (format) {
+    case ObjectFormat::Binary:
+        return "binary";
+    case ObjectFormat::IntelHex:
+        return "Intel HEX";
+    case ObjectFormat::SRecord:
+        return "S-records";
+    }
+    return "";
+}
+
+// When the name chose the format and the first bytes say another: the
+// words that explain a failure at line 1, or nothing.
+std::string NameAndContent(const LoadNotes& notes) {
+    if (!notes.formatByName || !notes.format || !notes.contentLooks) {
+        return {};
+    }
+    const std::optional<ObjectFormat> named = ParseObjectFormat(LoadFormatName(*notes.format));
+    if (!named || *named == *notes.contentLooks) {
+        return {};
+    }
+    return std::string("the name says ") + FormatWords(*named) + ", the content looks like " +
+           FormatWords(*notes.contentLooks);
+}
 
 const char* StepOption(const Step& step) {
     return std::visit(
@@ -162,7 +203,7 @@ class Runner {
         RangeText texts = *command.image;
         AddressRange range;
         if (const auto error = CheckImageFields(texts, range)) {
-            return FieldFailure(*error);
+            return FieldFailure(*error, texts);
         }
         if (!state_.NewImage(range.first, range.last)) {
             return FieldFailure(FieldError::OutOfMemory);
@@ -171,11 +212,20 @@ class Runner {
     }
 
     bool FieldFailure(FieldError error) { return Failure(FieldErrorText(error)); }
+    // With the values that show what is wrong, where they say more.
+    bool FieldFailure(FieldError error, const RangeText& texts) {
+        return Failure(FieldErrorText(error), FieldErrorDetail(error, texts, state_.Buffer));
+    }
 
-    // A dialog's message; the detail says which step it was.
-    bool Failure(const char* text) {
+    // A dialog's message, then why in values where known; the last brackets
+    // say which step it was.
+    bool Failure(const char* text, const std::string& why = {}) {
         out_.flush();
-        err_ << kProgram << ": " << text << " (";
+        err_ << kProgram << ": " << text;
+        if (!why.empty()) {
+            err_ << " (" << why << ')';
+        }
+        err_ << " (";
         if (stepNumber_ > 0) {
             err_ << "step " << stepNumber_ << ", ";
         }
@@ -195,7 +245,7 @@ class Runner {
         LoadText texts{step.file, step.window.value_or(WholeImage(state_.Buffer)), step.offset};
         LoadValues values;
         if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
-            return FieldFailure(*error);
+            return FieldFailure(*error, texts.window);
         }
         state_.LoadFilePath = step.file;
         state_.LoadOffset = values.offset;
@@ -205,14 +255,29 @@ class Runner {
         const WrittenRanges& written = state_.Written;
         const std::size_t keptBefore = written.Overlaps().size();
         const std::uint64_t countBefore = written.OverlapCount();
+        HeldMessages held;
         const LoadNotes notes =
-            LoadObjectFileAs(state_, sink_, values.windowFirst, values.windowLast, name, step.as);
+            LoadObjectFileAs(state_, held, values.windowFirst, values.windowLast, name, step.as);
+        const std::string nameAndContent = NameAndContent(notes);
+        for (const Message& m : held.messages) {
+            sink_.Show(m, m.line == 1 ? nameAndContent : std::string());
+        }
         if (notes.elfLoadedAsBinary) {
             Warn(step.file + " looks like an ELF file; loaded as binary (--as ELF loads its "
                              "sections)");
         }
         WarnOverlaps(keptBefore, written.OverlapCount() - countBefore);
-        return WorkerSucceeded();
+        if (!WorkerSucceeded()) {
+            return false;
+        }
+        if (notes.format == LoadFormat::Binary && !nameAndContent.empty()) {
+            Warn(step.file + ": loaded as binary because of its name; the content looks like " +
+                 FormatWords(*notes.contentLooks));
+        }
+        if (notes.outside.count > 0) {
+            Warn(step.file + ": " + OutsideText(notes) + " not loaded");
+        }
+        return true;
     }
 
     // The window and offset are checked as a load checks them, then each
@@ -221,7 +286,7 @@ class Runner {
         LoadText texts{step.file, step.window.value_or(WholeImage(state_.Buffer)), step.offset};
         LoadValues values;
         if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
-            return FieldFailure(*error);
+            return FieldFailure(*error, texts.window);
         }
         FileCompareRequest request;
         request.path = step.file;
@@ -234,7 +299,7 @@ class Runner {
             RangeText range = ignore;
             AddressRange r;
             if (const auto error = CheckSumFields(state_.Buffer, range, r)) {
-                return FieldFailure(*error);
+                return FieldFailure(*error, range);
             }
             request.ignored.push_back({r.first, r.last});
         }
@@ -279,7 +344,7 @@ class Runner {
         FillText texts{step.range, step.data};
         FillValues values;
         if (const auto error = CheckFillFields(state_.Buffer, texts, values)) {
-            return FieldFailure(*error);
+            return FieldFailure(*error, texts.range);
         }
         StoreBlock(state_, values.first, values.last, values.data);
         return true;
@@ -289,7 +354,7 @@ class Runner {
         FillText texts{step.range, step.data};
         FillValues values;
         if (const auto error = CheckFillFields(state_.Buffer, texts, values)) {
-            return FieldFailure(*error);
+            return FieldFailure(*error, texts.range);
         }
         FillGaps(state_, values.first, values.last, values.data);
         return true;
@@ -306,7 +371,7 @@ class Runner {
         RangeText texts = step.range;
         AddressRange range;
         if (const auto error = CheckSumFields(state_.Buffer, texts, range)) {
-            return FieldFailure(*error);
+            return FieldFailure(*error, texts);
         }
         state_.SumFirstAddr = range.first;
         state_.SumLastAddr = range.last;
@@ -323,7 +388,7 @@ class Runner {
     // SUM file only, with the format BIN, whose record length is not checked.
     bool CheckSave(SaveText texts, SaveValues& values) {
         if (const auto error = CheckSaveFields(state_.Buffer, texts, values)) {
-            return FieldFailure(*error);
+            return FieldFailure(*error, texts.range);
         }
         state_.SaveFirstAddr = values.first;
         state_.SaveLastAddr = values.last;
@@ -446,7 +511,8 @@ class Runner {
         std::string text = step.address;
         if (const auto error =
                 CheckDumpAddress(state_.Buffer, text, state_.DumpAddress, DumpMove::Show)) {
-            return FieldFailure(*error);
+            const std::string padded = text.empty() ? text : PadAddressText(text);
+            return FieldFailure(*error, RangeText{padded, padded});
         }
         for (const std::string& line : DumpLines(state_.Buffer, state_.DumpAddress)) {
             out_ << line << '\n';
@@ -460,7 +526,7 @@ class Runner {
         RangeText texts = step.range;
         AddressRange r;
         if (const auto error = CheckSumFields(state_.Buffer, texts, r)) {
-            return FieldFailure(*error);
+            return FieldFailure(*error, texts);
         }
         const ChecksumAlgorithm& algorithm = step.algorithm;
         if (const auto e = CheckChecksumRange(algorithm, r.first, r.last)) {

@@ -32,7 +32,12 @@ TEST_P(BatchFieldCheck, FailsWithTheDialogsMessage) {
     args.insert(args.end(), {"--save", "@after.bin", "--format", "BIN"});
     const BatchRun run = RunBatchArgs(dir, args);
     EXPECT_EQ(run.status, batch::kExitStepFailed);
-    EXPECT_EQ(run.err, GetParam().message + "\n");
+    std::string message = GetParam().message;
+    if (const std::size_t at = message.find('@'); at != std::string::npos) {
+        const std::size_t end = message.find(':', at);
+        message.replace(at, end - at, dir.file(message.substr(at + 1, end - at - 1)));
+    }
+    EXPECT_EQ(run.err, message + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("after.bin")));
 }
 
@@ -48,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ROW("first_empty", "FirstAddress Error! (--image)", "--image", "-7FFFF", "--dump", "0"),
         ROW("last_empty", "LastAddress Error! (--image)", "--image", "0-", "--dump", "0"),
         ROW("both_empty", "FirstAddress Error! (--image)", "--image", "-", "--dump", "0"),
-        ROW("first_above_last", "Address Error (--image)", "--image", "20000-1FFFF", "--dump", "0"),
+        ROW("first_above_last", "Address Error (first 00020000 is above last 0001FFFF) (--image)", "--image", "20000-1FFFF", "--dump", "0"),
         ROW("whole_address_space", "Out of Memory (--image)", "--image", "0-FFFFFFFF", "--dump",
             "0")),
     RowName{});
@@ -74,12 +79,22 @@ INSTANTIATE_TEST_SUITE_P(
                       // The offset is checked before the window is compared with the image.
                       ROW("offset_before_range", "OffsetAddress Error! (step 1, --load)", "--load",
                           "@f.hex", "--window", "80000-80000", "--offset", "1+"),
-                      ROW("first_outside", "First Address Error! (step 1, --load)", "--load",
+                      ROW("first_outside", "First Address Error! (00080000 is above the image 00000000-0007FFFF) (step 1, --load)", "--load",
                           "@f.hex", "--window", "80000-80000"),
-                      ROW("last_outside", "Last Address Error! (step 1, --load)", "--load",
+                      ROW("last_outside", "Last Address Error! (00080000 is above the image 00000000-0007FFFF) (step 1, --load)", "--load",
                           "@f.hex", "--window", "0-80000"),
-                      ROW("first_above_last", "Address Error! (step 1, --load)", "--load", "@f.hex",
-                          "--window", "1000-FFF")),
+                      ROW("first_above_last", "Address Error! (first 00001000 is above last 00000FFF) (step 1, --load)", "--load", "@f.hex",
+                          "--window", "1000-FFF"),
+                      // The values say what is wrong and where the limit is.
+                      ROW("window_below_a_high_image",
+                          "First Address Error! (07000000 is below the image 08000000-0800FFFF) "
+                          "(step 1, --load)",
+                          "--image", "08000000-0800FFFF", "--load", "@f.hex", "--window",
+                          "7000000-800FFFF"),
+                      ROW("window_reversed_in_a_high_image",
+                          "Address Error! (first 08001FFF is above last 08000000) (step 1, --load)",
+                          "--image", "08000000-0800FFFF", "--load", "@f.hex", "--window",
+                          "08001FFF-08000000")),
     RowName{});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         ROW("first_empty", "First Address Error! (step 1, --fill)", "--fill", "-FF", "00"),
         ROW("last_empty", "Last Address Error! (step 1, --fill)", "--fill", "0-", "00"),
         ROW("data_empty", "Data Error! (step 1, --fill)", "--fill", "0-FF", ""),
-        ROW("first_outside", "Address Error (step 1, --fill)", "--fill", "80000-0", "00"),
-        ROW("last_outside", "Address Error (step 1, --fill)", "--fill", "0-80000", "00"),
+        ROW("first_outside", "Address Error (00080000 is above the image 00000000-0007FFFF) (step 1, --fill)", "--fill", "80000-0", "00"),
+        ROW("last_outside", "Address Error (00080000 is above the image 00000000-0007FFFF) (step 1, --fill)", "--fill", "0-80000", "00"),
         // Counted among the steps: the second is the one that fails.
-        ROW("second_step", "Address Error (step 2, --fill)", "--dump", "0", "--fill", "0-80000",
+        ROW("second_step", "Address Error (00080000 is above the image 00000000-0007FFFF) (step 2, --fill)", "--dump", "0", "--fill", "0-80000",
             "00")),
     RowName{});
 
@@ -103,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
             "00"),
         ROW("last_empty", "Last Address Error! (step 1, --fill-gaps)", "--fill-gaps", "0-", "00"),
         ROW("data_empty", "Data Error! (step 1, --fill-gaps)", "--fill-gaps", "0-FF", ""),
-        ROW("first_outside", "Address Error (step 1, --fill-gaps)", "--fill-gaps", "80000-0", "00"),
-        ROW("last_outside", "Address Error (step 1, --fill-gaps)", "--fill-gaps", "0-80000", "00")),
+        ROW("first_outside", "Address Error (00080000 is above the image 00000000-0007FFFF) (step 1, --fill-gaps)", "--fill-gaps", "80000-0", "00"),
+        ROW("last_outside", "Address Error (00080000 is above the image 00000000-0007FFFF) (step 1, --fill-gaps)", "--fill-gaps", "0-80000", "00")),
     RowName{});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ROW("first_empty", "First Address Error! (step 1, --sum)", "--sum", "-1"),
         ROW("last_empty", "Last Address Error! (step 1, --sum)", "--sum", "0-"),
-        ROW("first_outside", "First Address Error! (step 1, --sum)", "--sum", "80000-0"),
-        ROW("last_outside", "Last Address Error! (step 1, --sum)", "--sum", "0-80000"),
-        ROW("first_above_last", "Address Error! (step 1, --sum)", "--sum", "2-1")),
+        ROW("first_outside", "First Address Error! (00080000 is above the image 00000000-0007FFFF) (step 1, --sum)", "--sum", "80000-0"),
+        ROW("last_outside", "Last Address Error! (00080000 is above the image 00000000-0007FFFF) (step 1, --sum)", "--sum", "0-80000"),
+        ROW("first_above_last", "Address Error! (first 00000002 is above last 00000001) (step 1, --sum)", "--sum", "2-1")),
     RowName{});
 
 // The range as --sum checks it; then the length a word CRC needs and where
@@ -124,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ROW("first_empty", "First Address Error! (step 1, --checksum)", "--checksum", "-1",
             "--algorithm", "CRC-32"),
-        ROW("last_outside", "Last Address Error! (step 1, --checksum)", "--checksum", "0-80000",
+        ROW("last_outside", "Last Address Error! (00080000 is above the image 00000000-0007FFFF) (step 1, --checksum)", "--checksum", "0-80000",
             "--algorithm", "CRC-32"),
-        ROW("first_above_last", "Address Error! (step 1, --checksum)", "--checksum", "2-1",
+        ROW("first_above_last", "Address Error! (first 00000002 is above last 00000001) (step 1, --checksum)", "--checksum", "2-1",
             "--algorithm", "CRC-32"),
         ROW("stm32_not_whole_words", "Length Error! (step 1, --checksum)", "--checksum", "0-8",
             "--algorithm", "CRC-32/STM32"),
@@ -146,28 +161,31 @@ INSTANTIATE_TEST_SUITE_P(
                           "--format", "HEX", "--range", "-1"),
                       ROW("last_empty", "LastAddress Error! (step 1, --save)", "--save", "@o.hex",
                           "--format", "HEX", "--range", "0-"),
-                      ROW("order_before_record_length", "Address Error! (step 1, --save)", "--save",
+                      ROW("order_before_record_length", "Address Error! (first 00001000 is above last 00000FFF) (step 1, --save)", "--save",
                           "@o.hex", "--format", "HEX", "--range", "1000-FFF", "--record-length",
                           ""),
                       ROW("record_length_zero", "RecordLength Error! (step 1, --save)", "--save",
                           "@o.hex", "--format", "HEX", "--record-length", "0"),
                       ROW("record_length_empty_for_s", "RecordLength Error! (step 1, --save)",
                           "--save", "@o.s", "--format", "s", "--record-length", ""),
-                      ROW("first_outside", "FirstAddress Error! (step 1, --save)", "--save",
+                      ROW("first_outside", "FirstAddress Error! (00080000 is above the image 00000000-0007FFFF) (step 1, --save)", "--save",
                           "@o.hex", "--format", "HEX", "--range", "80000-80000"),
-                      ROW("last_outside_before_name", "LastAddress Error! (step 1, --save)",
+                      ROW("last_outside_before_name", "LastAddress Error! (00080000 is above the image 00000000-0007FFFF) (step 1, --save)",
                           "--save", "", "--format", "HEX", "--range", "0-80000"),
                       ROW("no_file_name", "Enter or Select File Name! (step 1, --save)", "--save",
                           "", "--format", "HEX"),
-                      ROW("record_too_long_for_s1", "Record Length Error!", "--save", "@o.s",
-                          "--format", "S", "--record-length", "FD")),
+                      // The widest records of the range set the limit; the writer's
+                      // message names the file ("@o.s" stands for it).
+                      ROW("record_too_long_for_s2",
+                          "@o.s: Record Length Error! (S2 records hold at most FB bytes)",
+                          "--save", "@o.s", "--format", "S", "--record-length", "FC")),
     RowName{});
 
 INSTANTIATE_TEST_SUITE_P(
     YsmSave, BatchFieldCheck,
-    ::testing::Values(ROW("first_above_last", "Address Error! (step 1, --ysm)", "--ysm", "@o.ysm",
+    ::testing::Values(ROW("first_above_last", "Address Error! (first 00000001 is above last 00000000) (step 1, --ysm)", "--ysm", "@o.ysm",
                           "--method", "8-8SUM", "--range", "1-0"),
-                      ROW("last_outside", "LastAddress Error! (step 1, --ysm)", "--ysm", "@o.ysm",
+                      ROW("last_outside", "LastAddress Error! (00080000 is above the image 00000000-0007FFFF) (step 1, --ysm)", "--ysm", "@o.ysm",
                           "--method", "8-8SUM", "--range", "0-80000"),
                       ROW("no_file_name", "Enter or Select File Name! (step 1, --ysm)", "--ysm", "",
                           "--method", "8-8SUM")),
@@ -176,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Dump, BatchFieldCheck,
     ::testing::Values(ROW("empty", "Dump Address Error! (step 1, --dump)", "--dump", ""),
-                      ROW("outside", "Dump Address Error! (step 1, --dump)", "--dump", "80000")),
+                      ROW("outside", "Dump Address Error! (00080000 is above the image 00000000-0007FFFF) (step 1, --dump)", "--dump", "80000")),
     RowName{});
 
 #undef ROW

@@ -77,7 +77,8 @@ TEST_F(BatchCompareTest, StatusFollowsTheComparesAndTheSteps) {
         }
     }
     EXPECT_EQ(Run({"--compare", "@a.hex", "--ignore", "0-80000"}).firstErrLine(),
-              "quillon-batch: Last Address Error! (step 1, --compare)");
+              "quillon-batch: Last Address Error! (00080000 is above the image "
+              "00000000-0007FFFF) (step 1, --compare)");
 }
 
 TEST_F(BatchCompareTest, UsageErrors) {

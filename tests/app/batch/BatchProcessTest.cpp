@@ -33,7 +33,8 @@ TEST(BatchProcess, ExitStatusesAndStreams) {
         RunProcess({kProgram, "--sum", "0-F", "--dump", "80000", "--sum", "0-F"});
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "00000000-0000000F 8-8SUM F0 8-16SUM 0FF0 16-16SUM FFF8\n");
-    EXPECT_EQ(failed.err, "quillon-batch: Dump Address Error! (step 2, --dump)\n");
+    EXPECT_EQ(failed.err, "quillon-batch: Dump Address Error! (00080000 is above the image "
+                          "00000000-0007FFFF) (step 2, --dump)\n");
 
     const ProcessResult usage = RunProcess({kProgram});
     EXPECT_EQ(usage.status, 2);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "load/ObjectFileLoader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+// The texts that tell what a load placed and what it left out, the same in
+// the batch tool's warning and the desktop program's status bar.
+
+// An address as 8 upper-case hex digits, more when it needs them, with a
+// "-" before it when an offset took it below 0.
+std::string SpanAddressText(std::int64_t address);
+
+// "3324 bytes at 08000000-08000CFB outside the window 00000000-0007FFFF".
+std::string OutsideText(const LoadNotes& outcome);
+
+// "stm32.hex: 0 bytes loaded, 3324 bytes at 08000000-08000CFB outside the
+// window 00000000-0007FFFF", or "app.hex: 4096 bytes loaded" when nothing
+// was left out.
+std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome);
+
+} // namespace quillon

@@ -1,0 +1,87 @@
+// What a load tells beside its bytes: the data it left outside the window,
+// and a format chosen by the name that the content contradicts.
+#include "app/batch/BatchRunner.h"
+#include "app/batch/BatchTestSupport.h"
+#include "support/LoaderFixture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace quillon::test {
+namespace {
+
+// The case a new user meets first: a file for flash at 08000000 loaded into
+// the default image. Nothing lands, and the run says so; --strict fails it.
+TEST(BatchLoadReports, AFileAboveTheDefaultImageIsReported) {
+    const std::filesystem::path file =
+        std::filesystem::path(QUILLON_SHARED_DIR) / "corpus" / "stm32f103_hid_bootloader.hex";
+    if (!std::filesystem::exists(file)) {
+        GTEST_SKIP() << "corpus not found";
+    }
+    TempDir dir;
+    const std::string warning = "quillon-batch: warning: " + file.string() +
+                                ": 3324 bytes at 08000000-08000CFB outside the window "
+                                "00000000-0007FFFF not loaded\n";
+    const BatchRun run = RunBatchArgs(dir, {"--load", file.string(), "--map"});
+    EXPECT_EQ(run.status, batch::kExitSuccess);
+    EXPECT_EQ(run.out, ""); // nothing written
+    EXPECT_EQ(run.err, warning);
+
+    const BatchRun strict =
+        RunBatchArgs(dir, {"--strict", "--load", file.string(), "--save", "@out.bin"});
+    EXPECT_EQ(strict.status, batch::kExitStepFailed);
+    EXPECT_EQ(strict.err,
+              warning + "quillon-batch: --strict: stopped after a warning (step 1, --load)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.bin")));
+
+    // Covered by the image, the same file loads without a word.
+    const BatchRun fits = RunBatchArgs(dir, {"--image", "08000000-0800FFFF", "--load",
+                                             file.string(), "--map"});
+    EXPECT_EQ(fits.err, "");
+    EXPECT_EQ(fits.out, "08000000-08000CFB\n");
+}
+
+// A window that cuts a file: the span covers what was left on both sides.
+TEST(BatchLoadReports, AWindowThatCutsBothEnds) {
+    TempDir dir;
+    dir.write("two.hex", IntelHexLine(0, 0x0FF0, "00112233445566778899AABBCCDDEEFF") + "\n" +
+                             IntelHexLine(0, 0x2000, "0102") + "\n:00000001FF\n");
+    const BatchRun run = RunBatchArgs(dir, {"--load", "@two.hex", "--window", "1000-1FFF"});
+    EXPECT_EQ(run.status, batch::kExitSuccess);
+    EXPECT_EQ(run.err, "quillon-batch: warning: " + dir.file("two.hex") +
+                           ": 18 bytes at 00000FF0-00002001 outside the window "
+                           "00001000-00001FFF not loaded\n");
+}
+
+TEST(BatchLoadReports, ANameThatSaysAnotherFormatThanTheContent) {
+    TempDir dir;
+    const std::string srec = SRecordLine(1, 0x1000, "01020304") + "\r\n";
+    dir.write("srec.hex", srec);
+    const BatchRun wrong = RunBatchArgs(dir, {"--load", "@srec.hex"});
+    EXPECT_EQ(wrong.status, batch::kExitStepFailed);
+    EXPECT_EQ(wrong.err.rfind("quillon-batch: " + dir.file("srec.hex") + ":1: Format Error", 0),
+              0U)
+        << wrong.err;
+    EXPECT_NE(wrong.err.find(" (the name says Intel HEX, the content looks like S-records)\n"),
+              std::string::npos)
+        << wrong.err;
+
+    // Loaded as bytes, as the name says, with a word that it looks like text.
+    dir.write("srec.bin", srec);
+    const BatchRun bytes = RunBatchArgs(dir, {"--load", "@srec.bin", "--dump", "0"});
+    EXPECT_EQ(bytes.status, batch::kExitSuccess);
+    EXPECT_EQ(bytes.out.substr(0, 14), "00000000  5331"); // "S1"
+    EXPECT_EQ(bytes.err, "quillon-batch: warning: " + dir.file("srec.bin") +
+                             ": loaded as binary because of its name; the content looks like "
+                             "S-records\n");
+
+    // A failure past line 1 is no question of the name.
+    dir.write("late.s", srec + "S1FF\r\n");
+    const BatchRun late = RunBatchArgs(dir, {"--load", "@late.s"});
+    EXPECT_EQ(late.status, batch::kExitStepFailed);
+    EXPECT_EQ(late.err.find("the name says"), std::string::npos) << late.err;
+}
+
+} // namespace
+} // namespace quillon::test
