@@ -28,8 +28,8 @@ std::string OutsideText(const LoadNotes& outcome) {
            AddressToHex(outcome.windowFirst) + '-' + AddressToHex(outcome.windowLast);
 }
 
-std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome) {
-    std::string text = std::string(fileName) + ": " +
+std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome, bool failed) {
+    std::string text = std::string(fileName) + ": " + (failed ? "load failed, " : "") +
                        Bytes(static_cast<std::uint64_t>(outcome.loaded)) + " loaded";
     if (outcome.outside.count > 0) {
         text += ", " + OutsideText(outcome);

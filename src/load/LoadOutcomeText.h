@@ -20,7 +20,9 @@ std::string OutsideText(const LoadNotes& outcome);
 
 // "stm32.hex: 0 bytes loaded, 3324 bytes at 08000000-08000CFB outside the
 // window 00000000-0007FFFF", or "app.hex: 4096 bytes loaded" when nothing
-// was left out.
-std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome);
+// was left out; after a load that failed part way, "app.hex: load failed,
+// 256 bytes loaded".
+std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome,
+                            bool failed = false);
 
 } // namespace quillon

@@ -160,11 +160,13 @@ void FrmLoad::load() {
     const std::int64_t first = values.windowFirst;
     const std::int64_t last = values.windowLast;
 
+    LoadNotes notes;
     {
         BusyGuard busy{Command1, Command2};
-        LoadObjectFile(state, messages, first, last, ToStd(Text1->text()));
+        notes = LoadObjectFile(state, messages, first, last, ToStd(Text1->text()));
     }
     FrmSumTool& window = context_.mainWindow;
+    window.reportLoad(fileName, notes, state.Failed());
     if (!state.Failed()) {
         window.setCurrentFile(fileName);
         messages.Inform(QStringLiteral("Load Complete!"));

@@ -80,12 +80,14 @@ void FrmLoadElf::load() {
     const QString path = form_->path();
     state.LoadFilePath = QFile::encodeName(path).toStdString();
     state.LoadOffset = values.offset;
+    LoadNotes notes;
     {
         BusyGuard busy{cmdload, cmdcancel};
-        LoadObjectFileAs(state, context_.messages, values.windowFirst, values.windowLast,
-                         QFileInfo(path).fileName().toStdString(), LoadFormat::Elf);
+        notes = LoadObjectFileAs(state, context_.messages, values.windowFirst, values.windowLast,
+                                 QFileInfo(path).fileName().toStdString(), LoadFormat::Elf);
     }
     FrmSumTool& window = context_.mainWindow;
+    window.reportLoad(QFileInfo(path).fileName(), notes, state.Failed());
     if (!state.Failed()) {
         window.setCurrentFile(QFileInfo(path).fileName());
         context_.messages.Inform(QStringLiteral("Load Complete!"));

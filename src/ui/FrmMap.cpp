@@ -4,6 +4,7 @@
 #include "ui/FileDrop.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmFillGaps.h"
+#include "ui/FrmSumTool.h"
 #include "ui/MapBar.h"
 #include "ui/MapRuler.h"
 #include "ui/RowTableKeys.h"
@@ -168,10 +169,15 @@ QString FrmMap::summaryText() const {
     const auto count = [](std::uint64_t n, const char* one, const char* many) {
         return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
     };
-    return count(written.Ranges().size(), "range", "ranges") + QStringLiteral(", ") +
-           count(static_cast<std::uint64_t>(bytes), "byte", "bytes") +
-           QStringLiteral(" written (%1% of the image), ").arg(share, 0, 'f', 2) +
-           count(written.OverlapCount(), "overlap", "overlaps");
+    QString text = count(written.Ranges().size(), "range", "ranges") + QStringLiteral(", ") +
+                   count(static_cast<std::uint64_t>(bytes), "byte", "bytes") +
+                   QStringLiteral(" written (%1% of the image), ").arg(share, 0, 'f', 2) +
+                   count(written.OverlapCount(), "overlap", "overlaps");
+    const QString lastLoad = context_.mainWindow.lastLoadText();
+    if (!lastLoad.isEmpty()) {
+        text += QStringLiteral("; last load ") + lastLoad;
+    }
+    return text;
 }
 
 QString FrmMap::viewText() const {

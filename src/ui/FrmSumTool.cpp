@@ -4,6 +4,7 @@
 #include "entry/FieldChecks.h"
 #include "entry/HexKeyFilter.h"
 #include "image/DumpLines.h"
+#include "load/LoadOutcomeText.h"
 #include "steps/CommandPrinter.h"
 #include "steps/StepReplay.h"
 #include "ui/BusyGuard.h"
@@ -206,6 +207,7 @@ void FrmSumTool::buildWidgets() {
     grid->addWidget(Frame2, 0, 1);
     grid->addWidget(Frame3, 1, 1);
     setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("statusbar"));
 }
 
 void FrmSumTool::buildMenus() {
@@ -313,6 +315,7 @@ QString FrmSumTool::bufferLastText() const {
 void FrmSumTool::setBufferRange(const QString& first, const QString& last) {
     txtbuffaddr->setText(first);
     txtbufladdr->setText(last);
+    lastLoad_.clear();
     for (const keys::RangeKeys& range : keys::kFollowImageRange) {
         context_.settings.Write(range.first, ToStd(first));
         context_.settings.Write(range.last, ToStd(last));
@@ -398,6 +401,11 @@ void FrmSumTool::openCompare() {
 
 void FrmSumTool::postStatus(const QString& text) {
     statusBar()->showMessage(text);
+}
+
+void FrmSumTool::reportLoad(const QString& fileName, const LoadNotes& notes, bool failed) {
+    lastLoad_ = QString::fromStdString(LoadSummaryText(ToStd(fileName), notes, failed));
+    postStatus(lastLoad_);
 }
 
 void FrmSumTool::copyAsCommand() {
@@ -495,6 +503,7 @@ void FrmSumTool::filesChanged(const QStringList& paths) {
 
 void FrmSumTool::clearBuffer() {
     setCurrentFile(QString());
+    lastLoad_.clear();
     context_.state.ClearImage();
     resetDump();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/FieldChecks.h"
+#include "load/ObjectFileLoader.h"
 #include "ui/AppContext.h"
 
 #include <QMainWindow>
@@ -68,6 +69,16 @@ class FrmSumTool : public QMainWindow {
     // Watch Files: reloads by itself when a loaded file has changed.
     void setWatching(bool on);
 
+    // Shows text in the status bar, below the window's own layout, until the
+    // next one: how other code tells what it did without a message box.
+    void postStatus(const QString& text);
+    // After a load: what it placed and what it left out, in the status bar
+    // and as the last load the Memory Map's summary tells of.
+    void reportLoad(const QString& fileName, const LoadNotes& notes, bool failed);
+    // That text; empty before the first load and after the image is cleared
+    // or made anew.
+    QString lastLoadText() const { return lastLoad_; }
+
   signals:
     // The image may have changed (a load, a fill, Buffer Clear, a new
     // range); sent once the operation is over.
@@ -104,9 +115,9 @@ class FrmSumTool : public QMainWindow {
     void filesChanged(const QStringList& paths);
     void watchFiles(bool on);
     void watchLoadedFiles();
-    void postStatus(const QString& text);
 
     AppContext context_;
+    QString lastLoad_;
     bool exiting_ = false;
     bool started_ = true;
     QPointer<FrmMap> map_;

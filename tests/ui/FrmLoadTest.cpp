@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStorageInfo>
 #include <QTest>
 #include <cstring>
@@ -411,6 +412,37 @@ TEST_F(FileLoad, ASuccessfulLoadReportsStoresAndCloses) {
     EXPECT_EQ(field("Text1")->text(), "");
     EXPECT_EQ(in<ui::DirectoryList>("Dir1")->currentItem()->data(0, ui::DirectoryList::kPathRole),
               Q(temp.path()));
+}
+
+// The system's message stays; the status bar and the Memory Map's summary
+// say what the load placed and what it left outside the window.
+TEST_F(FileLoad, TheStatusBarTellsWhatWasLoadedAndWhatWasLeftOut) {
+    // Four bytes at 08000000, and two at 00002000 that land.
+    temp.write("stm32.hex", ":020000040800F2\r\n:04000000DEADBEEFC4\r\n"
+                            ":020000040000FA\r\n:022000001122AB\r\n:00000001FF\r\n");
+    openOn(temp.path());
+    pick("stm32.hex");
+    enterIn("Text4");
+    EXPECT_EQ(messages.texts(), QStringList{"Load Complete!"});
+    const QString expected = "stm32.hex: 2 bytes loaded, 4 bytes at 08000000-08000003 outside "
+                             "the window 00000000-0007FFFF";
+    auto* bar = window->findChild<QStatusBar*>(QStringLiteral("statusbar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->currentMessage(), expected);
+    window->openMemoryMap();
+    auto* summary = window->findChild<QLabel*>(QStringLiteral("lblsummary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->text().endsWith("; last load " + expected))
+        << summary->text().toStdString();
+
+    // A load that fails part way says so; Buffer Clear forgets the last load.
+    open();
+    pick("bad.hex");
+    enterIn("Text4");
+    EXPECT_EQ(bar->currentMessage(), "bad.hex: load failed, 6 bytes loaded");
+    dialog->close();
+    window->clearBuffer();
+    EXPECT_EQ(window->lastLoadText(), "");
 }
 
 TEST_F(FileLoad, AnEmptyFileIsASuccessfulLoad) {
