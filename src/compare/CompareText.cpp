@@ -30,16 +30,24 @@ SourceList SourcesOf(const WrittenRanges& written, std::int64_t first, std::int6
     for (std::size_t i = written.FirstEndingAtOrAfter(first);
          i < ranges.size() && ranges[i].first <= last; ++i) {
         const WrittenRange& r = ranges[i];
+        // The lines of the records that wrote the part in first..last, where
+        // they are known; else those of the whole written range.
+        std::uint32_t low = r.firstLine;
+        std::uint32_t high = r.lastLine;
+        if (r.lastLine != 0 &&
+            !written.Lines().LinesOf(std::max(first, r.first), std::min(last, r.last), low, high)) {
+            low = r.firstLine;
+            high = r.lastLine;
+        }
         auto it = std::find_if(list.named.begin(), list.named.end(),
                                [&](const SourceLines& s) { return s.source == r.source; });
         if (it != list.named.end()) {
-            if (r.firstLine != 0) {
-                it->firstLine =
-                    it->firstLine == 0 ? r.firstLine : std::min(it->firstLine, r.firstLine);
+            if (low != 0) {
+                it->firstLine = it->firstLine == 0 ? low : std::min(it->firstLine, low);
             }
-            it->lastLine = std::max(it->lastLine, r.lastLine);
+            it->lastLine = std::max(it->lastLine, high);
         } else if (list.named.size() < kMaxSourcesNamed) {
-            list.named.push_back({r.source, r.firstLine, r.lastLine});
+            list.named.push_back({r.source, low, high});
         } else {
             list.more = true;
         }
@@ -107,7 +115,7 @@ std::string FileSourcesText(const WrittenRanges& written, std::int64_t first, st
                               name.remove_prefix(1);
                           }
                       }
-                      const std::string lines = LinesText(s);
+                      std::string lines = LinesText(s);
                       if (name.empty()) {
                           return lines;
                       }

@@ -92,18 +92,90 @@ std::int64_t WrittenRanges::NextWrittenFrom(std::int64_t address) const {
     return std::max(ranges_[i].first, address);
 }
 
-void WrittenRanges::MarkWritten(std::int64_t first, std::int64_t last, std::string_view operation) {
-    SourceId id = kNoSource;
+SourceId WrittenRanges::OperationSource(std::string_view operation) {
     for (SourceId i = 0; i < sources_.size(); ++i) {
         if (sources_[i].kind == SourceKind::Operation && sources_[i].name == operation) {
-            id = i;
+            return i;
+        }
+    }
+    return AddSource(SourceKind::Operation, std::string(operation));
+}
+
+void WrittenRanges::MarkWritten(std::int64_t first, std::int64_t last, std::string_view operation) {
+    MarkWritten(first, last, OperationSource(operation));
+}
+
+namespace {
+
+// The first of p[0, n) that is not value, n when none is: eight at a time.
+std::size_t SkipValue(const std::uint8_t* p, std::size_t n, std::uint8_t value) {
+    const std::uint64_t all = 0x0101010101010101ULL * value;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + i, 8);
+        if (word != all) {
             break;
         }
     }
-    if (id == kNoSource) {
-        id = AddSource(SourceKind::Operation, std::string(operation));
+    while (i < n && p[i] == value) {
+        ++i;
     }
-    MarkWritten(first, last, id);
+    return i;
+}
+
+// How many runs of bytes that are not value p[0, n) holds, p[0] not being
+// value: a loop the compiler makes vector code of.
+std::uint64_t CountRunsNot(const std::uint8_t* p, std::size_t n, std::uint8_t value) {
+    std::uint64_t runs = 1;
+    for (std::size_t i = 1; i < n; ++i) {
+        runs += static_cast<std::uint64_t>((p[i] != value) & (p[i - 1] == value));
+    }
+    return runs;
+}
+
+} // namespace
+
+void WrittenRanges::CompareFill(const BufferArea& image, std::int64_t first, std::int64_t last,
+                                std::uint8_t value, SourceId source) {
+    for (std::size_t k = FirstEndingAtOrAfter(first); k < ranges_.size(); ++k) {
+        const WrittenRange& r = ranges_[k];
+        if (r.first > last) {
+            break;
+        }
+        const std::int64_t a = std::max(r.first, first);
+        const auto n = static_cast<std::size_t>(std::min(r.last, last) - a + 1);
+        const std::uint8_t* p = image.At(a);
+        for (std::size_t i = SkipValue(p, n, value); i < n; i += SkipValue(p + i, n - i, value)) {
+            // Once this write keeps no more, the rest is only counted (none
+            // can run on from the last kept: an unchanged byte lies between).
+            if (source == capSource_ && capKept_ >= kMaxOverlaps) {
+                droppedOverlaps_ += CountRunsNot(p + i, n - i, value);
+                break;
+            }
+            const void* hit = std::memchr(p + i, value, n - i);
+            const std::size_t end =
+                hit == nullptr
+                    ? n
+                    : static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - p);
+            AddOverlap(a + static_cast<std::int64_t>(i), a + static_cast<std::int64_t>(end) - 1,
+                       source, 0, r);
+            i = end;
+        }
+    }
+}
+
+void WrittenRanges::CompareWrite(const BufferArea& image, std::int64_t first, std::int64_t last,
+                                 const std::uint8_t* bytes, SourceId source) {
+    for (std::size_t k = FirstEndingAtOrAfter(first); k < ranges_.size(); ++k) {
+        const WrittenRange& r = ranges_[k];
+        if (r.first > last) {
+            break;
+        }
+        const std::int64_t a = std::max(r.first, first);
+        const std::int64_t b = std::min(r.last, last);
+        CompareOver(image.At(a), bytes + (a - first), a, b - a + 1, source, 0, r);
+    }
 }
 
 void WrittenRanges::NoteLoadSlow(const BufferArea& image, std::int64_t start, std::int64_t end,

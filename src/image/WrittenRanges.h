@@ -80,6 +80,17 @@ class WrittenRanges {
     // The same by an operation known by its name (one source per name), for
     // anything that writes the image apart from loads and fills.
     void MarkWritten(std::int64_t first, std::int64_t last, std::string_view operation);
+    // The source of the operation known by that name, added when new.
+    SourceId OperationSource(std::string_view operation);
+
+    // A write by source other than a load's is about to set first..last
+    // (first <= last) of image to value, or to the bytes at bytes: records
+    // an overlap for each run of written bytes it changes. Nothing else is
+    // changed; MarkWritten follows.
+    void CompareFill(const BufferArea& image, std::int64_t first, std::int64_t last,
+                     std::uint8_t value, SourceId source);
+    void CompareWrite(const BufferArea& image, std::int64_t first, std::int64_t last,
+                      const std::uint8_t* bytes, SourceId source);
 
     // A load is about to place the n (> 0) bytes at start..start+n-1 of
     // image, one record from line of its file (0: a file without lines).

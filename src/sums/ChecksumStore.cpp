@@ -3,6 +3,7 @@
 #include "base/AddressText.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace quillon {
@@ -11,11 +12,6 @@ namespace {
 
 // The source the memory map names for stored bytes.
 constexpr std::string_view kStoreOperation = "checksum";
-
-// Stored bytes count as written, as loaded and filled ones do.
-void MarkStoredBytesWritten(SharedState& state, std::int64_t first, std::int64_t last) {
-    state.Written.MarkWritten(first, last, kStoreOperation);
-}
 
 // The store as a step of the image: the algorithm by its name, a custom CRC
 // by its parameters, so that it is computed again when the image is made
@@ -121,12 +117,19 @@ std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address
         return e;
     }
     const int n = StoredBytes(width);
-    std::uint8_t* p = state.Buffer.At(address);
+    std::array<std::uint8_t, 8> bytes{};
     for (int i = 0; i < n; ++i) {
         const int shift = 8 * (order == ByteOrder::LittleEndian ? i : n - 1 - i);
-        p[i] = static_cast<std::uint8_t>(value >> shift);
+        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> shift);
     }
-    MarkStoredBytesWritten(state, address, address + n - 1);
+    // Stored bytes count as written, as loaded and filled ones do; written
+    // bytes they change are overlaps.
+    WrittenRanges& written = state.Written;
+    const SourceId source = written.OperationSource(kStoreOperation);
+    const std::int64_t end = address + n - 1;
+    written.CompareWrite(state.Buffer, address, end, bytes.data(), source);
+    std::copy(bytes.begin(), bytes.begin() + n, state.Buffer.At(address));
+    written.MarkWritten(address, end, source);
     state.Steps.Add(LoggedStore(algorithm, first, last, address, order));
     return std::nullopt;
 }

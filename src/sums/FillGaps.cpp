@@ -27,8 +27,12 @@ SourceId FillSource(WrittenRanges& written, const char* name) {
 } // namespace
 
 void StoreBlock(SharedState& state, std::int64_t first, std::int64_t last, int data) {
-    FillRange(state.Buffer, first, last, data);
     const SourceId source = FillSource(state.Written, kBlockStoreSource);
+    // Written bytes the fill changes are overlaps, as a load's are.
+    ForEachRun(state.Buffer, first, last, [&](std::int64_t a, std::int64_t b) {
+        state.Written.CompareFill(state.Buffer, a, b, static_cast<std::uint8_t>(data), source);
+    });
+    FillRange(state.Buffer, first, last, data);
     ForEachRun(state.Buffer, first, last,
                [&](std::int64_t a, std::int64_t b) { state.Written.MarkWritten(a, b, source); });
     state.Steps.Add(LoggedBlockStore{first, last, data});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace quillon {
 namespace {
@@ -20,7 +21,8 @@ class FileCompareTest : public test::LoaderFixture {
     std::vector<std::string> Compare(const std::string& path, std::int64_t windowFirst = 0,
                                      std::int64_t windowLast = 0x7FFFF, std::int64_t offset = 0,
                                      std::vector<AddressSpan> ignored = {}) {
-        FileCompareRequest request{path, "b.hex", windowFirst, windowLast, offset, {}, ignored};
+        FileCompareRequest request{path,   "b.hex", windowFirst,       windowLast,
+                                   offset, {},      std::move(ignored)};
         FileCompare compare;
         if (!CompareWithFile(state, sink, request, compare)) {
             return {"failed"};
@@ -51,8 +53,8 @@ TEST_F(FileCompareTest, NamesEachRangeWithTheSourcesOfBothSides) {
 
     const std::string a = state.LoadFilePath;
     EXPECT_EQ(Compare(b), (std::vector<std::string>{
-                              "00000015-00000015 differ: image " + a + ":1-4, " + b + ":1-2",
-                              "00000020-0000002F only in the image: " + a + ":1-4",
+                              "00000015-00000015 differ: image " + a + ":2, " + b + ":2",
+                              "00000020-0000002F only in the image: " + a + ":3",
                               "00000100-0000010F only in " + b + ": 4",
                               b +
                                   ": 1 bytes differ in 1 ranges, 16 bytes only in the image, "
@@ -63,7 +65,7 @@ TEST_F(FileCompareTest, NamesEachRangeWithTheSourcesOfBothSides) {
 
     // The window and offset are those of a load; ignored ranges drop out.
     EXPECT_EQ(Compare(b, 0, 0x3F, 0, {{0x15, 0x15}}),
-              (std::vector<std::string>{"00000020-0000002F only in the image: " + a + ":1-4",
+              (std::vector<std::string>{"00000020-0000002F only in the image: " + a + ":3",
                                         b +
                                             ": 0 bytes differ in 0 ranges, 16 bytes only in the "
                                             "image, 0 bytes only in " +

@@ -98,14 +98,14 @@ void ExpectSame(const std::vector<Difference>& model, const CompareResult& r) {
 TEST(ImageCompareTest, AgreesWithAByteModelOnRandomImages) {
     std::mt19937 random(7);
     for (int round = 0; round < 60; ++round) {
-        const std::int64_t first = 0x1000 * (round % 3);
+        const std::int64_t first = std::int64_t{0x1000} * (round % 3);
         const std::int64_t last = first + 0xFFF;
         Side a(first, last);
         Side b(first, last);
         const auto pick = [&](std::int64_t lo, std::int64_t hi) {
             return std::uniform_int_distribution<std::int64_t>(lo, hi)(random);
         };
-        for (int n = pick(0, 12); n > 0; --n) {
+        for (std::int64_t n = pick(0, 12); n > 0; --n) {
             const std::int64_t f = pick(first, last);
             const std::int64_t l = std::min(last, f + pick(0, 300));
             const auto v = static_cast<std::uint8_t>(pick(0, 255));
@@ -115,16 +115,16 @@ TEST(ImageCompareTest, AgreesWithAByteModelOnRandomImages) {
                 b.Write(f, l, v, byFill);
             }
         }
-        for (int n = pick(0, 6); n > 0; --n) {
+        for (std::int64_t n = pick(0, 6); n > 0; --n) {
             const std::int64_t f = pick(first, last);
             b.Write(f, std::min(last, f + pick(0, 200)), static_cast<std::uint8_t>(pick(0, 255)));
         }
-        for (int n = pick(0, 40); n > 0; --n) {
+        for (std::int64_t n = pick(0, 40); n > 0; --n) {
             const std::int64_t at = pick(first, last);
             *b.image.At(at) = static_cast<std::uint8_t>(pick(0, 255)); // changed, or not
         }
         std::vector<AddressSpan> ignored;
-        for (int n = pick(0, 3); n > 0; --n) {
+        for (std::int64_t n = pick(0, 3); n > 0; --n) {
             const std::int64_t f = pick(first, last);
             ignored.push_back({f, std::min(last, f + pick(0, 400))});
         }

@@ -189,6 +189,18 @@ TEST_F(WrittenRangesTest, EveryLoadKeepsItsOwnFirstOverlaps) {
     EXPECT_EQ(o.source, c);
     EXPECT_EQ(o.firstLine, 3u);
     EXPECT_EQ(o.earlier, b);
+
+    // A fill keeps its own first overlaps as well and counts the rest: the
+    // changed bytes of b's two pieces and c's byte between them.
+    const std::size_t kept = state.Written.Overlaps().size();
+    const std::uint64_t count = state.Written.OverlapCount();
+    StoreBlock(state, 0, 2 * kChanged - 1, 0);
+    EXPECT_EQ(state.Written.Overlaps().size(), kept + WrittenRanges::kMaxOverlaps);
+    EXPECT_EQ(state.Written.OverlapCount(), count + kChanged + 1);
+    const Overlap& f = state.Written.Overlaps()[kept + 3];
+    EXPECT_EQ(f.first, 6);
+    EXPECT_EQ(state.Written.Source(f.source).kind, SourceKind::Fill);
+    EXPECT_EQ(state.Written.Overlaps()[kept + 4].earlier, c);
 }
 
 TEST_F(WrittenRangesTest, OperationsMarkByName) {

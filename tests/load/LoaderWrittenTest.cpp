@@ -215,13 +215,11 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
                 continue;
             }
             if (next(4) == 0) {
-                StoreBlock(state, first, last, static_cast<int>(next(3)));
-                const std::vector<WrittenRange>& ranges = state.Written.Ranges();
-                const SourceId fill = ranges[state.Written.FirstEndingAtOrAfter(first)].source;
-                forEach(first, last, [&](std::int64_t i) {
-                    owner[static_cast<std::size_t>(i)] = fill;
-                    ownerLine[static_cast<std::size_t>(i)] = 0;
-                });
+                // Block Store: its changes of written bytes are overlaps too.
+                const SourceId fill = state.Written.NextSource();
+                const auto data = static_cast<std::uint8_t>(next(3));
+                forEach(first, last, [&](std::int64_t i) { model(i, data, fill, 0); });
+                StoreBlock(state, first, last, data);
                 ASSERT_NO_FATAL_FAILURE(check(round));
                 continue;
             }

@@ -53,7 +53,7 @@ std::string BuildElf(const TempDir& dir, std::string_view name, std::string_view
     const std::string s = dir.write(base + ".s", source);
     const std::string ld = dir.write(base + ".ld", script);
     const std::string o = dir.file(base + ".o");
-    const std::string elf = dir.file(base);
+    std::string elf = dir.file(base);
     const bool wide = bits == 64;
     if (!Run({"as", wide ? "--64" : "--32", s, "-o", o}) ||
         !Run({"ld", "-m", wide ? "elf_x86_64" : "elf_i386", "-T", ld, "--build-id=none", "-s",

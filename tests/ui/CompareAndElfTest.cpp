@@ -105,7 +105,7 @@ TEST_F(CompareWindow, ListsTheRangesAndTheSummaryAndLeavesTheImage) {
     EXPECT_EQ(
         (QStringList{cell(table, 0, 0), cell(table, 0, 1), cell(table, 0, 2), cell(table, 0, 3),
                      cell(table, 0, 4), cell(table, 0, 5), cell(table, 0, 6)}),
-        (QStringList{"differ", "00000015", "00000015", "1", a + ":1-4", b + ":1-2", "22 / AB"}));
+        (QStringList{"differ", "00000015", "00000015", "1", a + ":2", b + ":2", "22 / AB"}));
     EXPECT_EQ(cell(table, 1, 0), "only in the image");
     EXPECT_EQ(cell(table, 1, 5), "");
     EXPECT_EQ(cell(table, 2, 0), "only in the file");

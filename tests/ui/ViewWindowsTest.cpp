@@ -235,6 +235,21 @@ TEST_F(ViewWindows, TablesHoldEveryRangeAndSayWhichOverlapsAreLeftOut) {
     EXPECT_EQ(colourAt(picture, 60, true), ui::MapBar::kWritten);
 }
 
+TEST_F(ViewWindows, OverlapsListFillsOverLoadedBytes) {
+    LoadText("a.hex",
+             IntelHexLine(0, 0x100, "0011") + "\n" + IntelHexLine(0, 0x102, "2233") + "\n");
+    StoreBlock(state, 0x101, 0x103, 0x22);
+    ui::FrmMap* map = openMap();
+    auto* overlaps = Find<QTableView>(map, "tbloverlaps");
+    ASSERT_EQ(overlaps->model()->rowCount(), 2);
+    EXPECT_EQ(cell(overlaps, 0, 0), "00000101");
+    EXPECT_EQ(cell(overlaps, 0, 1), "00000101");
+    EXPECT_EQ(cell(overlaps, 0, 2), "Block Store");
+    EXPECT_EQ(cell(overlaps, 0, 3), "a.hex line 1");
+    EXPECT_EQ(cell(overlaps, 1, 0), "00000103");
+    EXPECT_EQ(cell(overlaps, 1, 3), "a.hex line 2");
+}
+
 TEST_F(ViewWindows, ClickingARangeDumpsItHereAndInTheHexView) {
     ASSERT_TRUE(setRangeThroughDialog("0", "FFFF"));
     StoreBlock(state, 0x8000, 0x8000, 0x42);

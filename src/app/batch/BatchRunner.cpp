@@ -346,8 +346,25 @@ class Runner {
         if (const auto error = CheckFillFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error, texts.range);
         }
-        StoreBlock(state_, values.first, values.last, values.data);
+        WarnIfWrapping(values);
+        WithOverlapWarnings([&] { StoreBlock(state_, values.first, values.last, values.data); });
         return true;
+    }
+
+    // A range whose first address is above its last goes round the end of
+    // the image, as the fills' own rule says; a typo does the same.
+    void WarnIfWrapping(const FillValues& values) {
+        if (values.first > values.last) {
+            Warn("fill wraps around the end of the image");
+        }
+    }
+
+    // Runs write, then warns of the overlaps it recorded, as after a load.
+    template <typename Write> void WithOverlapWarnings(Write&& write) {
+        const std::size_t kept = state_.Written.Overlaps().size();
+        const std::uint64_t count = state_.Written.OverlapCount();
+        write();
+        WarnOverlaps(kept, state_.Written.OverlapCount() - count);
     }
 
     bool Do(const FillGapsStep& step) {
@@ -356,6 +373,7 @@ class Runner {
         if (const auto error = CheckFillFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error, texts.range);
         }
+        WarnIfWrapping(values);
         FillGaps(state_, values.first, values.last, values.data);
         return true;
     }
@@ -545,7 +563,9 @@ class Runner {
         out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
              << ChecksumText(value, width) << '\n';
         if (step.store) {
-            StoreChecksum(state_, storeAddress, value, algorithm, step.order, r.first, r.last);
+            WithOverlapWarnings([&] {
+                StoreChecksum(state_, storeAddress, value, algorithm, step.order, r.first, r.last);
+            });
         }
         return true;
     }

@@ -38,8 +38,8 @@ TEST_F(BatchCompareTest, PrintsEachRangeAndTheSummaryAndExitsWithThree) {
     // The steps after a compare still run, and see the image unchanged.
     const BatchRun run = Run({"--load", "@a.hex", "--compare", "@b.hex", "--sum", "0-3F"});
     EXPECT_EQ(run.status, batch::kExitDifferent) << run.err;
-    EXPECT_EQ(run.out, "00000015-00000015 differ: image " + a + ":1-4, " + b + ":1-2\n" +
-                           "00000020-0000002F only in the image: " + a + ":1-4\n" +
+    EXPECT_EQ(run.out, "00000015-00000015 differ: image " + a + ":2, " + b + ":2\n" +
+                           "00000020-0000002F only in the image: " + a + ":3\n" +
                            "00000100-0000010F only in " + b + ": 4\n" + b +
                            ": 1 bytes differ in 1 ranges, 16 bytes only in the image, 16 bytes "
                            "only in " +

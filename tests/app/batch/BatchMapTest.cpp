@@ -28,7 +28,7 @@ TEST_F(BatchMapTest, MapPrintsWrittenRangesMergedWhereTheyTouch) {
     EXPECT_EQ(run.out, // nothing before the load
               "00001000-00001001\n00002000-00002000\n"
               "00000000-00000000\n00001000-00001001\n00002000-00002003\n0007FFFF-0007FFFF\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "quillon-batch: warning: fill wraps around the end of the image\n");
 }
 
 TEST_F(BatchMapTest, FillGapsSetsOnlyUnwrittenBytesAndWraps) {
@@ -76,6 +76,25 @@ TEST_F(BatchMapTest, OverlapWarningsGiveTheLinesThatWroteTheChangedBytes) {
                            ":3: 00000108-00000108 written before by " + a + ":3\n" +
                            "quillon-batch: warning: " + b +
                            ":3: 0000010B-0000010B written before by " + a + ":3\n");
+}
+
+TEST_F(BatchMapTest, FillsAndStoredChecksumsThatChangeWrittenBytesWarnAsLoadsDo) {
+    dir.write("a.hex", IntelHexLine(0, 0x100, "00112233") + "\n" +
+                           IntelHexLine(0, 0x104, "44556677") + "\n:00000001FF\n");
+    // The fill changes 102-104 of the file's one range, not the 55 at 105;
+    // the stored CRC (FEA8A821, little-endian) changes 106-107 and lands on
+    // nothing at 108-109; the last fill changes a stored byte.
+    const BatchRun run =
+        Run({"--load", "@a.hex", "--fill", "102-105", "55", "--checksum", "0-FF", "--algorithm",
+             "CRC-32", "--store", "106", "--endian", "LE", "--fill", "108-108", "FF"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    ASSERT_EQ(run.out, "00000000-000000FF CRC-32/ISO-HDLC FEA8A821\n");
+    const std::string a = dir.file("a.hex");
+    EXPECT_EQ(run.err,
+              "quillon-batch: warning: fill: 00000102-00000104 written before by " + a + ":1-2\n" +
+                  "quillon-batch: warning: checksum: 00000106-00000107 written before by " + a +
+                  ":2\n" +
+                  "quillon-batch: warning: fill: 00000108-00000108 written before by checksum\n");
 }
 
 TEST_F(BatchMapTest, ALaterLoadWarnsOfItsOwnOverlapsAfterManyKept) {
