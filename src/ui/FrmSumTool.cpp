@@ -14,6 +14,7 @@
 #include "ui/FileDrop.h"
 #include "ui/FileWatch.h"
 #include "ui/FixedFont.h"
+#include "ui/FrmAbout.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
 #include "ui/FrmCompare.h"
@@ -243,6 +244,7 @@ void FrmSumTool::buildMenus() {
     mnuhelp = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
     mnuversion = Named(mnuhelp->addAction(QStringLiteral("Version")), "mnuversion");
+    mnuabout = Named(mnuhelp->addAction(QStringLiteral("About")), "mnuabout");
 }
 
 void FrmSumTool::connectCommands() {
@@ -259,6 +261,7 @@ void FrmSumTool::connectCommands() {
     connect(mnucompare, &QAction::triggered, this, &FrmSumTool::openCompare);
     connect(mnuloadelf, &QAction::triggered, this, [this] { FrmLoadElf::open(context_); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
+    connect(mnuabout, &QAction::triggered, this, [this] { FrmAbout::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);
     connect(mnumap, &QAction::triggered, this, &FrmSumTool::openMemoryMap);
     connect(mnuhexview, &QAction::triggered, this, &FrmSumTool::openHexView);

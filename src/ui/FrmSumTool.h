@@ -169,6 +169,7 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuwatch = nullptr;
     QMenu* mnuhelp = nullptr;
     QAction* mnuversion = nullptr;
+    QAction* mnuabout = nullptr;
 };
 
 } // namespace quillon::ui
