@@ -596,13 +596,14 @@ TEST_F(FileDrop, OneFileOpensFileLoadWithItPicked) {
 TEST_F(FileDrop, EnterLoadsTheDroppedFile) {
     const QString path = QString::fromStdString(
         dir.write("prog.hex", IntelHexLine(0, 0x20, "5A") + "\n:00000001FF\n"));
+    // The dialog and its widgets are gone once the drop returns: keep the name only.
     QString focused;
     ui::ScopedModalRunner runner([&](QDialog& opened) {
         opened.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&opened));
-        if (QWidget* at = opened.focusWidget()) {
-            focused = at->objectName();
-            QTest::keyClick(at, Qt::Key_Return);
+        if (QWidget* widget = opened.focusWidget(); widget != nullptr) {
+            focused = widget->objectName();
+            QTest::keyClick(widget, Qt::Key_Return);
         }
         return opened.result();
     });
