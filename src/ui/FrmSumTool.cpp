@@ -17,6 +17,7 @@
 #include "ui/FrmAbout.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
+#include "ui/FrmExport.h"
 #include "ui/FrmCompare.h"
 #include "ui/FrmHexView.h"
 #include "ui/FrmLoad.h"
@@ -230,6 +231,7 @@ void FrmSumTool::buildMenus() {
     mnutools = menuBar()->addMenu(QStringLiteral("Tools(&T)"));
     mnutools->setObjectName(QStringLiteral("mnutools"));
     mnuchecksum = Named(mnutools->addAction(QStringLiteral("Checksum")), "mnuchecksum");
+    mnuexport = Named(mnutools->addAction(QStringLiteral("Export…")), "mnuexport");
     mnucompare = Named(mnutools->addAction(QStringLiteral("Compare…")), "mnucompare");
     mnuloadelf = Named(mnutools->addAction(QStringLiteral("Load ELF…")), "mnuloadelf");
     // The image's steps come last in Tools, after the tools that work on it.
@@ -258,6 +260,7 @@ void FrmSumTool::connectCommands() {
     connect(cmdblstore, &QPushButton::clicked, this, [this] { FrmStore::open(context_); });
     connect(mnubufaddr, &QAction::triggered, this, [this] { FrmBufAddr::open(context_); });
     connect(mnuchecksum, &QAction::triggered, this, [this] { FrmChecksum::open(context_); });
+    connect(mnuexport, &QAction::triggered, this, [this] { FrmExport::open(context_); });
     connect(mnucompare, &QAction::triggered, this, &FrmSumTool::openCompare);
     connect(mnuloadelf, &QAction::triggered, this, [this] { FrmLoadElf::open(context_); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });

@@ -162,6 +162,7 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuhexview = nullptr;
     QMenu* mnutools = nullptr;
     QAction* mnuchecksum = nullptr;
+    QAction* mnuexport = nullptr;
     QAction* mnucompare = nullptr;
     QAction* mnuloadelf = nullptr;
     QAction* mnucopycommand = nullptr;
