@@ -85,6 +85,35 @@ inline constexpr SettingKey kChecksum[] = {
     ChecksumXorOut, ChecksumStoreAddress, ChecksumEndian,
 };
 
+// The Export dialog's file and choices, under a section of their own. The
+// range is not kept: it starts as the written span each time.
+// NOLINTBEGIN(readability-identifier-naming)
+inline constexpr SettingKey ExportFile{"Export", "File"};
+inline constexpr SettingKey ExportFormat{"Export", "Format"};
+inline constexpr SettingKey ExportWrittenOnly{"Export", "WrittenOnly"};
+inline constexpr SettingKey ExportRecordLength{"Export", "RecordLength"};
+inline constexpr SettingKey ExportHexAddressing{"Export", "HexAddressing"};
+inline constexpr SettingKey ExportSRecordType{"Export", "SRecordType"};
+inline constexpr SettingKey ExportHeader{"Export", "Header"};
+inline constexpr SettingKey ExportCount{"Export", "Count"};
+inline constexpr SettingKey ExportStartOn{"Export", "StartOn"};
+inline constexpr SettingKey ExportStart{"Export", "Start"};
+inline constexpr SettingKey ExportLineEnd{"Export", "LineEnd"};
+inline constexpr SettingKey ExportToOn{"Export", "ToOn"};
+inline constexpr SettingKey ExportTo{"Export", "To"};
+inline constexpr SettingKey ExportLanes{"Export", "Lanes"};
+inline constexpr SettingKey ExportLaneWidth{"Export", "LaneWidth"};
+inline constexpr SettingKey ExportSwap{"Export", "Swap"};
+inline constexpr SettingKey ExportVerify{"Export", "Verify"};
+// NOLINTEND(readability-identifier-naming)
+
+inline constexpr SettingKey kExport[] = {
+    ExportFile,        ExportFormat, ExportWrittenOnly, ExportRecordLength, ExportHexAddressing,
+    ExportSRecordType, ExportHeader, ExportCount,       ExportStartOn,      ExportStart,
+    ExportLineEnd,     ExportToOn,   ExportTo,          ExportLanes,        ExportLaneWidth,
+    ExportSwap,        ExportVerify,
+};
+
 // The Compare window's and the Load ELF dialog's fields, a section each.
 // NOLINTBEGIN(readability-identifier-naming)
 inline constexpr SettingKey CompareFile{"Compare", "File"};

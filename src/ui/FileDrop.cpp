@@ -18,7 +18,10 @@ DropChoice ChooseDrop(const QMimeData& data) {
     if (urls.size() != 1 || !urls.front().isLocalFile()) {
         return {};
     }
-    const QString path = urls.front().toLocalFile();
+    return ChooseFile(urls.front().toLocalFile());
+}
+
+DropChoice ChooseFile(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         return {};
     }

@@ -23,6 +23,8 @@ struct DropChoice {
 };
 
 DropChoice ChooseDrop(const QMimeData& data);
+// The same for one file named by its path (the command line's FILE).
+DropChoice ChooseFile(const QString& path);
 
 // Runs what choice opens: its dialog or its message.
 void OpenDrop(AppContext& context, const DropChoice& choice);

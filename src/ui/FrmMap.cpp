@@ -3,6 +3,7 @@
 #include "ui/DialogWidgets.h"
 #include "ui/FileDrop.h"
 #include "ui/FixedFont.h"
+#include "ui/FrmExport.h"
 #include "ui/FrmFillGaps.h"
 #include "ui/FrmSumTool.h"
 #include "ui/MapBar.h"
@@ -12,6 +13,7 @@
 #include "ui/WindowGeometry.h"
 #include "ui/WrittenRangesModels.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -146,6 +148,19 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
     connect(cmdwholeimage, &QPushButton::clicked, picmap, &MapBar::showWholeImage);
     connect(cmdfillgaps, &QPushButton::clicked, this,
             [this] { FrmFillGaps::open(context_, this); });
+    // The ranges table's own menu; a right click picks the row it is on.
+    tblranges->setContextMenuPolicy(Qt::ActionsContextMenu);
+    mnuexportrange =
+        Named(new QAction(QStringLiteral("Export Range…"), tblranges), "mnuexportrange");
+    tblranges->addAction(mnuexportrange);
+    connect(mnuexportrange, &QAction::triggered, this, [this] {
+        const int row = tblranges->currentIndex().row();
+        const std::vector<WrittenRange>& ranges = context_.state.Written.Ranges();
+        if (row >= 0 && static_cast<std::size_t>(row) < ranges.size()) {
+            const WrittenRange& r = ranges[static_cast<std::size_t>(row)];
+            FrmExport::openForRange(context_, this, r.first, r.last);
+        }
+    });
 
     FileDropTarget::Install(*this, context_);
     RestoreGeometry(*this, context_.settings, keys::MapGeometry);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -69,6 +70,7 @@ class FrmMap : public QWidget {
     QSplitter* spltables = nullptr;
     QLabel* lblsummary = nullptr;
     QPushButton* cmdfillgaps = nullptr;
+    QAction* mnuexportrange = nullptr;
 };
 
 } // namespace quillon::ui

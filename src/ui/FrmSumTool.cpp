@@ -14,8 +14,10 @@
 #include "ui/FileDrop.h"
 #include "ui/FileWatch.h"
 #include "ui/FixedFont.h"
+#include "ui/FrmAbout.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
+#include "ui/FrmExport.h"
 #include "ui/FrmCompare.h"
 #include "ui/FrmHexView.h"
 #include "ui/FrmLoad.h"
@@ -229,6 +231,7 @@ void FrmSumTool::buildMenus() {
     mnutools = menuBar()->addMenu(QStringLiteral("Tools(&T)"));
     mnutools->setObjectName(QStringLiteral("mnutools"));
     mnuchecksum = Named(mnutools->addAction(QStringLiteral("Checksum")), "mnuchecksum");
+    mnuexport = Named(mnutools->addAction(QStringLiteral("Export…")), "mnuexport");
     mnucompare = Named(mnutools->addAction(QStringLiteral("Compare…")), "mnucompare");
     mnuloadelf = Named(mnutools->addAction(QStringLiteral("Load ELF…")), "mnuloadelf");
     // The image's steps come last in Tools, after the tools that work on it.
@@ -243,6 +246,7 @@ void FrmSumTool::buildMenus() {
     mnuhelp = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
     mnuversion = Named(mnuhelp->addAction(QStringLiteral("Version")), "mnuversion");
+    mnuabout = Named(mnuhelp->addAction(QStringLiteral("About")), "mnuabout");
 }
 
 void FrmSumTool::connectCommands() {
@@ -256,9 +260,11 @@ void FrmSumTool::connectCommands() {
     connect(cmdblstore, &QPushButton::clicked, this, [this] { FrmStore::open(context_); });
     connect(mnubufaddr, &QAction::triggered, this, [this] { FrmBufAddr::open(context_); });
     connect(mnuchecksum, &QAction::triggered, this, [this] { FrmChecksum::open(context_); });
+    connect(mnuexport, &QAction::triggered, this, [this] { FrmExport::open(context_); });
     connect(mnucompare, &QAction::triggered, this, &FrmSumTool::openCompare);
     connect(mnuloadelf, &QAction::triggered, this, [this] { FrmLoadElf::open(context_); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
+    connect(mnuabout, &QAction::triggered, this, [this] { FrmAbout::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);
     connect(mnumap, &QAction::triggered, this, &FrmSumTool::openMemoryMap);
     connect(mnuhexview, &QAction::triggered, this, &FrmSumTool::openHexView);

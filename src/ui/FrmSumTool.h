@@ -162,6 +162,7 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuhexview = nullptr;
     QMenu* mnutools = nullptr;
     QAction* mnuchecksum = nullptr;
+    QAction* mnuexport = nullptr;
     QAction* mnucompare = nullptr;
     QAction* mnuloadelf = nullptr;
     QAction* mnucopycommand = nullptr;
@@ -169,6 +170,7 @@ class FrmSumTool : public QMainWindow {
     QAction* mnuwatch = nullptr;
     QMenu* mnuhelp = nullptr;
     QAction* mnuversion = nullptr;
+    QAction* mnuabout = nullptr;
 };
 
 } // namespace quillon::ui

@@ -596,19 +596,19 @@ TEST_F(FileDrop, OneFileOpensFileLoadWithItPicked) {
 TEST_F(FileDrop, EnterLoadsTheDroppedFile) {
     const QString path = QString::fromStdString(
         dir.write("prog.hex", IntelHexLine(0, 0x20, "5A") + "\n:00000001FF\n"));
-    QWidget* focused = nullptr;
+    // The dialog and its widgets are gone once the drop returns: keep the name only.
+    QString focused;
     ui::ScopedModalRunner runner([&](QDialog& opened) {
         opened.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&opened));
-        focused = opened.focusWidget();
-        if (focused != nullptr) {
-            QTest::keyClick(focused, Qt::Key_Return);
+        if (QWidget* widget = opened.focusWidget(); widget != nullptr) {
+            focused = widget->objectName();
+            QTest::keyClick(widget, Qt::Key_Return);
         }
         return opened.result();
     });
     drop({QUrl::fromLocalFile(path)});
-    ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->objectName(), "Command1");
+    EXPECT_EQ(focused, "Command1");
     EXPECT_EQ(messages.texts(), QStringList{"Load Complete!"});
     EXPECT_EQ(state.Buffer.Bytes[0x20], 0x5A);
     EXPECT_EQ(text("Text1"), "prog.hex");

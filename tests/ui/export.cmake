@@ -1,0 +1,3 @@
+quillon_ui_test(export_dialog_tests
+  FrmExportTest.cpp
+)
