@@ -32,7 +32,7 @@ template <typename Signed> std::string SignedText(std::uint64_t value) {
 }
 
 std::string FloatText(std::uint64_t value) {
-    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(value));
+    const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(value));
     char text[32];
     // The shortest text that reads back as the same float.
     const auto result = std::to_chars(text, text + sizeof text, f);

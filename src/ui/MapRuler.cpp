@@ -52,14 +52,21 @@ void MapRuler::paintEvent(QPaintEvent*) {
         }
     }
     const QFontMetrics metrics(font());
+    const int gap = metrics.horizontalAdvance(QLatin1Char('0'));
+    int takenTo = -gap;
     for (const std::int64_t a : s.Ticks(step)) {
         const int x = dx + s.ColumnOf(a);
         p.drawLine(x, 0, x, kMarkHeight);
         const QString label = QString::fromStdString(AddressToHex(a));
-        // Labels centred on their mark, kept inside the ruler at the ends.
+        // Labels centred on their mark, kept inside the ruler at the ends;
+        // one pushed against its neighbour there is left out.
         const int w = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - w / 2, 0, std::max(0, width() - w));
+        if (left < takenTo + gap) {
+            continue;
+        }
         p.drawText(left, kMarkHeight + metrics.ascent(), label);
+        takenTo = left + w;
     }
 }
 

@@ -133,7 +133,7 @@ TEST_F(Search, AMatchEndingOnTheImagesLastByteIsFound) {
     EXPECT_EQ(at(forward(Hex("CD"), 0x10FF)), 0x10FF);
     EXPECT_EQ(forward(Hex("CD FF"), 0x1000), std::nullopt) << "nothing past the end";
     // Longer than the image.
-    const std::string big(0x101 * 2, 'F');
+    const std::string big(std::size_t{0x101} * 2, 'F');
     EXPECT_EQ(forward(Hex(big.c_str()), 0x1000), std::nullopt);
 }
 

@@ -171,8 +171,8 @@ TEST_F(MapZoom, DraggingPansAndAClickStillPicksARange) {
     QTest::mouseMove(bar, QPoint(140, 10));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(140, 10));
     const MapScale after = bar->scale();
-    EXPECT_NEAR(static_cast<double>(after.viewFirst),
-                static_cast<double>(before - 40 * after.viewSize / 256), 1.0);
+    const double moved = 40.0 * static_cast<double>(after.viewSize) / 256;
+    EXPECT_NEAR(static_cast<double>(after.viewFirst), static_cast<double>(before) - moved, 1.0);
     EXPECT_EQ(Find<QLineEdit>(window.get(), "txteditaddr")->text(), "00000000")
         << "a drag is no click";
 
