@@ -16,6 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from dpkg-shlibdeps, from the libraries the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# quillon-batch's completion is installed for bash-completion to find.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 # The extended description; CPack puts the summary before it and indents it.
 set(CPACK_PACKAGE_DESCRIPTION "Quillon prepares the memory contents of a target device for
 firmware engineers. It keeps one memory image, loads Intel HEX, Motorola

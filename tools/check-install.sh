@@ -16,7 +16,7 @@ if [ $# -ne 2 ]; then
 fi
 build=$1
 version=$2
-for tool in desktop-file-validate appstreamcli groff man lexgrog file; do
+for tool in desktop-file-validate appstreamcli groff man lexgrog file update-mime-database; do
   command -v "$tool" >/dev/null || { echo "check-install: $tool is not on PATH (tools/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -44,7 +44,8 @@ share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/quillon-batch.1.gz
 share/man/man1/quillon.1.gz
-share/metainfo/$id.metainfo.xml"
+share/metainfo/$id.metainfo.xml
+share/mime/packages/$id.xml"
 actual=$(cd "$dest" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$(echo "$expected" | sed 's|^|usr/|' | LC_ALL=C sort)" ]; then
   fault "the installed files differ from the expected list (< expected, > installed):"
@@ -52,6 +53,17 @@ if [ "$actual" != "$(echo "$expected" | sed 's|^|usr/|' | LC_ALL=C sort)" ]; the
 fi
 
 desktop-file-validate "$usr/share/applications/$id.desktop" || fault "desktop-file-validate failed"
+grep -qx 'Exec=quillon %f' "$usr/share/applications/$id.desktop" || fault "the desktop entry does not pass the file"
+# Every type the entry opens is one the installed MIME package (or the system's) knows.
+mime=$(mktemp -d)
+mkdir -p "$mime/packages"
+cp "$usr/share/mime/packages/$id.xml" "$mime/packages/"
+[ -f /usr/share/mime/packages/freedesktop.org.xml ] && cp /usr/share/mime/packages/freedesktop.org.xml "$mime/packages/"
+update-mime-database "$mime" 2>/dev/null || fault "update-mime-database refuses the MIME package"
+for type in $(sed -n 's/^MimeType=//p' "$usr/share/applications/$id.desktop" | tr ';' ' '); do
+  grep -q "^$type\$" "$mime/types" || fault "no MIME package defines $type"
+done
+rm -rf "$mime"
 appstreamcli validate --no-net --strict "$usr/share/metainfo/$id.metainfo.xml" >/dev/null ||
   { appstreamcli validate --no-net --strict "$usr/share/metainfo/$id.metainfo.xml" >&2 || true; fault "appstreamcli validate failed"; }
 
