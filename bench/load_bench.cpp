@@ -78,6 +78,7 @@ void LoadEndToEnd(benchmark::State& state, bool keepRanges) {
         // Each load is a first one: over the last, every record would be
         // compared with the bytes the file wrote before.
         s.Written.Reset();
+        s.Steps.Start(s.Buffer.First, s.Buffer.Last);
         LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, kFiles[index].name);
     }
     if (sink.failed || s.Failed()) {
@@ -153,6 +154,7 @@ void BM_ParallelThreshold(benchmark::State& state) {
     FailSink sink;
     for (auto _ : state) {
         s.Written.Reset();
+        s.Steps.Start(s.Buffer.First, s.Buffer.Last);
         LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, "sized.hex");
     }
     ParallelTextSettings() = saved;
@@ -257,6 +259,7 @@ void BM_LoadHexTrackingCost(benchmark::State& state) {
         for (int k = 0; k < 2; ++k) {
             const bool tracking = (k + ratios.size()) % 2 == 1;
             s.Written.Reset();
+            s.Steps.Start(s.Buffer.First, s.Buffer.Last);
             s.Written.SetTracking(tracking);
             const double t0 = ThreadSeconds();
             LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, kFiles[0].name);

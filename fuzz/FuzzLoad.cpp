@@ -139,8 +139,9 @@ void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view f
     h.file.Set(file);
     state.ErrorFlag = kErrorNone;
     // Each input loads into an image of its own, as far as the written
-    // ranges go: nothing of an earlier input is written.
+    // ranges and the steps go: nothing of an earlier input is written.
     state.Written.Reset();
+    state.Steps.Start(state.Buffer.First, state.Buffer.Last);
     state.LoadOffset = (choice & 0x40) ? state.Buffer.First + offset : offset;
     CountingSink sink(state);
     LoadObjectFileAs(state, sink, state.Buffer.First + w.first, state.Buffer.First + w.last,
