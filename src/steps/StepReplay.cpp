@@ -33,7 +33,8 @@ std::optional<ChecksumAlgorithm> AlgorithmOf(const LoggedChecksumStore& step) {
 
 class Replay {
   public:
-    Replay(SharedState& state, MessageSink& sink) : state_(state), sink_(sink) {}
+    Replay(SharedState& state, MessageSink& sink, std::vector<ReplayedLoad>& loads)
+        : state_(state), sink_(sink), loads_(loads) {}
 
     bool Do(const LoggedLoad& step) {
         state_.LoadFilePath = step.path;
@@ -45,8 +46,10 @@ class Replay {
         if (!step.format.empty()) {
             as = ParseLoadFormat(step.format);
         }
-        LoadObjectFileAs(state_, sink_, step.windowFirst, step.windowLast, name, as);
+        const LoadNotes notes =
+            LoadObjectFileAs(state_, sink_, step.windowFirst, step.windowLast, name, as);
         const bool ok = !state_.Failed();
+        loads_.push_back(ReplayedLoad{step.path, notes, !ok});
         state_.ErrorFlag = kErrorNone;
         return ok;
     }
@@ -78,6 +81,7 @@ class Replay {
   private:
     SharedState& state_;
     MessageSink& sink_;
+    std::vector<ReplayedLoad>& loads_;
 };
 
 } // namespace
@@ -98,7 +102,7 @@ ReplayOutcome ReplaySteps(SharedState& state, MessageSink& sink) {
         // is as it was.
         return outcome;
     }
-    Replay replay(state, sink);
+    Replay replay(state, sink, outcome.loads);
     for (const LoggedStep& step : steps.steps()) {
         if (!std::visit([&](const auto& s) { return replay.Do(s); }, step)) {
             break;

@@ -2,14 +2,25 @@
 
 #include "base/Message.h"
 #include "image/SharedState.h"
+#include "load/ObjectFileLoader.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace quillon {
 
+// What a load read again told, as a load from a dialog tells it.
+struct ReplayedLoad {
+    std::string path;
+    LoadNotes notes;
+    bool failed = false;
+};
+
 struct ReplayOutcome {
-    std::size_t done = 0;  // the steps made again, from the first on
-    std::size_t total = 0; // the steps there are
+    std::size_t done = 0;            // the steps made again, from the first on
+    std::size_t total = 0;           // the steps there are
+    std::vector<ReplayedLoad> loads; // in step order, a failed one included
     bool complete() const { return done == total; }
 };
 

@@ -17,8 +17,8 @@
 #include "ui/FrmAbout.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
-#include "ui/FrmExport.h"
 #include "ui/FrmCompare.h"
+#include "ui/FrmExport.h"
 #include "ui/FrmHexView.h"
 #include "ui/FrmLoad.h"
 #include "ui/FrmLoadElf.h"
@@ -434,6 +434,14 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
         BusyGuard busy{cmdload, cmdsave, cmdbufclear, cmdblstore, cmdbufsum};
         outcome = ReplaySteps(state, sink);
     }
+    // The Memory Map's summary tells of the last load, as after its dialog.
+    if (!outcome.loads.empty()) {
+        const ReplayedLoad& last = outcome.loads.back();
+        lastLoad_ = QString::fromStdString(
+            LoadSummaryText(ToStd(FileName(last.path)), last.notes, last.failed));
+    } else {
+        lastLoad_.clear();
+    }
     resetDump();
 
     QString text;
@@ -449,6 +457,14 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
         }
         if (!kept.text.empty()) {
             text += QStringLiteral(": ") + QString::fromStdString(kept.text);
+        }
+    }
+    // Each load tells what it left out, as it would from its dialog.
+    for (const ReplayedLoad& load : outcome.loads) {
+        if (load.notes.outside.count > 0) {
+            text += QStringLiteral("; ") +
+                    QString::fromStdString(
+                        LoadSummaryText(ToStd(FileName(load.path)), load.notes, load.failed));
         }
     }
     // The image was made anew: every overlap it holds came from this reload.

@@ -196,6 +196,18 @@ TEST_F(ImageSteps, ReloadReadsTheFilesAgainAndStopsWhereOneIsGone) {
     EXPECT_EQ(status(), "Reloaded: 2 steps");
 }
 
+// What each load leaves out and where loads overlap is told as after a
+// load from its dialog.
+TEST_F(ImageSteps, AReloadTellsOfBytesLeftOutAndOverlaps) {
+    start();
+    load(temp.write("prog.hex", kFirstBuild), "1000", "1010");
+    load(temp.write("other.hex", kThirdBuild), "0", "7FFFF");
+    action("mnureload")->trigger();
+    EXPECT_EQ(status(), "Reloaded: 2 steps; prog.hex: 1 byte loaded, 1 byte at "
+                        "00001011-00001011 outside the window 00001000-00001010; 1 overlap");
+    EXPECT_EQ(window->lastLoadText(), "other.hex: 1 byte loaded");
+}
+
 // Watching: a file written in place, replaced by a rename, written in place
 // again (a watch of the file renamed over would miss it), replaced again,
 // each time reloaded once it is quiet; and the choice is there again at the
