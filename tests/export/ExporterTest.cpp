@@ -231,7 +231,8 @@ TEST_F(Exporter, LanesAndSwapsMatchAByteByByteModel) {
         o.laneWidth =
             o.lanes == 8 ? 1 : std::vector<int>{1, 2}[static_cast<std::size_t>(between(0, 1))];
         o.swap = std::vector<int>{1, 2, 4, 8}[static_cast<std::size_t>(between(0, 3))];
-        const std::int64_t unit = std::max<std::int64_t>(o.swap, o.lanes * o.laneWidth);
+        const std::int64_t unit =
+            std::max<std::int64_t>(o.swap, std::int64_t{o.lanes} * o.laneWidth);
         o.last = o.first + (o.last - o.first + 1) / unit * unit - 1;
         if (o.last < o.first) {
             continue;

@@ -93,7 +93,9 @@ TEST(SaveRiskMatchesReaders, ReadersAgreeExactlyWhenNothingIsFound) {
             // A reader that refuses the file (srec_cat on bytes it wrapped onto
             // others) reads it differently too.
             if (!error.empty()) {
-                errors += reader + ": " + error;
+                errors += reader;
+                errors += ": ";
+                errors += error;
                 allAlike = false;
                 continue;
             }

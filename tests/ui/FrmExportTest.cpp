@@ -254,7 +254,7 @@ TEST_F(ExportDialog, TheMemoryMapExportsTheRangeOfARow) {
                Find<QLineEdit>(&d, "Text3")->text();
         return static_cast<int>(QDialog::Rejected);
     });
-    QAction* item = Find<QAction>(map, "mnuexportrange");
+    auto* item = Find<QAction>(map, "mnuexportrange");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), "Export Range…");
     EXPECT_TRUE(ranges->actions().contains(item));
