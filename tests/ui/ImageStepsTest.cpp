@@ -1,5 +1,6 @@
 // Tools -> Copy as Command, Reload Files and Watch Files on the main window.
 #include "save/Writers.h"
+#include "support/ElfFiles.h"
 #include "support/RecordingSink.h"
 #include "support/ReplayCommand.h"
 #include "support/TempDir.h"
@@ -8,6 +9,7 @@
 #include "ui/FrmChecksum.h"
 #include "ui/FrmFillGaps.h"
 #include "ui/FrmLoad.h"
+#include "ui/FrmLoadElf.h"
 #include "ui/FrmStore.h"
 
 #include <QAction>
@@ -139,11 +141,25 @@ TEST_F(ImageSteps, TheCopiedCommandMakesTheSameImageInTheBatchTool) {
     const std::string app = temp.write("app $1.bin", std::string("\x01\x02\x03\x04\x05\x06", 6));
     load(boot, "1000", "1FFF");
     load(app, "2800", "2803", "+2"); // a binary file starts at the window's first address
+    std::size_t steps = 6;
+    if (test::HaveElfTools()) {
+        // An ELF file's sections at their load addresses, through its own dialog.
+        const std::string elf = test::BuildElf(temp, "app v2.elf", ".text\n.byte 7,8,9\n",
+                                               "SECTIONS { . = 0x2400; .text : { *(.text) } }", 32);
+        ASSERT_FALSE(elf.empty());
+        through<ui::FrmLoadElf>("cmdload", [&](ui::FrmLoadElf& d) {
+            Find<QLineEdit>(&d, "txtfile")->setText(QString::fromStdString(elf));
+            retype(&d, "txtfirst", QStringLiteral("1000"));
+            retype(&d, "txtlast", QStringLiteral("2FFF"));
+        });
+        ASSERT_EQ(byteAt(0x2402), 0x09);
+        ++steps;
+    }
     fill<ui::FrmStore>("2FF0", "100F", "A5");
     fill<ui::FrmFillGaps>("1000", "2FFF", "0");
     storeChecksum("1000", "2EFF", "CRC-32/STM32", "2F00", false);
     storeChecksum("1000", "2EFF", "CRC-16/XMODEM", "2F10", true);
-    ASSERT_EQ(state.Steps.steps().size(), 6U);
+    ASSERT_EQ(state.Steps.steps().size(), steps);
     EXPECT_EQ(byteAt(0x2801), 0x00);
     EXPECT_EQ(byteAt(0x2802), 0x01);
     EXPECT_EQ(byteAt(0x2803), 0x02);
@@ -151,8 +167,9 @@ TEST_F(ImageSteps, TheCopiedCommandMakesTheSameImageInTheBatchTool) {
 
     action("mnucopycommand")->trigger();
     const std::string command = QApplication::clipboard()->text().toStdString();
-    EXPECT_EQ(status(), "Command copied: 6 steps");
+    EXPECT_EQ(status(), QStringLiteral("Command copied: %1 steps").arg(steps));
     ASSERT_TRUE(command.starts_with("quillon-batch --image 00001000-00002FFF \\\n")) << command;
+    EXPECT_EQ(command.find("v2.elf' --as ELF \\\n") != std::string::npos, steps == 7) << command;
 
     const test::ProcessResult run = test::RunPrintedCommand(
         kProgram, command, {"--save", temp.file("batch.hex"), "--format", "HEX"});
