@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -44,6 +45,7 @@ class FrmCompare : public QWidget {
     std::unique_ptr<FileWindowForm> form_;
     CompareModel* model_ = nullptr;
 
+    QCheckBox* chkelf = nullptr;
     QPushButton* cmdcompare = nullptr;
     QTableView* tblcompare = nullptr;
     QLabel* lblsummary = nullptr;

@@ -250,6 +250,24 @@ TEST_F(LoadElfDialog, AFileThatIsNoElfFileFailsAndStaysOpen) {
     EXPECT_EQ(settings.Read(keys::LoadElfFile), "");
 }
 
+// Compare takes the linker's file by its sections when told to.
+TEST_F(LoadElfDialog, CompareReadsAnElfFileWhenTicked) {
+    open();
+    field("txtfile")->setText(elf);
+    QTest::mouseClick(button("cmdload"), Qt::LeftButton);
+    ASSERT_EQ(messages.texts(), QStringList{"Load Complete!"});
+    window->openCompare();
+    auto* compare = child<ui::FrmCompare>("frmcompare");
+    Find<QLineEdit>(compare, "txtfile")->setText(elf);
+    Find<QCheckBox>(compare, "chkelf")->setChecked(true);
+    QTest::mouseClick(Find<QPushButton>(compare, "cmdcompare"), Qt::LeftButton);
+    EXPECT_EQ(compare->summaryText(), "app.elf: identical");
+    Find<QCheckBox>(compare, "chkelf")->setChecked(false);
+    QTest::mouseClick(Find<QPushButton>(compare, "cmdcompare"), Qt::LeftButton);
+    EXPECT_NE(compare->summaryText(), "app.elf: identical") << "loaded raw by the rule";
+    EXPECT_EQ(settings.Read(keys::CompareElf), "0");
+}
+
 TEST_F(LoadElfDialog, ADroppedElfFileOpensLoadElfWithItPicked) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(elf)});
