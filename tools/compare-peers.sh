@@ -8,7 +8,8 @@
 # BUILD_DIR: a Release build (default build/rel, configured and built here
 # when missing, without the desktop program). MIB: the image size in MiB
 # (default 64). Needs hyperfine, srecord and binutils (tools/install-deps.sh).
-# Each ratio is printed beside its target.
+# Each ratio is printed beside its target. SMALL_ROUNDS (default 10) sets the
+# series of the small-file row.
 #
 # FRESH=1 removes every output before each timed run, so that each tool
 # creates its file instead of replacing the one of the run before: on ext4,
@@ -52,7 +53,7 @@ head -c "$size" /dev/urandom >image.bin
   --save image.s --format S
 ls -l image.bin image.hex image.s | awk '{ printf "  %-10s %12d bytes\n", $9, $5 }'
 
-# One hyperfine run per operation; the JSON files give the mean times.
+# One hyperfine run per operation; the JSON files give the median times.
 # One preparation per command, in the order every comparison names them, so
 # that each removes only its own output and the checks below still see all.
 prepare=()
@@ -66,8 +67,8 @@ compare() {
   shift
   echo
   echo "== $name"
-  hyperfine -N --warmup 1 --runs "$runs" "${prepare[@]}" --export-json "$name.json" "$@" |
-    grep -E "Time|±|^Benchmark" || true
+  hyperfine -N --warmup "${warmup:-1}" --runs "${count:-$runs}" "${prepare[@]}" \
+    --export-json "$name.json" "$@" | grep -E "Time|±|^Benchmark" || true
 }
 
 compare hex-to-bin \
@@ -107,27 +108,72 @@ crc_s=$(od -An -tx4 crc-s.bin | tr -d ' ' | tr a-f A-F)
 [ "$crc_q" = "$crc_s" ] || { echo "CRC-32 differs: quillon-batch $crc_q, srec_cat $crc_s" >&2; exit 1; }
 echo "  both give $crc_q"
 
+# A small file (3 KiB of data, about 9 KB of HEX), where starting the
+# program and the safe save's file operations are most of the run. Each run
+# takes about a millisecond, so that a shared machine's busy spells would
+# decide a comparison of one long series after another: the three take
+# turns in SMALL_ROUNDS series of 30 runs, and the medians are over all runs.
+head -c 3072 /dev/urandom >small.bin
+"$batch" --image 0-BFF --load small.bin --save small.hex --format HEX
 echo
-echo "== How many times faster quillon-batch is (peer's mean time / quillon-batch's)"
-python3 - hex-to-bin srec-to-bin bin-to-hex bin-to-srec crc32 <<'EOF'
+echo "== small-hex-to-bin (${SMALL_ROUNDS:-10} x 30 runs each, taking turns)"
+for round in $(seq "${SMALL_ROUNDS:-10}"); do
+  hyperfine -N --warmup 5 --runs 30 --style none "${prepare[@]}" --export-json "small-$round.json" \
+    -n quillon-batch "$batch --image 0-BFF --load small.hex --save out-q.bin --format BIN" \
+    -n srec_cat "srec_cat small.hex -intel -o out-s.bin -binary" \
+    -n objcopy "objcopy -I ihex -O binary small.hex out-o.bin" >/dev/null
+done
+python3 - small-*.json <<'EOF'
+import json, statistics, sys
+# Beside the times, the processor time (user and system) of each: on a
+# machine whose processors are all busy, the wait for one is most of a run
+# this short, and the processor time shows what each needs.
+times = {}
+cpu = {}
+for path in sys.argv[1:]:
+    with open(path) as f:
+        for r in json.load(f)["results"]:
+            times.setdefault(r["command"], []).extend(r["times"])
+            cpu.setdefault(r["command"], []).append(r["user"] + r["system"])
+results = []
+for command, t in times.items():
+    results.append({"command": command, "median": statistics.median(t), "mean": statistics.mean(t)})
+    print("  %-14s median %.3f ms, mean %.3f ms, processor %.3f ms, over %d runs" % (
+        command, statistics.median(t) * 1e3, statistics.mean(t) * 1e3,
+        statistics.mean(cpu[command]) * 1e3, len(t)))
+q = statistics.mean(cpu["quillon-batch"])
+print("  processor time: %.2fx objcopy's, %.2fx srec_cat's (target <= 1x objcopy: %s)" % (
+    q / statistics.mean(cpu["objcopy"]), q / statistics.mean(cpu["srec_cat"]),
+    "met" if q <= statistics.mean(cpu["objcopy"]) else "NOT met"))
+with open("small-hex-to-bin.json", "w") as f:
+    json.dump({"results": results}, f)
+EOF
+cmp out-q.bin small.bin && cmp out-s.bin small.bin && cmp out-o.bin small.bin
+
+echo
+echo "== How many times faster quillon-batch is (peer's median time / quillon-batch's)"
+python3 - hex-to-bin srec-to-bin bin-to-hex bin-to-srec crc32 small-hex-to-bin <<'EOF'
 import json, sys
 # Targets: times faster than (srec_cat, objcopy); None where none is set.
 targets = {"hex-to-bin": (50, 12), "srec-to-bin": (None, None),
-           "bin-to-hex": (None, 3), "bin-to-srec": (None, 3), "crc32": (None, None)}
+           "bin-to-hex": (None, 3), "bin-to-srec": (None, 3), "crc32": (None, None),
+           "small-hex-to-bin": (None, 1)}
 def beside(ratio, target):
     if target is None:
         return "%8.1fx                " % ratio
     return "%8.1fx (>= %2dx %-7s)" % (ratio, target, "met" if ratio >= target else "NOT met")
-print("%-12s %10s %10s %10s %24s %24s" % ("operation", "quillon", "srec_cat", "objcopy",
+print("%-16s %10s %10s %10s %24s %24s" % ("operation", "quillon", "srec_cat", "objcopy",
                                           "srec_cat", "objcopy"))
 for name in sys.argv[1:]:
+    # Medians: on a shared machine a few runs that wait for the processor
+    # or the disk pull a mean far off.
     with open(name + ".json") as f:
-        mean = {r["command"]: r["mean"] for r in json.load(f)["results"]}
+        mean = {r["command"]: r["median"] for r in json.load(f)["results"]}
     q = mean["quillon-batch"]
     o = mean.get("objcopy")
     ts, to = targets[name]
-    print("%-12s %9.3fs %9.3fs %10s %s %s" % (
-        name, q, mean["srec_cat"], "%9.3fs" % o if o else "-", beside(mean["srec_cat"] / q, ts),
+    print("%-16s %9.4fs %9.4fs %10s %s %s" % (
+        name, q, mean["srec_cat"], "%9.4fs" % o if o else "-", beside(mean["srec_cat"] / q, ts),
         beside(o / q, to) if o else "-"))
 EOF
 

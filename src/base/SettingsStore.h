@@ -121,17 +121,13 @@ inline constexpr SettingKey CompareFirst{"Compare", "First"};
 inline constexpr SettingKey CompareLast{"Compare", "Last"};
 inline constexpr SettingKey CompareOffsetOn{"Compare", "OffsetOn"};
 inline constexpr SettingKey CompareOffset{"Compare", "Offset"};
+inline constexpr SettingKey CompareElf{"Compare", "Elf"};
 inline constexpr SettingKey LoadElfFile{"LoadElf", "File"};
 inline constexpr SettingKey LoadElfFirst{"LoadElf", "First"};
 inline constexpr SettingKey LoadElfLast{"LoadElf", "Last"};
 inline constexpr SettingKey LoadElfOffsetOn{"LoadElf", "OffsetOn"};
 inline constexpr SettingKey LoadElfOffset{"LoadElf", "Offset"};
 // NOLINTEND(readability-identifier-naming)
-
-inline constexpr SettingKey kCompareAndLoadElf[] = {
-    CompareFile, CompareFirst, CompareLast, CompareOffsetOn, CompareOffset,
-    LoadElfFile, LoadElfFirst, LoadElfLast, LoadElfOffsetOn, LoadElfOffset,
-};
 
 // The first and last address of each newer window's range: a new image
 // range replaces them, as it replaces the dialogs' own ranges.

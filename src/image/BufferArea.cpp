@@ -11,6 +11,7 @@ namespace quillon {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePagesFrom = std::size_t{8} << 20;
 // Below this, one thread fills faster than several can be started.
 constexpr std::size_t kParallelFill = std::size_t{32} << 20;
 constexpr std::size_t kFillPart = std::size_t{16} << 20; // a multiple of kHugePage
@@ -73,7 +74,12 @@ ImageBytes ImageBytes::Allocate(std::int64_t size) {
         return bytes;
     }
 #ifdef MADV_HUGEPAGE
-    madvise(p, mapped, MADV_HUGEPAGE);
+    // Huge pages pay where the image is large; the first touch of a small
+    // one would clear a whole 2 MiB page for a few KiB of a small file's
+    // image (a tenth of the run of a small conversion).
+    if (mapped >= kHugePagesFrom) {
+        madvise(p, mapped, MADV_HUGEPAGE);
+    }
 #endif
     bytes.data_ = static_cast<std::uint8_t*>(p);
     bytes.size_ = size;

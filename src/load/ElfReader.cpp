@@ -245,6 +245,7 @@ void Place(LoadContext& c, const LoadedSection& s) {
         from += got;
         left -= static_cast<std::int64_t>(got);
     }
+    placement.Finish();
 }
 
 } // namespace

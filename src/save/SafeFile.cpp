@@ -2,6 +2,7 @@
 
 #include "save/InterruptCleanup.h"
 #include "save/RenameNoReplace.h"
+#include "save/RenameReplace.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -163,8 +164,8 @@ bool SafeFile::Commit() {
         if (ok()) {
             const InterruptBlock block;
             if (replaceTarget_) {
-                if (rename(temp_.c_str(), target_.c_str()) != 0) {
-                    Fail(errno);
+                if (const int error = RenameReplace(temp_, target_); error != 0) {
+                    Fail(error);
                 }
             } else if (const int error = RenameNoReplace(temp_, target_); error != 0) {
                 Fail(error);

@@ -7,6 +7,7 @@
 #include "ui/DialogWidgets.h"
 #include "ui/DifferenceMarks.h"
 #include "ui/FixedFont.h"
+#include "ui/FrmSumTool.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,6 +37,9 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
         *this, context, kKeys,
         QStringLiteral("Object files (*.hex *.ihx *.ihex *.s *.s19 *.s28 *.s37 *.srec *.mot "
                        "*.sx *.bin);;All files (*)"));
+    // The linker's output compares by its sections, as Load ELF loads it.
+    chkelf = Named(new QCheckBox(QStringLiteral("ELF file")), "chkelf");
+    chkelf->setChecked(context.settings.Read(keys::CompareElf) == "1");
     cmdcompare = Named(new QPushButton(QStringLiteral("Compare")), "cmdcompare");
     cmdcompare->setDefault(true);
     model_ = new CompareModel(this);
@@ -52,6 +56,7 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
 
     auto* grid = new QGridLayout;
     form_->layOut(grid);
+    grid->addWidget(chkelf, 2, 3);
     grid->addWidget(cmdcompare, 3, 3);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -64,7 +69,8 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
     setTabOrder(form_->txtfirst, form_->txtlast);
     setTabOrder(form_->txtlast, form_->chkoffset);
     setTabOrder(form_->chkoffset, form_->txtoffset);
-    setTabOrder(form_->txtoffset, cmdcompare);
+    setTabOrder(form_->txtoffset, chkelf);
+    setTabOrder(chkelf, cmdcompare);
     setTabOrder(cmdcompare, tblcompare);
 
     connect(cmdcompare, &QPushButton::clicked, this, &FrmCompare::compare);
@@ -80,6 +86,8 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
     };
     connect(tblcompare, &QTableView::clicked, this, choose);
     connect(tblcompare, &QTableView::activated, this, choose);
+
+    connect(&context.mainWindow, &FrmSumTool::imageChanged, this, &FrmCompare::imageChanged);
 
     form_->restore();
     form_->txtfile->setFocus();
@@ -103,6 +111,9 @@ void FrmCompare::compare() {
     request.windowFirst = values.windowFirst;
     request.windowLast = values.windowLast;
     request.offset = values.offset;
+    if (chkelf->isChecked()) {
+        request.as = LoadFormat::Elf;
+    }
     FileCompare result;
     bool done = false;
     {
@@ -113,15 +124,24 @@ void FrmCompare::compare() {
         return;
     }
     form_->store();
+    context_.settings.Write(keys::CompareElf, chkelf->isChecked() ? "1" : "0");
     const std::string name = QFileInfo(path).fileName().toStdString();
     QString summary = QString::fromStdString(CompareSummary(result.result.totals, name));
     if (const std::uint64_t more = result.result.NotKept(); more > 0) {
         summary += QStringLiteral(" (the first %1 ranges listed)").arg(result.result.ranges.size());
     }
+    summary_ = summary;
     lblsummary->setText(summary);
     marks_.set(result.result.ranges);
     model_->setResult(std::move(result), context_.state.Written, QString::fromStdString(name));
     tblcompare->resizeColumnsToContents();
+}
+
+void FrmCompare::imageChanged() {
+    if (!summary_.isEmpty()) {
+        lblsummary->setText(summary_ + QStringLiteral(" (the image has changed since: Compare "
+                                                      "again)"));
+    }
 }
 
 void FrmCompare::showEvent(QShowEvent* event) {

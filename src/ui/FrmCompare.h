@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -38,12 +39,16 @@ class FrmCompare : public QWidget {
 
   private:
     void compare();
+    // The image changed after the compare: the table is of the image as it was.
+    void imageChanged();
 
     AppContext& context_;
     DifferenceMarks& marks_;
     std::unique_ptr<FileWindowForm> form_;
     CompareModel* model_ = nullptr;
+    QString summary_;
 
+    QCheckBox* chkelf = nullptr;
     QPushButton* cmdcompare = nullptr;
     QTableView* tblcompare = nullptr;
     QLabel* lblsummary = nullptr;

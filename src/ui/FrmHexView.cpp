@@ -10,6 +10,7 @@
 #include "ui/FileDrop.h"
 #include "ui/FixedFont.h"
 #include "ui/FrmChecksum.h"
+#include "ui/FrmExport.h"
 #include "ui/HexInspector.h"
 #include "ui/HexKeyFilterObject.h"
 #include "ui/HexViewArea.h"
@@ -371,6 +372,16 @@ QMenu* FrmHexView::buildContextMenu() {
         Named(menu->addAction(QStringLiteral("Checksum of Selection…")), "mnuhexchecksum");
     checksum->setEnabled(selected);
     connect(checksum, &QAction::triggered, this, &FrmHexView::checksumOfSelection);
+    QAction* exportAction =
+        Named(menu->addAction(QStringLiteral("Export Selection…")), "mnuhexexport");
+    exportAction->setEnabled(selected);
+    connect(exportAction, &QAction::triggered, this, [this] {
+        const std::int64_t first = pichex->selectionFirst();
+        const std::int64_t last = pichex->selectionLast();
+        if (first <= last) {
+            FrmExport::openForRange(context_, this, first, last);
+        }
+    });
     return menu;
 }
 

@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -137,19 +136,27 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
             context_.state.Written.Ranges()[static_cast<std::size_t>(index.row())];
         emit rangeShown(r.first, r.last);
     });
-    tblranges->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tblranges, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = tblranges->indexAt(at);
-        if (index.isValid()) {
-            buildRangesMenu(index.row())->popup(tblranges->viewport()->mapToGlobal(at));
-        }
-    });
     connect(picmap, &MapBar::viewChanged, this, &FrmMap::updateView);
     connect(cmdwholeimage, &QPushButton::clicked, picmap, &MapBar::showWholeImage);
     connect(cmdfillgaps, &QPushButton::clicked, this,
             [this] { FrmFillGaps::open(context_, this); });
     // The ranges table's own menu; a right click picks the row it is on.
     tblranges->setContextMenuPolicy(Qt::ActionsContextMenu);
+    mnushowhex = Named(new QAction(QStringLiteral("Show in Hex View"), tblranges), "mnushowhex");
+    mnucopyrange = Named(new QAction(QStringLiteral("Copy Range"), tblranges), "mnucopyrange");
+    tblranges->addAction(mnushowhex);
+    tblranges->addAction(mnucopyrange);
+    connect(mnushowhex, &QAction::triggered, this, [this] {
+        if (const std::optional<WrittenRange> r = currentRange()) {
+            emit rangeShown(r->first, r->last);
+        }
+    });
+    connect(mnucopyrange, &QAction::triggered, this, [this] {
+        if (const std::optional<WrittenRange> r = currentRange()) {
+            QApplication::clipboard()->setText(AddressText(r->first) + QLatin1Char('-') +
+                                               AddressText(r->last));
+        }
+    });
     mnuexportrange =
         Named(new QAction(QStringLiteral("Export Range…"), tblranges), "mnuexportrange");
     tblranges->addAction(mnuexportrange);
@@ -211,18 +218,13 @@ void FrmMap::updateView() {
     picruler->update();
 }
 
-QMenu* FrmMap::buildRangesMenu(int row) {
-    const WrittenRange r = context_.state.Written.Ranges()[static_cast<std::size_t>(row)];
-    auto* menu = Named(new QMenu(this), "mnuranges");
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* show = Named(menu->addAction(QStringLiteral("Show in Hex View")), "mnushowhex");
-    connect(show, &QAction::triggered, this, [this, r] { emit rangeShown(r.first, r.last); });
-    QAction* copy = Named(menu->addAction(QStringLiteral("Copy Range")), "mnucopyrange");
-    connect(copy, &QAction::triggered, this, [r] {
-        QApplication::clipboard()->setText(AddressText(r.first) + QLatin1Char('-') +
-                                           AddressText(r.last));
-    });
-    return menu;
+std::optional<WrittenRange> FrmMap::currentRange() const {
+    const int row = tblranges->currentIndex().row();
+    const std::vector<WrittenRange>& ranges = context_.state.Written.Ranges();
+    if (row < 0 || static_cast<std::size_t>(row) >= ranges.size()) {
+        return std::nullopt;
+    }
+    return ranges[static_cast<std::size_t>(row)];
 }
 
 QString FrmMap::overlapsShownText() const {

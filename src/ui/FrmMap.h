@@ -3,10 +3,10 @@
 #include "ui/AppContext.h"
 
 #include <QWidget>
+#include <optional>
 
 class QAction;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -31,8 +31,6 @@ class FrmMap : public QWidget {
     QString summaryText() const;
     // Which addresses the bar shows, and at how many bytes a pixel.
     QString viewText() const;
-    // The ranges table's menu for the range in row.
-    QMenu* buildRangesMenu(int row);
     // Where fewer overlaps are listed than were found: how many and why;
     // empty when every one is listed.
     QString overlapsShownText() const;
@@ -52,6 +50,8 @@ class FrmMap : public QWidget {
 
   private:
     void updateView();
+    // The ranges table's current row, the one its menu acts on.
+    std::optional<WrittenRange> currentRange() const;
 
     AppContext& context_;
     RangesModel* ranges_ = nullptr;
@@ -70,6 +70,8 @@ class FrmMap : public QWidget {
     QSplitter* spltables = nullptr;
     QLabel* lblsummary = nullptr;
     QPushButton* cmdfillgaps = nullptr;
+    QAction* mnushowhex = nullptr;
+    QAction* mnucopyrange = nullptr;
     QAction* mnuexportrange = nullptr;
 };
 

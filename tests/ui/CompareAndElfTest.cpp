@@ -125,6 +125,11 @@ TEST_F(CompareWindow, ListsTheRangesAndTheSummaryAndLeavesTheImage) {
     EXPECT_TRUE(dumpLines().value(0).startsWith("00000100"));
     EXPECT_EQ(Find<ui::HexViewArea>(hex, "pichex")->selectionFirst(), 0x100);
 
+    // A change of the image leaves the table as it was, and says so.
+    EXPECT_FALSE(w->summaryText().contains("changed"));
+    window->resetDump();
+    EXPECT_TRUE(w->summaryText().endsWith("(the image has changed since: Compare again)"));
+
     // Kept for next time, in a section of their own.
     EXPECT_EQ(settings.Read(keys::CompareFile), b.toStdString());
     EXPECT_EQ(settings.Read(keys::CompareFirst), "00000000");
@@ -248,6 +253,24 @@ TEST_F(LoadElfDialog, AFileThatIsNoElfFileFailsAndStaysOpen) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(state.Written.Ranges().empty());
     EXPECT_EQ(settings.Read(keys::LoadElfFile), "");
+}
+
+// Compare takes the linker's file by its sections when told to.
+TEST_F(LoadElfDialog, CompareReadsAnElfFileWhenTicked) {
+    open();
+    field("txtfile")->setText(elf);
+    QTest::mouseClick(button("cmdload"), Qt::LeftButton);
+    ASSERT_EQ(messages.texts(), QStringList{"Load Complete!"});
+    window->openCompare();
+    auto* compare = child<ui::FrmCompare>("frmcompare");
+    Find<QLineEdit>(compare, "txtfile")->setText(elf);
+    Find<QCheckBox>(compare, "chkelf")->setChecked(true);
+    QTest::mouseClick(Find<QPushButton>(compare, "cmdcompare"), Qt::LeftButton);
+    EXPECT_EQ(compare->summaryText(), "app.elf: identical");
+    Find<QCheckBox>(compare, "chkelf")->setChecked(false);
+    QTest::mouseClick(Find<QPushButton>(compare, "cmdcompare"), Qt::LeftButton);
+    EXPECT_NE(compare->summaryText(), "app.elf: identical") << "loaded raw by the rule";
+    EXPECT_EQ(settings.Read(keys::CompareElf), "0");
 }
 
 TEST_F(LoadElfDialog, ADroppedElfFileOpensLoadElfWithItPicked) {

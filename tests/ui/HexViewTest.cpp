@@ -262,7 +262,7 @@ TEST_F(HexView, InspectorFollowsTheCaretAndStaysHiddenOnceHidden) {
     EXPECT_FALSE(Find<QWidget>(hex, "grpinspector")->isVisible());
 }
 
-TEST_F(HexView, SelectionMenuCopiesAndOpensChecksumWithTheRange) {
+TEST_F(HexView, SelectionMenuCopiesAndOpensChecksumAndExportWithTheRange) {
     openHex();
     area->select(0x10, 0x2F);
     QMenu* menu = hex->buildContextMenu();
@@ -270,7 +270,7 @@ TEST_F(HexView, SelectionMenuCopiesAndOpensChecksumWithTheRange) {
     for (QAction* a : menu->actions()) {
         items << a->text();
     }
-    EXPECT_EQ(items, (QStringList{"Copy", "Checksum of Selection…"}));
+    EXPECT_EQ(items, (QStringList{"Copy", "Checksum of Selection…", "Export Selection…"}));
     QApplication::clipboard()->clear();
     Find<QAction>(menu, "mnuhexcopy")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), area->selectionHex());
@@ -283,6 +283,14 @@ TEST_F(HexView, SelectionMenuCopiesAndOpensChecksumWithTheRange) {
     });
     Find<QAction>(menu, "mnuhexchecksum")->trigger();
     EXPECT_EQ(range, "frmchecksum 00000010-0000002F");
+    QString exported;
+    ui::ScopedModalRunner exportRunner([&](QDialog& dialog) {
+        exported = dialog.objectName() + " " + Find<QLineEdit>(&dialog, "Text2")->text() + "-" +
+                   Find<QLineEdit>(&dialog, "Text3")->text();
+        return 0;
+    });
+    Find<QAction>(menu, "mnuhexexport")->trigger();
+    EXPECT_EQ(exported, "frmexport 00000010-0000002F");
     menu->close();
 }
 

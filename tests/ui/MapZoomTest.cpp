@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QMenu>
 #include <QTableView>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -195,18 +194,18 @@ TEST_F(MapZoom, RangesTableShowsARangeInTheHexViewAndCopiesIt) {
     EXPECT_EQ(area->selectionLast(), 0x10FF);
     EXPECT_FALSE(area->byteRect(0x1000).isEmpty());
 
-    QMenu* menu = map->buildRangesMenu(1);
+    // The menu acts on the current row (a right click makes its row current).
+    table->setCurrentIndex(table->model()->index(1, 0));
     QStringList items;
-    for (QAction* a : menu->actions()) {
+    for (QAction* a : table->actions()) {
         items << a->text();
     }
-    EXPECT_EQ(items, (QStringList{"Show in Hex View", "Copy Range"}));
-    Find<QAction>(menu, "mnucopyrange")->trigger();
+    EXPECT_EQ(items, (QStringList{"Show in Hex View", "Copy Range", "Export Range…"}));
+    Find<QAction>(map, "mnucopyrange")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "00008000-00008000");
-    Find<QAction>(menu, "mnushowhex")->trigger();
+    Find<QAction>(map, "mnushowhex")->trigger();
     EXPECT_EQ(area->selectionFirst(), 0x8000);
     EXPECT_EQ(area->selectionLast(), 0x8000);
-    menu->close();
 }
 
 } // namespace
