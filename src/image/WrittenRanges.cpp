@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
+#include <emmintrin.h>
+#endif
+
 namespace quillon {
 
 namespace {
@@ -124,12 +128,41 @@ std::size_t SkipValue(const std::uint8_t* p, std::size_t n, std::uint8_t value) 
     return i;
 }
 
-// How many runs of bytes that are not value p[0, n) holds, p[0] not being
-// value: a loop the compiler makes vector code of.
+// How many runs of bytes that are not value p[0, n) holds: what a fill over
+// gigabytes of loaded data counts once it keeps no more overlaps, at the
+// speed of reading it where the processor has vector instructions.
 std::uint64_t CountRunsNot(const std::uint8_t* p, std::size_t n, std::uint8_t value) {
-    std::uint64_t runs = 1;
-    for (std::size_t i = 1; i < n; ++i) {
-        runs += static_cast<std::uint64_t>((p[i] != value) & (p[i - 1] == value));
+    std::uint64_t runs = 0;
+    bool before = false; // whether the byte before p[i] is not value
+    std::size_t i = 0;
+#if defined(__SSE2__) && !defined(QUILLON_NO_SIMD)
+    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i last = zero;  // the block before, FF where a byte is not value
+    __m128i count = zero; // starts of runs per lane, up to 255
+    __m128i total = zero;
+    int blocks = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i differs = _mm_cmpeq_epi8(_mm_cmpeq_epi8(x, v), zero);
+        const __m128i previous = _mm_or_si128(_mm_slli_si128(differs, 1), _mm_srli_si128(last, 15));
+        count = _mm_sub_epi8(count, _mm_andnot_si128(previous, differs));
+        last = differs;
+        if (++blocks == 255) {
+            total = _mm_add_epi64(total, _mm_sad_epu8(count, zero));
+            count = zero;
+            blocks = 0;
+        }
+    }
+    total = _mm_add_epi64(total, _mm_sad_epu8(count, zero));
+    runs = static_cast<std::uint64_t>(_mm_cvtsi128_si64(total)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+    before = i > 0 && p[i - 1] != value;
+#endif
+    for (; i < n; ++i) {
+        const bool differs = p[i] != value;
+        runs += differs && !before ? 1 : 0;
+        before = differs;
     }
     return runs;
 }

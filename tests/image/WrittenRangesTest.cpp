@@ -203,6 +203,36 @@ TEST_F(WrittenRangesTest, EveryLoadKeepsItsOwnFirstOverlaps) {
     EXPECT_EQ(state.Written.Overlaps()[kept + 4].earlier, c);
 }
 
+// A fill over more changed runs than it keeps counts the rest exactly:
+// random bytes, runs of every length across the blocks the count takes.
+TEST_F(WrittenRangesTest, AFillCountsTheOverlapsItDoesNotKeep) {
+    constexpr std::int64_t kSize = std::int64_t{1} << 20;
+    ASSERT_TRUE(state.NewImage(0, kSize - 1));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kSize));
+    std::uint32_t seed = 99;
+    for (std::uint8_t& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>((seed >> 16) % 3);
+    }
+    Load(File("a"), 0, bytes, 1);
+    std::uint64_t runs = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        runs += bytes[i] != 0 && (i == 0 || bytes[i - 1] == 0) ? 1 : 0;
+    }
+    ASSERT_GT(runs, WrittenRanges::kMaxOverlaps);
+    // From an odd address, to one short of the end.
+    const std::int64_t first = 3;
+    const std::int64_t last = kSize - 2;
+    std::uint64_t inside = 0;
+    for (std::int64_t i = first; i <= last; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        inside += bytes[at] != 0 && (i == first || bytes[at - 1] == 0) ? 1 : 0;
+    }
+    StoreBlock(state, first, last, 0);
+    EXPECT_EQ(state.Written.Overlaps().size(), WrittenRanges::kMaxOverlaps);
+    EXPECT_EQ(state.Written.OverlapCount(), inside);
+}
+
 TEST_F(WrittenRangesTest, OperationsMarkByName) {
     state.Written.MarkWritten(0x10, 0x11, "Checksum");
     state.Written.MarkWritten(0x12, 0x13, "Checksum");
