@@ -7,6 +7,7 @@
 #include "ui/DialogWidgets.h"
 #include "ui/DifferenceMarks.h"
 #include "ui/FixedFont.h"
+#include "ui/FrmSumTool.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -86,6 +87,8 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
     connect(tblcompare, &QTableView::clicked, this, choose);
     connect(tblcompare, &QTableView::activated, this, choose);
 
+    connect(&context.mainWindow, &FrmSumTool::imageChanged, this, &FrmCompare::imageChanged);
+
     form_->restore();
     form_->txtfile->setFocus();
 }
@@ -127,10 +130,18 @@ void FrmCompare::compare() {
     if (const std::uint64_t more = result.result.NotKept(); more > 0) {
         summary += QStringLiteral(" (the first %1 ranges listed)").arg(result.result.ranges.size());
     }
+    summary_ = summary;
     lblsummary->setText(summary);
     marks_.set(result.result.ranges);
     model_->setResult(std::move(result), context_.state.Written, QString::fromStdString(name));
     tblcompare->resizeColumnsToContents();
+}
+
+void FrmCompare::imageChanged() {
+    if (!summary_.isEmpty()) {
+        lblsummary->setText(summary_ + QStringLiteral(" (the image has changed since: Compare "
+                                                      "again)"));
+    }
 }
 
 void FrmCompare::showEvent(QShowEvent* event) {

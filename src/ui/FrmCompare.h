@@ -39,11 +39,14 @@ class FrmCompare : public QWidget {
 
   private:
     void compare();
+    // The image changed after the compare: the table is of the image as it was.
+    void imageChanged();
 
     AppContext& context_;
     DifferenceMarks& marks_;
     std::unique_ptr<FileWindowForm> form_;
     CompareModel* model_ = nullptr;
+    QString summary_;
 
     QCheckBox* chkelf = nullptr;
     QPushButton* cmdcompare = nullptr;

@@ -125,6 +125,11 @@ TEST_F(CompareWindow, ListsTheRangesAndTheSummaryAndLeavesTheImage) {
     EXPECT_TRUE(dumpLines().value(0).startsWith("00000100"));
     EXPECT_EQ(Find<ui::HexViewArea>(hex, "pichex")->selectionFirst(), 0x100);
 
+    // A change of the image leaves the table as it was, and says so.
+    EXPECT_FALSE(w->summaryText().contains("changed"));
+    window->resetDump();
+    EXPECT_TRUE(w->summaryText().endsWith("(the image has changed since: Compare again)"));
+
     // Kept for next time, in a section of their own.
     EXPECT_EQ(settings.Read(keys::CompareFile), b.toStdString());
     EXPECT_EQ(settings.Read(keys::CompareFirst), "00000000");

@@ -5,6 +5,7 @@
 #include "support/ReplayCommand.h"
 #include "support/TempDir.h"
 #include "support/UiTestHelpers.h"
+#include "ui/FileWatch.h"
 #include "ui/FrmBufAddr.h"
 #include "ui/FrmChecksum.h"
 #include "ui/FrmFillGaps.h"
@@ -278,6 +279,25 @@ TEST_F(ImageSteps, AWatchedFileIsReadOnlyOnceItIsQuiet) {
         EXPECT_EQ(byteAt(0x1010), 0x11) << "reloaded while written, after " << writing.elapsed();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return byteAt(0x1010) == 0x66; }, 5000));
+}
+
+// A dialog works on the image as it is: a changed file is taken only once
+// the dialog is closed.
+TEST_F(ImageSteps, AWatchedReloadWaitsForAnOpenDialog) {
+    start();
+    const std::string prog = temp.write("prog.hex", kFirstBuild);
+    load(prog, "0", "7FFFF");
+    action("mnuwatch")->trigger();
+    auto dialog = std::make_unique<ui::FrmStore>(context(), window.get());
+    dialog->setModal(true);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+
+    temp.write("prog.hex", kSecondBuild);
+    QTest::qWait(3 * ui::FileWatch::kQuietMs);
+    EXPECT_EQ(byteAt(0x1010), 0x11);
+    dialog->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return byteAt(0x1010) == 0x33; }, 5000));
 }
 
 } // namespace

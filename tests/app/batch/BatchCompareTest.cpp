@@ -81,6 +81,22 @@ TEST_F(BatchCompareTest, StatusFollowsTheComparesAndTheSteps) {
               "00000000-0007FFFF) (step 1, --compare)");
 }
 
+// A stored checksum and a fill are sources like files.
+TEST_F(BatchCompareTest, NamesStoredChecksumsAndFills) {
+    const std::string a = dir.file("a.hex");
+    const BatchRun run =
+        Run({"--load", "@a.hex", "--checksum", "0-3F", "--algorithm", "CRC-32", "--store", "100",
+             "--endian", "LE", "--fill", "3E-41", "0", "--compare", "@a.hex"});
+    EXPECT_EQ(run.status, batch::kExitDifferent) << run.err;
+    const std::string lines = run.out.substr(run.out.find('\n') + 1);
+    EXPECT_EQ(lines, "0000003E-0000003F differ: image fill, " + a + ":4\n" +
+                         "00000040-00000041 only in the image: fill\n" +
+                         "00000100-00000103 only in the image: checksum\n" + a +
+                         ": 2 bytes differ in 1 ranges, 6 bytes only in the image, 0 bytes "
+                         "only in " +
+                         a + "\n");
+}
+
 TEST_F(BatchCompareTest, UsageErrors) {
     EXPECT_EQ(Run({"--compare"}).firstErrLine(), "quillon-batch: --compare needs FILE");
     EXPECT_EQ(Run({"--load", "@a.hex", "--ignore", "0-1"}).firstErrLine(),
