@@ -57,20 +57,22 @@ std::string StoreErrorReason(StoreError error, const BufferArea& area, std::int6
         return AddressToHex(a) + '-' + AddressToHex(b);
     };
     const int n = StoredBytes(width);
-    const std::string bytes = "The " + std::to_string(n) + (n == 1 ? " byte at " : " bytes at ") +
-                              range(address, address + n - 1);
+    const bool one = n == 1;
+    const std::string bytes =
+        std::to_string(n) + (one ? " byte at " : " bytes at ") + range(address, address + n - 1);
     switch (error) {
     case StoreError::NoAddress:
-        return "No store address is given.";
+        return "no store address given";
     case StoreError::NotAnAddress:
-        return "A store address has 1 to 8 hex digits.";
+        return "a store address has 1 to 8 hex digits";
     case StoreError::OutsideImage:
-        return AddressToHex(address) + " lies outside the image " + range(area.First, area.Last) +
-               '.';
+        return AddressToHex(address) + " is outside the image " + range(area.First, area.Last);
     case StoreError::PastImageEnd:
-        return bytes + " run past the image's end " + AddressToHex(area.Last) + '.';
+        return bytes + (one ? " runs" : " run") + " past the image's end " +
+               AddressToHex(area.Last);
     case StoreError::InsideRange:
-        return bytes + " fall inside the summed range " + range(first, last) + '.';
+        return bytes + (one ? " falls" : " fall") + " inside the summed range " +
+               range(first, last);
     }
     return {};
 }

@@ -199,25 +199,23 @@ TEST_P(Store, InsideTheImageOutsideItsRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, Store,
-    testing::Values(StoreRow{"just_before_the_range", 0x100C, 32, {}},
-                    StoreRow{"just_after_the_range", 0x1020, 32, {}},
-                    StoreRow{"last_bytes_of_the_image", 0x10F8, 64, {}},
-                    StoreRow{"first_byte_of_the_image", 0x1000, 8, {}},
-                    StoreRow{"end_overlaps_the_range", 0x100D, 32, StoreError::InsideRange,
-                             "The 4 bytes at 0000100D-00001010 fall inside the summed range "
-                             "00001010-0000101F."},
-                    StoreRow{"start_inside_the_range", 0x101F, 16, StoreError::InsideRange,
-                             "The 2 bytes at 0000101F-00001020 fall inside the summed range "
-                             "00001010-0000101F."},
-                    StoreRow{"covering_the_range", 0x100F, 64, StoreError::InsideRange,
-                             "The 8 bytes at 0000100F-00001016 fall inside the summed range "
-                             "00001010-0000101F."},
-                    StoreRow{"past_the_image", 0x10F9, 64, StoreError::PastImageEnd,
-                             "The 8 bytes at 000010F9-00001100 run past the image's end 000010FF."},
-                    StoreRow{"below_the_image", 0x0FFF, 8, StoreError::OutsideImage,
-                             "00000FFF lies outside the image 00001000-000010FF."},
-                    StoreRow{"above_the_image", 0x1100, 8, StoreError::OutsideImage,
-                             "00001100 lies outside the image 00001000-000010FF."}),
+    testing::Values(
+        StoreRow{"just_before_the_range", 0x100C, 32, {}},
+        StoreRow{"just_after_the_range", 0x1020, 32, {}},
+        StoreRow{"last_bytes_of_the_image", 0x10F8, 64, {}},
+        StoreRow{"first_byte_of_the_image", 0x1000, 8, {}},
+        StoreRow{"end_overlaps_the_range", 0x100D, 32, StoreError::InsideRange,
+                 "4 bytes at 0000100D-00001010 fall inside the summed range 00001010-0000101F"},
+        StoreRow{"start_inside_the_range", 0x101F, 16, StoreError::InsideRange,
+                 "2 bytes at 0000101F-00001020 fall inside the summed range 00001010-0000101F"},
+        StoreRow{"covering_the_range", 0x100F, 64, StoreError::InsideRange,
+                 "8 bytes at 0000100F-00001016 fall inside the summed range 00001010-0000101F"},
+        StoreRow{"past_the_image", 0x10F9, 64, StoreError::PastImageEnd,
+                 "8 bytes at 000010F9-00001100 run past the image's end 000010FF"},
+        StoreRow{"below_the_image", 0x0FFF, 8, StoreError::OutsideImage,
+                 "00000FFF is outside the image 00001000-000010FF"},
+        StoreRow{"above_the_image", 0x1100, 8, StoreError::OutsideImage,
+                 "00001100 is outside the image 00001000-000010FF"}),
     test::RowName());
 
 TEST(StoreOrder, BothByteOrdersAndRoundedWidths) {
@@ -249,8 +247,9 @@ TEST(StoreField, EmptyOrNoAddress) {
     text = "123456789";
     EXPECT_EQ(CheckStoreAddressField(area, text, 32, 0, 8, address), StoreError::NotAnAddress);
     EXPECT_EQ(address, -1);
-    EXPECT_EQ(StoreErrorReason(StoreError::NoAddress, area, 0, 32, 0, 8),
-              "No store address is given.");
+    EXPECT_EQ(StoreErrorReason(StoreError::NoAddress, area, 0, 32, 0, 8), "no store address given");
+    EXPECT_EQ(StoreErrorReason(StoreError::InsideRange, area, 4, 8, 0, 8),
+              "1 byte at 00000004-00000004 falls inside the summed range 00000000-00000008");
     for (StoreError e : {StoreError::NoAddress, StoreError::NotAnAddress, StoreError::OutsideImage,
                          StoreError::PastImageEnd, StoreError::InsideRange}) {
         EXPECT_STREQ(StoreErrorText(e), "Store Address Error!");

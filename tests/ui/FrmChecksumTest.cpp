@@ -371,15 +371,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"custom_value_too_wide", "CUSTOM", "0", "8", nullptr, "Init Error!"},
         RefusalCase{"stm32_not_whole_words", "CRC-32/STM32", "0", "8", "10", "Length Error!"},
         RefusalCase{"store_address_empty", "CRC-32/ISO-HDLC", "0", "8", "", "Store Address Error!",
-                    "No store address is given."},
+                    "no store address given"},
         RefusalCase{"store_into_the_range", "CRC-32/ISO-HDLC", "0", "8", "6",
                     "Store Address Error!",
-                    "The 4 bytes at 00000006-00000009 fall inside the summed range "
-                    "00000000-00000008."},
+                    "4 bytes at 00000006-00000009 fall inside the summed range 00000000-00000008"},
         RefusalCase{"store_past_the_image", "CRC-64/XZ", "0", "8", "7FFFC", "Store Address Error!",
-                    "The 8 bytes at 0007FFFC-00080003 run past the image's end 0007FFFF."},
+                    "8 bytes at 0007FFFC-00080003 run past the image's end 0007FFFF"},
         RefusalCase{"store_outside_the_image", "CRC-8/SMBUS", "0", "8", "80000",
-                    "Store Address Error!", "00080000 lies outside the image 00000000-0007FFFF."}),
+                    "Store Address Error!", "00080000 is outside the image 00000000-0007FFFF"}),
     test::RowName{});
 
 // A refusal that changes no field still takes the value away: a value for

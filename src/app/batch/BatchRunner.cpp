@@ -556,7 +556,8 @@ class Runner {
             std::string text = *step.store;
             if (const auto e = CheckStoreAddressField(state_.Buffer, text, width, r.first, r.last,
                                                       storeAddress)) {
-                return Failure(StoreErrorText(*e));
+                return Failure(StoreErrorText(*e), StoreErrorReason(*e, state_.Buffer, storeAddress,
+                                                                    width, r.first, r.last));
             }
         }
         const std::uint64_t value = ComputeChecksum(state_.Buffer, r.first, r.last, algorithm);

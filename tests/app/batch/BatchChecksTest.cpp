@@ -145,13 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
             "--algorithm", "CRC-32"),
         ROW("stm32_not_whole_words", "Length Error! (step 1, --checksum)", "--checksum", "0-8",
             "--algorithm", "CRC-32/STM32"),
-        ROW("store_empty", "Store Address Error! (step 1, --checksum)", "--checksum", "0-FF",
+        ROW("store_empty", "Store Address Error! (no store address given) (step 1, --checksum)", "--checksum", "0-FF",
             "--algorithm", "CRC-32", "--store", "", "--endian", "LE"),
-        ROW("store_into_the_range", "Store Address Error! (step 1, --checksum)", "--checksum",
+        ROW("store_into_the_range", "Store Address Error! (4 bytes at 000000FC-000000FF fall inside the summed range 00000000-000000FF) (step 1, --checksum)", "--checksum",
             "0-FF", "--algorithm", "CRC-32", "--store", "FC", "--endian", "LE"),
-        ROW("store_across_the_range", "Store Address Error! (step 1, --checksum)", "--checksum",
+        ROW("store_across_the_range", "Store Address Error! (2 bytes at 0000000F-00000010 fall inside the summed range 00000010-000000FF) (step 1, --checksum)", "--checksum",
             "10-FF", "--algorithm", "CRC-16/XMODEM", "--store", "F", "--endian", "BE"),
-        ROW("store_past_the_image", "Store Address Error! (step 1, --checksum)", "--checksum",
+        ROW("store_past_the_image", "Store Address Error! (8 bytes at 0007FFF9-00080000 run past the image's end 0007FFFF) (step 1, --checksum)", "--checksum",
             "0-FF", "--algorithm", "CRC-64/XZ", "--store", "7FFF9", "--endian", "BE")),
     RowName{});
 
