@@ -8,6 +8,10 @@
 //
 // The last input byte chooses: bit 0 HEX or S-record, bits 1-3 the chunk,
 // bits 4-5 the batch, bit 6 an offset, bit 7 whether written ranges are kept.
+// With the longer chunks the input follows 4 KiB of records that are read
+// and skipped (a start address, a header): a chunk reads up to 4 KiB beyond
+// its slice to find its last line's end, and only a file longer than that
+// fills its buffers.
 #include "FuzzLoad.h"
 #include "base/ThreadPool.h"
 #include "image/SharedState.h"
@@ -15,6 +19,7 @@
 #include "load/ParallelTextLoad.h"
 #include "records/SimdLevel.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -110,15 +115,34 @@ struct Runs {
 
 } // namespace
 
+// About 4 KiB of lines each reader reads and skips.
+const std::string& Filler(bool hex) {
+    static const auto make = [](const char* line) {
+        std::string out;
+        while (out.size() < 4200) {
+            out += line;
+        }
+        return out;
+    };
+    static const std::string hexFiller = make(":0400000300000000F9\r\n");
+    static const std::string sFiller = make("S00600004844521B\r\n");
+    return hex ? hexFiller : sFiller;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::LoadCase c;
     if (!fuzz::SplitInput(data, size, c)) {
         return 0;
     }
     static Runs runs;
-    runs.file.Set(c.file);
-    const char* name = (c.choice & 1) != 0 ? "prog.s" : "prog.hex";
+    const bool hex = (c.choice & 1) == 0;
+    const char* name = hex ? "prog.hex" : "prog.s";
     const std::size_t chunk = kChunks[(c.choice >> 1) & 7];
+    if (chunk >= 45) {
+        runs.file.Set(Filler(hex) + std::string(c.file));
+    } else {
+        runs.file.Set(c.file);
+    }
     const std::size_t batch = chunk * kChunksPerBatch[(c.choice >> 4) & 3];
     const std::int64_t offset = (c.choice & 0x40) != 0 ? -0x10000 : 0;
     const bool tracking = (c.choice & 0x80) == 0;
