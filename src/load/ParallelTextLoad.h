@@ -19,9 +19,12 @@ struct ParallelTextTuning {
     std::int64_t threshold = std::int64_t{2} << 20;
     std::size_t batch = std::size_t{8} << 20;   // text held at once
     std::size_t chunk = std::size_t{128} << 10; // text one thread reads and decodes
-    // Fewer processors than this read serially: on two, with others busy
-    // beside, the parallel reading measured slower as often as faster.
-    unsigned minProcessors = 4;
+    // Fewer processors than this read serially. Measured on 1 GiB of HEX
+    // (BM_LoadSerialOrParallel under taskset), the parallel reading took
+    // 1.03 times the serial one's time on 4 processors, 0.77 on 8 and 0.53
+    // on 15: below 6 it gains too little for its buffers and the threads it
+    // takes from the rest of the machine.
+    unsigned minProcessors = 6;
     // The threads to decode over: the shared pool when null. Tests and the
     // fuzzers give a pool of their own (none or few workers).
     ThreadPool* pool = nullptr;
