@@ -147,7 +147,7 @@ class WrittenRanges {
     std::size_t FirstEndingAtOrAfter(std::int64_t address) const;
 
     // Marks every unwritten byte of first..last (first <= last) written by
-    // source and calls onGap(gapFirst, gapLast) for each such run, in
+    // source (one that wrote nothing yet) and calls onGap(gapFirst, gapLast) for each such run, in
     // ascending order, after the set holds them. One pass over the ranges of
     // first..last and one move of those above it, however many gaps there
     // are. Returns how many bytes it marked.

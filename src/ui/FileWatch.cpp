@@ -10,9 +10,12 @@
 namespace quillon::ui {
 
 FileWatch::FileWatch(QObject* parent)
-    : QObject(parent), watcher_(new QFileSystemWatcher(this)), quiet_(new QTimer(this)) {
+    : QObject(parent), watcher_(new QFileSystemWatcher(this)), quiet_(new QTimer(this)),
+      poll_(new QTimer(this)) {
     quiet_->setSingleShot(true);
     quiet_->setInterval(kQuietMs);
+    poll_->setInterval(kPollMs);
+    connect(poll_, &QTimer::timeout, this, &FileWatch::look);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatch::look);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FileWatch::look);
     connect(quiet_, &QTimer::timeout, this, &FileWatch::settle);
@@ -66,8 +69,16 @@ void FileWatch::askAgainLater() {
 // by a rename is watched again here, one that is gone through its folder.
 void FileWatch::rewatch() {
     QSet<QString> wanted;
+    bool folderGone = false;
     for (const QString& path : paths_) {
-        wanted.insert(QFileInfo(path).absolutePath());
+        // A folder that is gone (a clean build removed it) cannot be
+        // watched: it is looked for now and then until it is back.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (QFileInfo::exists(folder)) {
+            wanted.insert(folder);
+        } else {
+            folderGone = true;
+        }
         if (QFileInfo::exists(path)) {
             wanted.insert(path);
         }
@@ -91,6 +102,13 @@ void FileWatch::rewatch() {
     }
     if (!missing.isEmpty()) {
         watcher_->addPaths(missing);
+    }
+    if (folderGone) {
+        if (!poll_->isActive()) {
+            poll_->start();
+        }
+    } else {
+        poll_->stop();
     }
 }
 

@@ -18,6 +18,8 @@ class FileWatch : public QObject {
     Q_OBJECT
   public:
     static constexpr int kQuietMs = 500;
+    // How often a folder that is gone is looked for.
+    static constexpr int kPollMs = 1000;
 
     explicit FileWatch(QObject* parent = nullptr);
 
@@ -53,6 +55,7 @@ class FileWatch : public QObject {
 
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* quiet_ = nullptr;
+    QTimer* poll_ = nullptr;
     QStringList paths_;
     QHash<QString, Stamp> taken_; // as the image was made from them
     QHash<QString, Stamp> seen_;  // when last looked at

@@ -281,6 +281,23 @@ TEST_F(ImageSteps, AWatchedFileIsReadOnlyOnceItIsQuiet) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return byteAt(0x1010) == 0x66; }, 5000));
 }
 
+// A clean build removes the folder and makes it again: the file in it is
+// still watched.
+TEST_F(ImageSteps, AWatchedFileInAFolderMadeAgainIsReloaded) {
+    start();
+    fs::create_directories(temp.path() / "out");
+    load(temp.write("out/prog.hex", kFirstBuild), "0", "7FFFF");
+    action("mnuwatch")->trigger();
+
+    fs::remove_all(temp.path() / "out");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status().contains("Reload stopped"); }, 5000));
+    EXPECT_EQ(byteAt(0x1010), 0xFF);
+    fs::create_directories(temp.path() / "out");
+    temp.write("out/prog.hex", kSecondBuild);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return byteAt(0x1010) == 0x33; }, 5000));
+    EXPECT_EQ(status(), "prog.hex changed. Reloaded: 1 step");
+}
+
 // A dialog works on the image as it is: a changed file is taken only once
 // the dialog is closed.
 TEST_F(ImageSteps, AWatchedReloadWaitsForAnOpenDialog) {
