@@ -19,11 +19,12 @@ struct ParallelTextTuning {
     std::int64_t threshold = std::int64_t{2} << 20;
     std::size_t batch = std::size_t{8} << 20;   // text held at once
     std::size_t chunk = std::size_t{128} << 10; // text one thread reads and decodes
-    // Fewer processors than this read serially. Measured on 1 GiB of HEX
-    // (BM_LoadSerialOrParallel under taskset), the parallel reading took
-    // 1.03 times the serial one's time on 4 processors, 0.77 on 8 and 0.53
-    // on 15: below 6 it gains too little for its buffers and the threads it
-    // takes from the rest of the machine.
+    // Fewer processors than this read serially. Measured with
+    // BM_LoadSerialOrParallel under taskset (184 MB of HEX, the written
+    // ranges kept), the parallel reading took 1.76 times the serial one's
+    // time on 4 processors, 1.35 on 5, 0.96 on 6 and 0.67 on 8; on 1 GiB
+    // earlier, 1.03 on 4, 0.77 on 8 and 0.53 on 15. From 6 on it is not
+    // slower.
     unsigned minProcessors = 6;
     // The threads to decode over: the shared pool when null. Tests and the
     // fuzzers give a pool of their own (none or few workers).
