@@ -95,6 +95,11 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
 
 FrmCompare::~FrmCompare() = default;
 
+void FrmCompare::takeRange(const QString& first, const QString& last) {
+    form_->txtfirst->setText(first);
+    form_->txtlast->setText(last);
+}
+
 QString FrmCompare::summaryText() const {
     return lblsummary->text();
 }

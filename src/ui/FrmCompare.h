@@ -27,6 +27,8 @@ class FrmCompare : public QWidget {
     ~FrmCompare() override;
 
     QString summaryText() const;
+    // A new image: the window is that of the new range, as File Load's is.
+    void takeRange(const QString& first, const QString& last);
 
   signals:
     // The user picked a range in the table.

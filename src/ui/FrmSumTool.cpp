@@ -399,6 +399,7 @@ void FrmSumTool::openCompare() {
     if (compare_ == nullptr) {
         compare_ = new FrmCompare(context_, *differences_, this);
         connect(compare_, &FrmCompare::rangeChosen, this, &FrmSumTool::showRange);
+        connect(this, &FrmSumTool::bufferRangeSet, compare_, &FrmCompare::takeRange);
     }
     compare_->show();
     compare_->raise();

@@ -390,8 +390,14 @@ TEST_F(ViewWindows, NewImageRangeReachesTheNewWindows) {
     ui::FrmHexView* hex = openHex();
     auto* go = Find<QLineEdit>(hex, "txtgoto");
     go->setText("00000100");
+    child<QAction>("mnucompare")->trigger();
+    auto* compare = child<QWidget>("frmcompare");
+    Find<QLineEdit>(compare, "txtfirst")->setText("00000100");
     ASSERT_TRUE(setRangeThroughDialog("10000", "1FFFF"));
     EXPECT_EQ(go->text(), "00010000");
+    // The open Compare window's file window is that of the new image too.
+    EXPECT_EQ(Find<QLineEdit>(compare, "txtfirst")->text(), "00010000");
+    EXPECT_EQ(Find<QLineEdit>(compare, "txtlast")->text(), "0001FFFF");
 
     QStringList seen;
     ui::ScopedModalRunner runner([&](QDialog& dialog) {
