@@ -2,7 +2,6 @@
 
 #include "save/InterruptCleanup.h"
 #include "save/RenameNoReplace.h"
-#include "save/RenameReplace.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -164,8 +163,13 @@ bool SafeFile::Commit() {
         if (ok()) {
             const InterruptBlock block;
             if (replaceTarget_) {
-                if (const int error = RenameReplace(temp_, target_); error != 0) {
-                    Fail(error);
+                // A plain rename over the old file, on purpose: ext4 writes the new
+                // data back before such a rename commits (its auto_da_alloc rule), so
+                // after a crash the name holds the old bytes or the new ones, never an
+                // empty file. Exchanging the names instead is faster for small saves
+                // but gives that up.
+                if (rename(temp_.c_str(), target_.c_str()) != 0) {
+                    Fail(errno);
                 }
             } else if (const int error = RenameNoReplace(temp_, target_); error != 0) {
                 Fail(error);

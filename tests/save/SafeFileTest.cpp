@@ -2,7 +2,6 @@
 
 #include "save/InterruptCleanup.h"
 #include "save/RenameNoReplace.h"
-#include "save/RenameReplace.h"
 #include "save/WriterFixture.h"
 #include "save/Writers.h"
 #include "support/ForkedChild.h"
@@ -230,28 +229,6 @@ INSTANTIATE_TEST_SUITE_P(Ways, NoReplaceTest,
                          testing::Values(NoReplaceCase{"rename_noreplace", RenameNoReplace},
                                          NoReplaceCase{"link_and_unlink", LinkNoReplace}),
                          test::RowName());
-
-// Replacing exchanges the two names and removes the old file: the target
-// holds the new bytes, nothing else is left, and another hard link to the
-// old file keeps the old bytes, as after rename(). A directory where the
-// file was is refused as rename() refuses it, and stays where it is.
-TEST(RenameReplaceTest, ReplacesAsRenameDoes) {
-    test::TempDir dir;
-    const std::string target = dir.write("out.bin", "old");
-    ASSERT_EQ(link(target.c_str(), dir.file("other").c_str()), 0);
-    const std::string from = dir.write(".out.bin.tmp", "new");
-    EXPECT_EQ(RenameReplace(from, target), 0);
-    EXPECT_EQ(test::ReadFileBytes(target), "new");
-    EXPECT_EQ(test::ReadFileBytes(dir.file("other")), "old");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"other", "out.bin"}));
-
-    fs::create_directory(dir.file("sub"));
-    dir.write("sub/inside", "kept");
-    const std::string again = dir.write(".sub.tmp", "new");
-    EXPECT_EQ(RenameReplace(again, dir.file("sub")), EISDIR);
-    EXPECT_EQ(test::ReadFileBytes(dir.file("sub/inside")), "kept");
-    EXPECT_EQ(test::ReadFileBytes(again), "new");
-}
 
 // A save ended by SIGINT, SIGTERM or SIGHUP removes its temporary file (here
 // 3 MiB of it are written), keeps the old file, and the process still ends
