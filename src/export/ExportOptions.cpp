@@ -1,23 +1,8 @@
 #include "export/ExportOptions.h"
 
-#include "base/TextCompare.h"
+#include "entry/ParseChoice.h"
 
 namespace quillon {
-
-namespace {
-
-template <typename Choice, std::size_t N>
-std::optional<Choice> ParseChoice(const std::array<Choice, N>& choices, const char* (*name)(Choice),
-                                  std::string_view text) {
-    for (Choice choice : choices) {
-        if (EqualsIgnoringCase(text, name(choice))) {
-            return choice;
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 const char* HexAddressingName(HexAddressing addressing) {
     switch (addressing) {

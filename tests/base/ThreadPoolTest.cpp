@@ -54,16 +54,6 @@ TEST(ThreadPool, APartThatThrowsReachesTheCaller) {
     EXPECT_EQ(sum.load(), 4950);
 }
 
-rlim_t AddressSpaceBytes() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmSize:", 0) == 0) {
-            return static_cast<rlim_t>(std::stoll(line.substr(7))) * 1024;
-        }
-    }
-    return 0;
-}
-
 // "threads N sum S" of a pool of 64 made after limit() and a ForEach over it.
 // (A forked child reuses the stacks of its parent's threads without mapping
 // them anew: more threads than the parent has are asked for.)

@@ -6,6 +6,7 @@
 #include "support/RowName.h"
 #include "support/Sanitized.h"
 #include "support/TempDir.h"
+#include "support/TuningGuard.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,18 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
-
-// Puts the parallel reading's settings back when the test ends.
-class TuningGuard {
-  public:
-    TuningGuard() : saved_(ParallelTextSettings()) {}
-    ~TuningGuard() { ParallelTextSettings() = saved_; }
-    TuningGuard(const TuningGuard&) = delete;
-    TuningGuard& operator=(const TuningGuard&) = delete;
-
-  private:
-    ParallelTextTuning saved_;
-};
 
 // "text | file | detail | flag F | image untouched" for the one message of a
 // load, so that a child can hand it back.
@@ -251,17 +240,6 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 // --- Out of memory -----------------------------------------------------------
-
-// The address space a process has mapped now.
-rlim_t AddressSpaceBytes() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmSize:", 0) == 0) {
-            return static_cast<rlim_t>(std::stoll(line.substr(7))) * 1024;
-        }
-    }
-    return 0;
-}
 
 struct MemoryCase {
     const char* name;

@@ -10,6 +10,7 @@
 #include "support/LoaderFixture.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
+#include "support/TuningGuard.h"
 
 #include <cstdint>
 #include <cstring>
@@ -28,17 +29,6 @@ struct Outcome {
     SharedState state;
     RecordingSink sink{&state};
     LoadNotes load;
-};
-
-class TuningGuard {
-  public:
-    TuningGuard() : saved_(ParallelTextSettings()) {}
-    ~TuningGuard() { ParallelTextSettings() = saved_; }
-    TuningGuard(const TuningGuard&) = delete;
-    TuningGuard& operator=(const TuningGuard&) = delete;
-
-  private:
-    ParallelTextTuning saved_;
 };
 
 struct Window {

@@ -117,4 +117,14 @@ ChildReport RunInChild(const std::function<std::string()>& body, bool unprivileg
     return report;
 }
 
+std::uint64_t AddressSpaceBytes() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return static_cast<std::uint64_t>(std::stoll(line.substr(7))) * 1024;
+        }
+    }
+    return 0;
+}
+
 } // namespace quillon::test

@@ -24,4 +24,8 @@ struct ChildReport {
 // read-only for it; paths it must reach have to be open to others.
 ChildReport RunInChild(const std::function<std::string()>& body, bool unprivileged = false);
 
+// The address space this process has mapped now, in bytes (VmSize of
+// /proc/self/status), for a child that sets RLIMIT_AS a little above it.
+std::uint64_t AddressSpaceBytes();
+
 } // namespace quillon::test

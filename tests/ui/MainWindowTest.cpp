@@ -176,17 +176,6 @@ TEST_F(MainWindowTest, EmptyImageRefusesEveryDumpAddress) {
     EXPECT_EQ(messages.texts(), QStringList{"Dump Address Error!"});
 }
 
-// The process's address space in bytes, from /proc/self/status.
-rlim_t AddressSpaceBytes() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmSize:", 0) == 0) {
-            return static_cast<rlim_t>(std::stoll(line.substr(7))) * 1024;
-        }
-    }
-    return 0;
-}
-
 // Neither the stored range nor the default one can be had: the address space
 // is held to what the process has plus 1 MiB, less than the 2 MiB mapping of
 // the default image. "Out of Memory", and the program must end (the window
@@ -202,7 +191,7 @@ TEST_F(MainWindowTest, NoImageAtAllShowsOutOfMemoryAndEnds) {
         start(); // Qt makes its one-time allocations here, before the limit
         window.reset();
         messages.entries.clear();
-        const rlimit limit{AddressSpaceBytes() + (rlim_t{1} << 20), RLIM_INFINITY};
+        const rlimit limit{test::AddressSpaceBytes() + (rlim_t{1} << 20), RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0) {
             return std::string("cannot limit the address space");
         }

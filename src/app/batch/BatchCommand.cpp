@@ -535,6 +535,41 @@ class Parser {
         return ok();
     }
 
+    // --as, --window and --offset read a file as --load does; --compare takes
+    // them too. Which of them were given is kept in seen, to refuse repeats.
+    struct SourceSeen {
+        bool as = false;
+        bool window = false;
+        bool offset = false;
+    };
+    template <typename SourceStep>
+    bool SourceOption(std::string_view arg, std::string_view step, SourceSeen& seen,
+                      SourceStep& out) {
+        if (arg == "--as") {
+            if (FirstTime(arg, step, seen.as)) {
+                Format(arg, out.as);
+            }
+            return true;
+        }
+        if (arg == "--window") {
+            RangeText range;
+            if (FirstTime(arg, step, seen.window) && Range(arg, range)) {
+                out.window = range;
+            }
+            return true;
+        }
+        if (arg == "--offset") {
+            std::string text;
+            if (FirstTime(arg, step, seen.offset) &&
+                Hex(arg, "OFFSET, an optional sign and up to 8 hex digits", kOffsetChars, text,
+                    true)) {
+                out.offset = text;
+            }
+            return true;
+        }
+        return false;
+    }
+
     std::optional<Step> ParseLoad(std::string_view step) {
         LoadStep load;
         std::string_view file;
@@ -542,33 +577,9 @@ class Parser {
             return std::nullopt;
         }
         load.file = std::string(file);
-        bool window = false;
-        bool offset = false;
-        bool as = false;
+        SourceSeen seen;
         StepOptions(step, [&](std::string_view arg) {
-            if (arg == "--as") {
-                if (FirstTime(arg, step, as)) {
-                    Format(arg, load.as);
-                }
-                return ok();
-            }
-            if (arg == "--window") {
-                RangeText range;
-                if (FirstTime(arg, step, window) && Range(arg, range)) {
-                    load.window = range;
-                }
-                return ok();
-            }
-            if (arg == "--offset") {
-                std::string text;
-                if (FirstTime(arg, step, offset) &&
-                    Hex(arg, "OFFSET, an optional sign and up to 8 hex digits", kOffsetChars, text,
-                        true)) {
-                    load.offset = text;
-                }
-                return ok();
-            }
-            return false;
+            return SourceOption(arg, step, seen, load) && ok();
         });
         return ok() ? std::optional<Step>(load) : std::nullopt;
     }
@@ -580,30 +591,9 @@ class Parser {
             return std::nullopt;
         }
         compare.file = std::string(file);
-        bool window = false;
-        bool offset = false;
-        bool as = false;
+        SourceSeen seen;
         StepOptions(step, [&](std::string_view arg) {
-            if (arg == "--as") {
-                if (FirstTime(arg, step, as)) {
-                    Format(arg, compare.as);
-                }
-                return ok();
-            }
-            if (arg == "--window") {
-                RangeText range;
-                if (FirstTime(arg, step, window) && Range(arg, range)) {
-                    compare.window = range;
-                }
-                return ok();
-            }
-            if (arg == "--offset") {
-                std::string text;
-                if (FirstTime(arg, step, offset) &&
-                    Hex(arg, "OFFSET, an optional sign and up to 8 hex digits", kOffsetChars, text,
-                        true)) {
-                    compare.offset = text;
-                }
+            if (SourceOption(arg, step, seen, compare)) {
                 return ok();
             }
             if (arg == "--ignore") {
