@@ -7,31 +7,7 @@
 # Needs what tools/screenshot.sh needs. The user's own settings are not touched.
 set -euo pipefail
 
-outdir=$(realpath -m "${1:-$(dirname "$0")/../docs}")
-cd "$(dirname "$0")/.."
-bin=${QUILLON_BIN:-build/dev/src/app/quillon}
-corpus=$(realpath -m ../shared/corpus)
-if [ ! -x "$bin" ]; then
-  echo "no program at $bin: build it first" >&2
-  exit 1
-fi
-if [ ! -d "$corpus" ]; then
-  echo "no corpus at $corpus" >&2
-  exit 1
-fi
-
-if [ -z "${QUILLON_IN_XVFB:-}" ]; then
-  exec env QUILLON_IN_XVFB=1 xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$outdir"
-fi
-
-config=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$config"' EXIT
-# File Load opens on the corpus directory.
-mkdir -p "$config/Norvik"
-printf '[FilePath]\nLoadDrive=%s\nLoadDir=%s\n' "$(findmnt -T "$corpus" -n -o TARGET)" "$corpus" \
-  >"$config/Norvik/Norvik.conf"
-XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb "$bin" &
-pid=$!
+source "$(dirname "$0")/screenshot-start.sh" '' "$@"
 
 win=$(xdotool search --sync --onlyvisible --name '^Quillon$' | head -n 1)
 # There is no window manager: focus windows directly.

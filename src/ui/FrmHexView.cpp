@@ -11,8 +11,8 @@
 #include "ui/FixedFont.h"
 #include "ui/FrmChecksum.h"
 #include "ui/FrmExport.h"
-#include "ui/HexInspector.h"
 #include "ui/HexKeyFilterObject.h"
+#include "ui/HexReadingsPanel.h"
 #include "ui/HexViewArea.h"
 #include "ui/WindowGeometry.h"
 
@@ -109,7 +109,7 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     cmdfindnext->setToolTip(QStringLiteral("F3"));
 
     pichex = Named(new HexViewArea(context_.state), "pichex");
-    grpinspector = new HexInspector(context_.state);
+    grpinspector = new HexReadingsPanel(context_.state);
     lblstatus = Named(new QLabel, "lblstatus");
     lblstatus->setFont(FixedFont());
     lblstatus->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace quillon::ui {
 
-class HexInspector;
+class HexReadingsPanel;
 class HexViewArea;
 
 // The Hex View window: the whole image, read-only, with a Go To field,
@@ -80,7 +80,7 @@ class FrmHexView : public QWidget {
     QPushButton* cmdfindprev = nullptr;
     QPushButton* cmdfindnext = nullptr;
     HexViewArea* pichex = nullptr;
-    HexInspector* grpinspector = nullptr;
+    HexReadingsPanel* grpinspector = nullptr;
     QLabel* lblstatus = nullptr;
     QLabel* lblnote = nullptr;
 };

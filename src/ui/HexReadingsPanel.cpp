@@ -1,7 +1,7 @@
-#include "ui/HexInspector.h"
+#include "ui/HexReadingsPanel.h"
 
 #include "base/AddressText.h"
-#include "image/ValueInspector.h"
+#include "image/WordReadings.h"
 #include "ui/DialogWidgets.h"
 #include "ui/FixedFont.h"
 
@@ -17,30 +17,30 @@ namespace {
 struct WordRow {
     const char* caption;
     const char* name;
-    std::string (InspectedValues::*values)[2];
+    std::string (WordReadings::*values)[2];
 };
 
 constexpr WordRow kWordRows[] = {
-    {"Unsigned 16", "lblinsu16", &InspectedValues::unsigned16},
-    {"Signed 16", "lblinss16", &InspectedValues::signed16},
-    {"Unsigned 32", "lblinsu32", &InspectedValues::unsigned32},
-    {"Signed 32", "lblinss32", &InspectedValues::signed32},
-    {"Unsigned 64", "lblinsu64", &InspectedValues::unsigned64},
-    {"Signed 64", "lblinss64", &InspectedValues::signed64},
-    {"Float 32", "lblinsf32", &InspectedValues::float32},
+    {"Unsigned 16", "lblinsu16", &WordReadings::unsigned16},
+    {"Signed 16", "lblinss16", &WordReadings::signed16},
+    {"Unsigned 32", "lblinsu32", &WordReadings::unsigned32},
+    {"Signed 32", "lblinss32", &WordReadings::signed32},
+    {"Unsigned 64", "lblinsu64", &WordReadings::unsigned64},
+    {"Signed 64", "lblinss64", &WordReadings::signed64},
+    {"Float 32", "lblinsf32", &WordReadings::float32},
 };
 
 struct ByteRow {
     const char* caption;
     const char* name;
-    std::string InspectedValues::*value;
+    std::string WordReadings::*value;
 };
 
 constexpr ByteRow kByteRows[] = {
-    {"Hex", "lblinshex", &InspectedValues::hex8},
-    {"Unsigned 8", "lblinsu8", &InspectedValues::unsigned8},
-    {"Signed 8", "lblinss8", &InspectedValues::signed8},
-    {"Binary", "lblinsbin", &InspectedValues::binary8},
+    {"Hex", "lblinshex", &WordReadings::hex8},
+    {"Unsigned 8", "lblinsu8", &WordReadings::unsigned8},
+    {"Signed 8", "lblinss8", &WordReadings::signed8},
+    {"Binary", "lblinsbin", &WordReadings::binary8},
 };
 
 QLabel* ValueLabel(const QString& name) {
@@ -53,7 +53,7 @@ QLabel* ValueLabel(const QString& name) {
 
 } // namespace
 
-HexInspector::HexInspector(const SharedState& state, QWidget* parent)
+HexReadingsPanel::HexReadingsPanel(const SharedState& state, QWidget* parent)
     : QGroupBox(QStringLiteral("Inspector"), parent), state_(state) {
     setObjectName(QStringLiteral("grpinspector"));
     auto* grid = new QGridLayout(this);
@@ -78,16 +78,16 @@ HexInspector::HexInspector(const SharedState& state, QWidget* parent)
     grid->setColumnMinimumWidth(2, wide);
 }
 
-QLabel* HexInspector::value(const char* name) const {
+QLabel* HexReadingsPanel::value(const char* name) const {
     return findChild<QLabel*>(QLatin1String(name));
 }
 
-QString HexInspector::valueText(const char* name) const {
+QString HexReadingsPanel::valueText(const char* name) const {
     const QLabel* label = value(name);
     return label != nullptr ? label->text() : QString();
 }
 
-void HexInspector::showAt(std::int64_t address) {
+void HexReadingsPanel::showAt(std::int64_t address) {
     const BufferArea& image = state_.Buffer;
     if (!image.Contains(address)) {
         for (QLabel* label : findChildren<QLabel*>(QRegularExpression(QStringLiteral("^lblins")))) {
@@ -97,7 +97,7 @@ void HexInspector::showAt(std::int64_t address) {
         }
         return;
     }
-    const InspectedValues v = InspectAt(image, address);
+    const WordReadings v = ReadingsAt(image, address);
     value("lblinsat")->setText(QString::fromStdString(AddressToHex(address)));
     for (const ByteRow& r : kByteRows) {
         value(r.name)->setText(QString::fromStdString(v.*r.value));

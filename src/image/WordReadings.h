@@ -10,7 +10,7 @@ namespace quillon {
 // The values the Hex View's inspector shows for the bytes from one address
 // on, as texts. A value whose bytes run past the image's end is absent (its
 // text is kAbsent).
-struct InspectedValues {
+struct WordReadings {
     static constexpr const char* kAbsent = "-";
 
     std::string hex8, unsigned8, signed8, binary8;
@@ -22,6 +22,6 @@ struct InspectedValues {
 };
 
 // address must lie in the image.
-InspectedValues InspectAt(const BufferArea& image, std::int64_t address);
+WordReadings ReadingsAt(const BufferArea& image, std::int64_t address);
 
 } // namespace quillon

@@ -1,4 +1,4 @@
-#include "image/ValueInspector.h"
+#include "image/WordReadings.h"
 
 #include "base/AddressText.h"
 
@@ -41,8 +41,8 @@ std::string FloatText(std::uint64_t value) {
 
 } // namespace
 
-InspectedValues InspectAt(const BufferArea& image, std::int64_t address) {
-    InspectedValues v;
+WordReadings ReadingsAt(const BufferArea& image, std::int64_t address) {
+    WordReadings v;
     const std::uint8_t b = *image.At(address);
     v.hex8 = HexDigits(b, 2);
     v.unsigned8 = std::to_string(b);
@@ -58,14 +58,13 @@ InspectedValues InspectAt(const BufferArea& image, std::int64_t address) {
                 u = std::to_string(w);
                 s = signedText(w);
             } else {
-                u = s = InspectedValues::kAbsent;
+                u = s = WordReadings::kAbsent;
             }
         };
         fill(2, v.unsigned16[order], v.signed16[order], SignedText<std::int16_t>);
         fill(4, v.unsigned32[order], v.signed32[order], SignedText<std::int32_t>);
         fill(8, v.unsigned64[order], v.signed64[order], SignedText<std::int64_t>);
-        v.float32[order] =
-            Word(image, address, 4, big, w) ? FloatText(w) : InspectedValues::kAbsent;
+        v.float32[order] = Word(image, address, 4, big, w) ? FloatText(w) : WordReadings::kAbsent;
     }
     return v;
 }

@@ -11,10 +11,10 @@ namespace quillon::ui {
 // The Hex View's data inspector: the values of the bytes from the caret on,
 // the byte alone and words of 16, 32 and 64 bits in both byte orders. Each
 // value is selectable, so that it can be copied.
-class HexInspector : public QGroupBox {
+class HexReadingsPanel : public QGroupBox {
     Q_OBJECT
   public:
-    explicit HexInspector(const SharedState& state, QWidget* parent = nullptr);
+    explicit HexReadingsPanel(const SharedState& state, QWidget* parent = nullptr);
 
     // Shows the values at address; nothing when it lies outside the image.
     void showAt(std::int64_t address);
