@@ -9,13 +9,14 @@ set -euo pipefail
 
 # Building quillon and quillon-batch, and running them.
 run_packages=(
-  cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libelf-dev librsvg2-bin
+  cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libelf-dev libssl-dev librsvg2-bin
 )
 # The tests, benchmarks, fuzzing, the peers they are checked against, the
 # screenshots, the package build and its checks.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 clang-tidy-14 libclang-rt-14-dev
   srecord python3-intelhex python3-crccheck binutils hyperfine
+  dfu-util python3-jsonschema
   zlib1g-dev libcrcutil-dev
   xvfb xauth x11-apps imagemagick xdotool fonts-dejavu-core fonts-liberation2
   dpkg-dev desktop-file-utils appstream shared-mime-info groff man-db file lintian
