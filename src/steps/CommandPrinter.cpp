@@ -123,4 +123,10 @@ std::string CommandOf(const StepLog& log) {
     return out;
 }
 
+std::string StepCommand(const LoggedStep& step, const StepLog& log) {
+    std::string out;
+    AppendLine(out, StepWords(step, log));
+    return out;
+}
+
 } // namespace quillon

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace quillon {
 
@@ -87,32 +88,25 @@ class Replay {
 } // namespace
 
 ReplayOutcome ReplaySteps(SharedState& state, MessageSink& sink) {
-    const StepLog steps = state.Steps;
-    const std::string loadFilePath = state.LoadFilePath;
-    const std::int64_t loadOffset = state.LoadOffset;
-    const std::int16_t errorFlag = state.ErrorFlag;
-
+    const StepLog& steps = state.Steps;
     ReplayOutcome outcome;
     outcome.total = steps.steps().size();
-    const bool sameRange = state.Buffer.First == steps.first() && state.Buffer.Last == steps.last();
-    if (sameRange) {
-        state.ClearImage();
-    } else if (!state.NewImage(steps.first(), steps.last())) {
-        // Only an image of another range could fail to be made; the image
-        // is as it was.
+    SharedState scratch;
+    if (!scratch.NewImage(steps.first(), steps.last())) {
+        outcome.noMemory = true;
         return outcome;
     }
-    Replay replay(state, sink, outcome.loads);
+    Replay replay(scratch, sink, outcome.loads);
     for (const LoggedStep& step : steps.steps()) {
         if (!std::visit([&](const auto& s) { return replay.Do(s); }, step)) {
             break;
         }
         ++outcome.done;
     }
-    state.Steps = steps;
-    state.LoadFilePath = loadFilePath;
-    state.LoadOffset = loadOffset;
-    state.ErrorFlag = errorFlag;
+    if (outcome.complete()) {
+        state.Buffer = std::move(scratch.Buffer);
+        state.Written = std::move(scratch.Written);
+    }
     return outcome;
 }
 
