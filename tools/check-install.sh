@@ -45,7 +45,8 @@ share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/quillon-batch.1.gz
 share/man/man1/quillon.1.gz
 share/metainfo/$id.metainfo.xml
-share/mime/packages/$id.xml"
+share/mime/packages/$id.xml
+share/quillon/quillon-batch.schema.json"
 actual=$(cd "$dest" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$(echo "$expected" | sed 's|^|usr/|' | LC_ALL=C sort)" ]; then
   fault "the installed files differ from the expected list (< expected, > installed):"
@@ -57,7 +58,8 @@ grep -qx 'Exec=quillon %f' "$usr/share/applications/$id.desktop" || fault "the d
 # Every type the entry opens is one the installed MIME package (or the system's) knows.
 mime=$(mktemp -d)
 mkdir -p "$mime/packages"
-cp "$usr/share/mime/packages/$id.xml" "$mime/packages/"
+cp "$usr/share/mime/packages/$id.xml
+share/quillon/quillon-batch.schema.json" "$mime/packages/"
 [ -f /usr/share/mime/packages/freedesktop.org.xml ] && cp /usr/share/mime/packages/freedesktop.org.xml "$mime/packages/"
 update-mime-database "$mime" 2>/dev/null || fault "update-mime-database refuses the MIME package"
 for type in $(sed -n 's/^MimeType=//p' "$usr/share/applications/$id.desktop" | tr ';' ' '); do
