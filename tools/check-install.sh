@@ -6,7 +6,7 @@
 #
 #   tools/check-install.sh BUILD_DIR VERSION
 #
-# Needs desktop-file-utils, appstream, groff, man-db and file
+# Needs desktop-file-utils, appstream, groff, man-db, file and python3-jsonschema
 # (tools/install-deps.sh). Prints every fault and fails when there is one.
 set -euo pipefail
 
@@ -58,8 +58,7 @@ grep -qx 'Exec=quillon %f' "$usr/share/applications/$id.desktop" || fault "the d
 # Every type the entry opens is one the installed MIME package (or the system's) knows.
 mime=$(mktemp -d)
 mkdir -p "$mime/packages"
-cp "$usr/share/mime/packages/$id.xml
-share/quillon/quillon-batch.schema.json" "$mime/packages/"
+cp "$usr/share/mime/packages/$id.xml" "$mime/packages/"
 [ -f /usr/share/mime/packages/freedesktop.org.xml ] && cp /usr/share/mime/packages/freedesktop.org.xml "$mime/packages/"
 update-mime-database "$mime" 2>/dev/null || fault "update-mime-database refuses the MIME package"
 for type in $(sed -n 's/^MimeType=//p' "$usr/share/applications/$id.desktop" | tr ';' ' '); do
@@ -84,6 +83,11 @@ for page in quillon quillon-batch; do
   [ -z "$warnings" ] || fault "man -l on $page.1: $warnings"
   lexgrog "$file" >/dev/null || fault "lexgrog cannot read the NAME section of $page.1"
 done
+
+# The report's schema is one of draft 2020-12.
+/usr/bin/python3 -c 'import json, sys, jsonschema
+jsonschema.Draft202012Validator.check_schema(json.load(open(sys.argv[1])))' \
+  "$usr/share/quillon/quillon-batch.schema.json" || fault "quillon-batch.schema.json is no draft 2020-12 schema"
 
 batch=$usr/bin/quillon-batch
 got=$("$batch" --version) || fault "the installed quillon-batch --version failed"

@@ -43,6 +43,7 @@ class BatchJsonTest : public ::testing::Test {
     // The same command with --json.
     BatchRun RunJson(const std::vector<std::string>& args) {
         std::vector<std::string> expanded;
+        expanded.reserve(args.size());
         for (const std::string& a : args) {
             expanded.push_back(a.starts_with('@') ? dir.file(a.substr(1)) : a);
         }
