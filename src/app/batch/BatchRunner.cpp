@@ -560,12 +560,18 @@ class Runner {
                                                                     width, r.first, r.last));
             }
         }
-        const std::uint64_t value = ComputeChecksum(state_.Buffer, r.first, r.last, algorithm);
+        const std::optional<ChecksumResult> result =
+            ComputeChecksumResult(state_.Buffer, r.first, r.last, algorithm, step.order);
+        if (!result) {
+            return Failure("Checksum Error!", "libcrypto cannot compute " +
+                                                  std::string(algorithm.name) + " here");
+        }
         out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
-             << ChecksumText(value, width) << '\n';
+             << result->text << '\n';
         if (step.store) {
             WithOverlapWarnings([&] {
-                StoreChecksum(state_, storeAddress, value, algorithm, step.order, r.first, r.last);
+                StoreChecksumBytes(state_, storeAddress, result->bytes, algorithm, step.order,
+                                   r.first, r.last);
             });
         }
         return true;
