@@ -34,16 +34,17 @@ std::optional<PatchRefusal> FillPattern(SharedState& state, std::int64_t first, 
         std::copy(pattern.begin(), pattern.end(), chunk.begin() + static_cast<std::ptrdiff_t>(i));
     }
     WrittenRanges& written = state.Written;
-    const SourceId source = written.OperationSource(kPatternSource);
+    const SourceId source = written.AddSource(SourceKind::Pattern, std::string(kPatternSource));
     for (std::int64_t at = first; at <= last;) {
-        const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()),
-                                                      last - at + 1);
+        const std::int64_t n =
+            std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), last - at + 1);
         written.CompareWrite(state.Buffer, at, at + n - 1, chunk.data(), source);
         std::memcpy(state.Buffer.At(at), chunk.data(), static_cast<std::size_t>(n));
         at += n;
     }
     written.MarkWritten(first, last, source);
-    state.Steps.Add(LoggedPatternFill{first, last, std::vector<std::uint8_t>(pattern.begin(), pattern.end())});
+    state.Steps.Add(
+        LoggedPatternFill{first, last, std::vector<std::uint8_t>(pattern.begin(), pattern.end())});
     return std::nullopt;
 }
 

@@ -61,14 +61,13 @@ std::optional<PatchRefusal> CheckNumber(std::uint64_t value, int width) {
         const bool one = width == 1;
         return PatchRefusal{PatchError::ValueTooLarge,
                             ShortHex(value) + " does not fit in " + std::to_string(width) +
-                                (one ? " byte" : " bytes") + " (at most " + ShortHex(most) +
-                                ')'};
+                                (one ? " byte" : " bytes") + " (at most " + ShortHex(most) + ')'};
     }
     return std::nullopt;
 }
 
-std::optional<PatchRefusal> PutNumber(SharedState& state, std::int64_t address,
-                                      std::uint64_t value, int width, ByteOrder order) {
+std::optional<PatchRefusal> PutNumber(SharedState& state, std::int64_t address, std::uint64_t value,
+                                      int width, ByteOrder order) {
     if (auto refusal = CheckNumber(value, width)) {
         return refusal;
     }

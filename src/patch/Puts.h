@@ -26,8 +26,8 @@ std::optional<PatchRefusal> PutBytes(SharedState& state, std::int64_t address,
 std::optional<PatchRefusal> CheckNumber(std::uint64_t value, int width);
 
 // value in width bytes, in the given order.
-std::optional<PatchRefusal> PutNumber(SharedState& state, std::int64_t address,
-                                      std::uint64_t value, int width, ByteOrder order);
+std::optional<PatchRefusal> PutNumber(SharedState& state, std::int64_t address, std::uint64_t value,
+                                      int width, ByteOrder order);
 
 // The bytes of text as they are (UTF-8 stays UTF-8), then a 00 byte when nul.
 std::optional<PatchRefusal> PutString(SharedState& state, std::int64_t address,

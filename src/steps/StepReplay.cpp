@@ -76,8 +76,8 @@ class Replay {
         const ByteOrder order = step.bigEndian ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
         const std::optional<ChecksumResult> result =
             ComputeChecksumResult(state_.Buffer, step.first, step.last, *algorithm, order);
-        return result && !StoreChecksumBytes(state_, step.address, result->bytes, *algorithm,
-                                             order, step.first, step.last);
+        return result && !StoreChecksumBytes(state_, step.address, result->bytes, *algorithm, order,
+                                             step.first, step.last);
     }
 
     // The puts and the pattern fill check their places again: a replay into

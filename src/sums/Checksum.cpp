@@ -79,8 +79,8 @@ std::optional<ChecksumResult> ComputeChecksumResult(const BufferArea& area, std:
         result.bytes = ValueBytes(value, (width + 7) / 8, order);
         return result;
     }
-    std::optional<std::vector<std::uint8_t>> digest = ComputeDigest(
-        algorithm.digest, area.At(first), static_cast<std::size_t>(last - first + 1));
+    std::optional<std::vector<std::uint8_t>> digest =
+        ComputeDigest(algorithm.digest, area.At(first), static_cast<std::size_t>(last - first + 1));
     if (!digest) {
         return std::nullopt;
     }

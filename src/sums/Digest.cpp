@@ -1,8 +1,7 @@
 #include "sums/Digest.h"
 
-#include <openssl/evp.h>
-
 #include <memory>
+#include <openssl/evp.h>
 #include <string>
 
 namespace quillon {
@@ -20,8 +19,8 @@ struct ContextFree {
 
 // Through EVP, so that libcrypto picks the processor's own instructions
 // (SHA-NI, AVX2) where it has them.
-std::optional<std::vector<std::uint8_t>> ComputeDigest(std::string_view name,
-                                                       const std::uint8_t* p, std::size_t n) {
+std::optional<std::vector<std::uint8_t>> ComputeDigest(std::string_view name, const std::uint8_t* p,
+                                                       std::size_t n) {
     const std::string fetchName(name);
     const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, fetchName.c_str(), nullptr));
     const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());

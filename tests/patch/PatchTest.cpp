@@ -275,5 +275,26 @@ TEST(PutOverlaps, OnlyChangedBytesOfWhatWasWrittenBefore) {
     EXPECT_EQ(state.Written.OverlapCount(), 2U);
 }
 
+// A pattern is padding: a put over it is no overlap; the pattern over what a
+// file wrote is one, named "pattern".
+TEST(PatternOverlaps, PaddingBelowAPutAndAnOverlapOverAFile) {
+    SharedState state;
+    ASSERT_TRUE(state.NewImage(0, 0xFFF));
+    const SourceId file = state.Written.AddSource(SourceKind::File, "app.hex");
+    state.Written.MarkWritten(0x10, 0x13, file);
+    *state.Buffer.At(0x10) = 0xDE;
+
+    ASSERT_FALSE(FillPattern(state, 0x00, 0x1F, Bytes{0xDE, 0xAD}));
+    ASSERT_EQ(state.Written.Overlaps().size(), 1U);
+    const Overlap& o = state.Written.Overlaps()[0];
+    EXPECT_EQ(o.first, 0x11);
+    EXPECT_EQ(o.last, 0x13);
+    EXPECT_EQ(state.Written.Source(o.source).name, "pattern");
+    EXPECT_EQ(o.earlier, file);
+
+    ASSERT_FALSE(PutString(state, 0x00, "serial", true));
+    EXPECT_EQ(state.Written.OverlapCount(), 1U);
+}
+
 } // namespace
 } // namespace quillon

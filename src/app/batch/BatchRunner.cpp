@@ -54,6 +54,7 @@ std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t 
         }
         return source.name + ':' + std::to_string(firstLine) +
                (lastLine > firstLine ? '-' + std::to_string(lastLine) : std::string());
+    case SourceKind::Pattern:
     case SourceKind::Operation:
         return source.name;
     }
@@ -563,8 +564,8 @@ class Runner {
         const std::optional<ChecksumResult> result =
             ComputeChecksumResult(state_.Buffer, r.first, r.last, algorithm, step.order);
         if (!result) {
-            return Failure("Checksum Error!", "libcrypto cannot compute " +
-                                                  std::string(algorithm.name) + " here");
+            return Failure("Checksum Error!",
+                           "libcrypto cannot compute " + std::string(algorithm.name) + " here");
         }
         out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
              << result->text << '\n';
