@@ -59,6 +59,8 @@ Words StepWords(const LoggedStep& step, const StepLog& log) {
                 return {"--fill", RangeText(s.first, s.last), ByteText(s.data)};
             } else if constexpr (std::is_same_v<T, LoggedFillGaps>) {
                 return {"--fill-gaps", RangeText(s.first, s.last), ByteText(s.data)};
+            } else if constexpr (std::is_same_v<T, LoggedClear>) {
+                return {"--clear", RangeText(s.first, s.last)};
             } else {
                 static_assert(std::is_same_v<T, LoggedChecksumStore>);
                 Words words{"--checksum", RangeText(s.first, s.last), "--algorithm", s.algorithm};
