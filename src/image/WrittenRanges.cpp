@@ -178,7 +178,11 @@ void WrittenRanges::CompareFill(const BufferArea& image, std::int64_t first, std
         }
         const std::int64_t a = std::max(r.first, first);
         const auto n = static_cast<std::size_t>(std::min(r.last, last) - a + 1);
+        // Padding changes too, though it is no overlap.
         watch_.Changing(a, a + static_cast<std::int64_t>(n) - 1);
+        if (OverPadding(r)) {
+            continue;
+        }
         const std::uint8_t* p = image.At(a);
         for (std::size_t i = SkipValue(p, n, value); i < n; i += SkipValue(p + i, n - i, value)) {
             // Once this write keeps no more, the rest is only counted (none
@@ -284,7 +288,7 @@ void WrittenRanges::CompareOver(const std::uint8_t* old, const std::uint8_t* now
                                 std::int64_t n, SourceId source, std::uint32_t line,
                                 const WrittenRange& earlier) {
     watch_.Changing(at, at + n - 1);
-    if (std::memcmp(old, now, static_cast<std::size_t>(n)) == 0) {
+    if (OverPadding(earlier) || std::memcmp(old, now, static_cast<std::size_t>(n)) == 0) {
         return;
     }
     for (std::int64_t i = 0; i < n;) {
