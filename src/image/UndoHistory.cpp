@@ -57,6 +57,17 @@ UndoHistory::~UndoHistory() {
     }
 }
 
+UndoHistory& UndoHistory::operator=(UndoHistory&& /*other*/) noexcept {
+    if (written_ != nullptr) {
+        written_->Watch(nullptr);
+    }
+    image_ = nullptr;
+    written_ = nullptr;
+    log_ = nullptr;
+    DropAll();
+    return *this;
+}
+
 void UndoHistory::Attach(BufferArea& image, WrittenRanges& written, StepLog& steps) {
     if (written_ != nullptr) {
         written_->Watch(nullptr);

@@ -42,6 +42,10 @@ class UndoHistory final : public WrittenBytesWatch {
 
     UndoHistory() = default;
     ~UndoHistory();
+    // The history belongs to the parts it was attached to: a state moved
+    // elsewhere takes none of it along (and keeps none).
+    UndoHistory(UndoHistory&& /*other*/) noexcept {}
+    UndoHistory& operator=(UndoHistory&& /*other*/) noexcept;
     UndoHistory(const UndoHistory&) = delete;
     UndoHistory& operator=(const UndoHistory&) = delete;
 

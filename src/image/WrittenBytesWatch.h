@@ -27,6 +27,8 @@ class WatchLink {
     WatchLink() = default;
     ~WatchLink() = default;
     WatchLink(const WatchLink& /*other*/) noexcept {}
+    // Assigns nothing, so that self-assignment needs no care.
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
     WatchLink& operator=(const WatchLink& /*other*/) noexcept { return *this; }
 
     void Set(WrittenBytesWatch* watch) { watch_ = watch; }

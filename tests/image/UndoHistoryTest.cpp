@@ -173,7 +173,7 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
                 name = "f" + std::to_string(files++) + ".hex";
                 const std::int64_t first = pick(kFirst, kLast);
                 Load(name, text, first, pick(first, kLast));
-                name = "Load " + name;
+                name.insert(0, "Load ");
                 break;
             }
             case 5: {
@@ -183,7 +183,7 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
                 }
                 name = "b" + std::to_string(files++) + ".bin";
                 Load(name, bin, kFirst, kLast, pick(0, 0x700));
-                name = "Load " + name;
+                name.insert(0, "Load ");
                 break;
             }
             case 6:
