@@ -30,6 +30,12 @@ std::string StepName(const LoggedStep& step) {
                 return "Fill Gaps";
             } else if constexpr (std::is_same_v<T, LoggedChecksumStore>) {
                 return "Checksum Store";
+            } else if constexpr (std::is_same_v<T, LoggedPutBytes> ||
+                                 std::is_same_v<T, LoggedPutNumber> ||
+                                 std::is_same_v<T, LoggedPutString>) {
+                return "Put";
+            } else if constexpr (std::is_same_v<T, LoggedPatternFill>) {
+                return "Pattern Fill";
             } else {
                 static_assert(std::is_same_v<T, LoggedClear>);
                 return "Clear Range";

@@ -2,6 +2,8 @@
 
 #include "image/SharedState.h"
 #include "load/ObjectFileLoader.h"
+#include "patch/PatternFill.h"
+#include "patch/Puts.h"
 #include "steps/StepReplay.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumCatalogue.h"
@@ -127,7 +129,7 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
         std::vector<std::string> futureNames;
         Snapshot now = Take(state);
         for (int op = 0; op < 60; ++op) {
-            const std::int64_t kind = pick(0, 11);
+            const std::int64_t kind = pick(0, 13);
             if (kind <= 1) {
                 const bool undone = state.History.Undo();
                 ASSERT_EQ(undone, !past.empty()) << "op " << op;
@@ -211,7 +213,26 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
                 name = "Clear Range";
                 break;
             }
-            case 10:
+            case 10: {
+                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pick(1, 300)));
+                for (std::uint8_t& b : bytes) {
+                    b = static_cast<std::uint8_t>(pick(0, 255));
+                }
+                if (PutBytes(state, pick(kFirst, kLast), bytes)) {
+                    continue; // past the end
+                }
+                name = "Put";
+                break;
+            }
+            case 11: {
+                const std::int64_t first = pick(kFirst, kLast);
+                const std::vector<std::uint8_t> pattern{static_cast<std::uint8_t>(pick(0, 255)),
+                                                        static_cast<std::uint8_t>(pick(0, 255))};
+                ASSERT_FALSE(FillPattern(state, first, pick(first, kLast), pattern));
+                name = "Pattern Fill";
+                break;
+            }
+            case 12:
                 if (pick(0, 3) != 0) {
                     continue; // Buffer Clear and Reload lose much: seldom
                 }

@@ -153,8 +153,10 @@ constexpr std::array<std::string_view, 6> kCustomOptions = {
 // "NAME, NAME, ... or CUSTOM": what an unknown name is told.
 std::string AlgorithmNames() {
     std::string names;
-    for (const ChecksumAlgorithm& a : ChecksumAlgorithms()) {
-        names += std::string(a.name) + ", ";
+    for (const auto& list : {ChecksumAlgorithms(), DigestAlgorithms()}) {
+        for (const ChecksumAlgorithm& a : list) {
+            names += std::string(a.name) + ", ";
+        }
     }
     return names + "or " + std::string(kCustomChecksumName);
 }
@@ -933,8 +935,15 @@ class Parser {
         return false;
     }
 
-    // --store and --endian go together.
+    // --store and --endian go together; a digest has its own byte order.
     bool Order(ChecksumStep& checksum, std::optional<std::string_view> endian) {
+        if (IsDigest(checksum.algorithm)) {
+            if (endian) {
+                error_ = "--endian: a digest is stored in its own byte order";
+                return false;
+            }
+            return true;
+        }
         if (checksum.store.has_value() != endian.has_value()) {
             error_ =
                 checksum.store ? "--store needs --endian BE|LE" : "--endian needs --store ADDRESS";
