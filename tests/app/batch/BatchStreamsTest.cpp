@@ -32,7 +32,7 @@ class BatchStreamsTest : public ::testing::Test {
 
     // script runs under bash in the test's directory, with $Q the program.
     ProcessResult Sh(const std::string& script) {
-        return RunProcess({"/bin/bash", "-c", "cd \"$1\" && Q=\"$0\" && " + script, kProgram,
+        return RunProcess({"/bin/bash", "-c", R"(cd "$1" && Q="$0" && )" + script, kProgram,
                            dir.path().string()});
     }
 
@@ -42,7 +42,6 @@ class BatchStreamsTest : public ::testing::Test {
 // The same bytes as through files, whichever writer; the status is the
 // program's own.
 TEST_F(BatchStreamsTest, APipelineGivesTheBytesFilesGive) {
-    const std::string image = "--image 0-1FFFF ";
     const std::vector<std::string> writers = {
         "--save - --format BIN --range 0-1002F",
         "--save - --format HEX",
@@ -51,13 +50,15 @@ TEST_F(BatchStreamsTest, APipelineGivesTheBytesFilesGive) {
         "--ysm - --method 16-16SUM",
     };
     for (const std::string& writer : writers) {
-        std::string toFile = writer;
-        toFile.replace(toFile.find(" - "), 3, " out.file ");
-        const ProcessResult files = Sh("$Q " + image + "--load a.hex " + toFile);
+        std::string viaFile = "$Q --image 0-1FFFF --load a.hex ";
+        viaFile += writer;
+        viaFile.replace(viaFile.find(" - "), 3, " out.file ");
+        const ProcessResult files = Sh(viaFile);
         ASSERT_EQ(files.status, 0) << writer << ": " << files.err;
-        const ProcessResult piped =
-            Sh("cat a.hex | $Q " + image + "--load - " + writer +
-               " | cmp - out.file; echo \"${PIPESTATUS[1]} ${PIPESTATUS[2]}\"");
+        std::string viaPipe = "cat a.hex | $Q --image 0-1FFFF --load - ";
+        viaPipe += writer;
+        viaPipe += R"( | cmp - out.file; echo "${PIPESTATUS[1]} ${PIPESTATUS[2]}")";
+        const ProcessResult piped = Sh(viaPipe);
         EXPECT_EQ(piped.out, "0 0\n") << writer << ": " << piped.err;
     }
 }
