@@ -31,6 +31,13 @@ inline constexpr std::string_view kCustomChecksumName = "CUSTOM";
 // Every named algorithm, in the order they are offered.
 std::span<const ChecksumAlgorithm> ChecksumAlgorithms();
 
+// Other names some algorithms are known by.
+struct ChecksumAlias {
+    std::string_view alias;
+    std::string_view name;
+};
+std::span<const ChecksumAlias> ChecksumAliases();
+
 // The algorithm of a name or one of its aliases, compared without regard to
 // letter case; CUSTOM is not among them (it needs its parameters).
 std::optional<ChecksumAlgorithm> FindChecksumAlgorithm(std::string_view name);
