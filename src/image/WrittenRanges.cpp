@@ -176,6 +176,9 @@ void WrittenRanges::CompareFill(const BufferArea& image, std::int64_t first, std
         if (r.first > last) {
             break;
         }
+        if (OverPadding(r)) {
+            continue;
+        }
         const std::int64_t a = std::max(r.first, first);
         const auto n = static_cast<std::size_t>(std::min(r.last, last) - a + 1);
         const std::uint8_t* p = image.At(a);
@@ -282,7 +285,7 @@ void WrittenRanges::Write(const WrittenRange& range, const BufferArea* image,
 void WrittenRanges::CompareOver(const std::uint8_t* old, const std::uint8_t* now, std::int64_t at,
                                 std::int64_t n, SourceId source, std::uint32_t line,
                                 const WrittenRange& earlier) {
-    if (std::memcmp(old, now, static_cast<std::size_t>(n)) == 0) {
+    if (OverPadding(earlier) || std::memcmp(old, now, static_cast<std::size_t>(n)) == 0) {
         return;
     }
     for (std::int64_t i = 0; i < n;) {

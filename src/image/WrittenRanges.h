@@ -28,6 +28,21 @@ struct WriteSource {
     std::string name;
 };
 
+// Whether what a source of this kind writes is padding: bytes put there
+// only to be replaced (Block Store, a fill of gaps), so that a later write
+// of any kind over them changes nothing anyone meant. Writing over padding
+// is no overlap.
+constexpr bool IsPadding(SourceKind kind) {
+    switch (kind) {
+    case SourceKind::Fill:
+        return true;
+    case SourceKind::File:
+    case SourceKind::Operation:
+        return false;
+    }
+    return false;
+}
+
 // Bytes first..last, all written last by one source. Lines are those of the
 // file that wrote the range (0 when the source has none: a binary file, a
 // fill). Kept small: the set costs memory by ranges, never by bytes.
@@ -85,7 +100,8 @@ class WrittenRanges {
 
     // A write by source other than a load's is about to set first..last
     // (first <= last) of image to value, or to the bytes at bytes: records
-    // an overlap for each run of written bytes it changes. Nothing else is
+    // an overlap for each run of written bytes it changes, padding's apart
+    // (as everywhere below). Nothing else is
     // changed; MarkWritten follows.
     void CompareFill(const BufferArea& image, std::int64_t first, std::int64_t last,
                      std::uint8_t value, SourceId source);
@@ -183,6 +199,10 @@ class WrittenRanges {
     // that is kept.
     void AddOverlap(std::int64_t first, std::int64_t last, SourceId source, std::uint32_t line,
                     const WrittenRange& earlier);
+    // Whether the bytes of earlier were written by padding.
+    bool OverPadding(const WrittenRange& earlier) const {
+        return earlier.source < sources_.size() && IsPadding(sources_[earlier.source].kind);
+    }
     void NoteRecordLines(std::int64_t first, std::int64_t last, std::uint32_t line) {
         if (line != 0 && last - first < std::int64_t{0xFFFF}) {
             lines_.Put(LineRun{first, last, line, static_cast<std::uint16_t>(last - first + 1), 0});

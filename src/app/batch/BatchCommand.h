@@ -111,6 +111,9 @@ struct Command {
     Action action = Action::Run;
     std::optional<RangeText> image; // 00000000-0007FFFF when absent
     bool strict = false;            // a warning fails the run as a failed step does
+    // --json: standard output gets one report of the run (see BatchReport) and
+    // nothing else.
+    bool json = false;
     std::vector<Step> steps;
     // --print-command: after the last step, the command that makes the image again.
     bool printCommand = false;
