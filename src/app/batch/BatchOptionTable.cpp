@@ -56,11 +56,13 @@ std::vector<std::string> LoadFormatNames() {
     return names;
 }
 
-// The names --algorithm takes: the catalogue's, their aliases, CUSTOM.
+// The names --algorithm takes: the catalogue's, the digests, the aliases, CUSTOM.
 std::vector<std::string> AlgorithmWords() {
     std::vector<std::string> names;
-    for (const ChecksumAlgorithm& a : ChecksumAlgorithms()) {
-        names.emplace_back(a.name);
+    for (const auto& list : {ChecksumAlgorithms(), DigestAlgorithms()}) {
+        for (const ChecksumAlgorithm& a : list) {
+            names.emplace_back(a.name);
+        }
     }
     for (const ChecksumAlias& a : ChecksumAliases()) {
         names.emplace_back(a.alias);

@@ -51,8 +51,10 @@ std::optional<ObjectFormat> FormatOf(const StepSpec& spec, const StepValues& val
 // "NAME, NAME, ... or CUSTOM": what an unknown name is told.
 std::string AlgorithmNames() {
     std::string names;
-    for (const ChecksumAlgorithm& a : ChecksumAlgorithms()) {
-        names += std::string(a.name) + ", ";
+    for (const auto& list : {ChecksumAlgorithms(), DigestAlgorithms()}) {
+        for (const ChecksumAlgorithm& a : list) {
+            names += std::string(a.name) + ", ";
+        }
     }
     return names + "or " + std::string(kCustomChecksumName);
 }
@@ -136,9 +138,16 @@ bool Algorithm(const StepSpec& spec, const StepValues& values, ChecksumAlgorithm
     return true;
 }
 
-// --store and --endian go together.
+// --store and --endian go together; a digest has its own byte order.
 bool Order(ChecksumStep& checksum, const StepValues& values, std::string& error) {
     const std::optional<std::string> endian = values.Find("--endian");
+    if (IsDigest(checksum.algorithm)) {
+        if (endian) {
+            error = "--endian: a digest is stored in its own byte order";
+            return false;
+        }
+        return true;
+    }
     if (checksum.store.has_value() != endian.has_value()) {
         error = checksum.store ? "--store needs --endian BE|LE" : "--endian needs --store ADDRESS";
         return false;

@@ -290,7 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "CRC-8/MAXIM-DOW, CRC-16/ARC, CRC-16/IBM-3740, CRC-16/XMODEM, CRC-16/KERMIT, "
                   "CRC-16/MODBUS, CRC-16/IBM-SDLC, CRC-32/ISO-HDLC, CRC-32/BZIP2, CRC-32/MPEG-2, "
                   "CRC-32/ISCSI, CRC-32/JAMCRC, CRC-64/XZ, CRC-64/ECMA-182, CRC-32/STM32, "
-                  "ADLER-32, 8-8SUM, 8-16SUM, 16-16SUM, or CUSTOM"},
+                  "ADLER-32, 8-8SUM, 8-16SUM, 16-16SUM, SHA-1, SHA-224, SHA-256, SHA-384, "
+                  "SHA-512, SHA3-256, MD5, or CUSTOM"},
+        UsageCase{
+            "digest_with_endian",
+            {"--checksum", "0-F", "--algorithm", "sha-256", "--store", "10", "--endian", "LE"},
+            "--endian: a digest is stored in its own byte order"},
         UsageCase{"store_without_endian",
                   {"--checksum", "0-F", "--algorithm", "CRC-32", "--store", "10"},
                   "--store needs --endian BE|LE"},
