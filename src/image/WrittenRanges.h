@@ -20,6 +20,7 @@ inline constexpr SourceId kNoSource = std::numeric_limits<SourceId>::max();
 enum class SourceKind {
     File,      // a load; the name is the file as the load was given it
     Fill,      // Block Store or a fill of gaps
+    Pattern,   // a pattern fill: padding too, named by its own word
     Operation, // anything else that writes the image, by its name
 };
 
@@ -29,12 +30,13 @@ struct WriteSource {
 };
 
 // Whether what a source of this kind writes is padding: bytes put there
-// only to be replaced (Block Store, a fill of gaps), so that a later write
+// only to be replaced (Block Store, a fill of gaps, a pattern fill), so that a later write
 // of any kind over them changes nothing anyone meant. Writing over padding
 // is no overlap.
 constexpr bool IsPadding(SourceKind kind) {
     switch (kind) {
     case SourceKind::Fill:
+    case SourceKind::Pattern:
         return true;
     case SourceKind::File:
     case SourceKind::Operation:

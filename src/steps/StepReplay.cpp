@@ -1,6 +1,8 @@
 #include "steps/StepReplay.h"
 
 #include "load/ObjectFileLoader.h"
+#include "patch/PatternFill.h"
+#include "patch/Puts.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
@@ -71,11 +73,28 @@ class Replay {
         if (!algorithm || CheckChecksumRange(*algorithm, step.first, step.last)) {
             return false;
         }
-        const std::uint64_t value =
-            ComputeChecksum(state_.Buffer, step.first, step.last, *algorithm);
         const ByteOrder order = step.bigEndian ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
-        return !StoreChecksum(state_, step.address, value, *algorithm, order, step.first,
-                              step.last);
+        const std::optional<ChecksumResult> result =
+            ComputeChecksumResult(state_.Buffer, step.first, step.last, *algorithm, order);
+        return result && !StoreChecksumBytes(state_, step.address, result->bytes, *algorithm, order,
+                                             step.first, step.last);
+    }
+
+    // The puts and the pattern fill check their places again: a replay into
+    // an image of the same range finds them as they were.
+    bool Do(const LoggedPutBytes& step) { return !PutBytes(state_, step.address, step.bytes); }
+
+    bool Do(const LoggedPutNumber& step) {
+        const ByteOrder order = step.bigEndian ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+        return !PutNumber(state_, step.address, step.value, step.width, order);
+    }
+
+    bool Do(const LoggedPutString& step) {
+        return !PutString(state_, step.address, step.text, step.nul);
+    }
+
+    bool Do(const LoggedPatternFill& step) {
+        return !FillPattern(state_, step.first, step.last, step.pattern);
     }
 
   private:

@@ -1,6 +1,8 @@
 #include "steps/StepReplay.h"
 
 #include "load/ObjectFileLoader.h"
+#include "patch/PatternFill.h"
+#include "patch/Puts.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "sums/FillGaps.h"
@@ -173,6 +175,42 @@ TEST_F(Steps, ReplayStopsAtAFileThatIsGoneOrBrokenAndKeepsEveryStep) {
     EXPECT_TRUE(ReplaySteps(state, sink).complete());
     EXPECT_EQ(Bytes(0x30, 0x30), std::vector<std::uint8_t>{0xCC});
     EXPECT_EQ(Bytes(0x80, 0x8F), std::vector<std::uint8_t>(16, 0x77));
+}
+
+// The patches and a stored digest over a file rebuilt since: made again in
+// order, byte for byte as the same steps done afresh over the new file, the
+// digest that of the new bytes.
+TEST_F(Steps, ReplayDoesEveryPatchAndDigestAgain) {
+    const std::string hex = temp.write("app.hex", kFirstHex);
+    const auto patch = [&](SharedState& s) {
+        ASSERT_FALSE(FillPattern(s, 0x00, 0x7F, std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE}));
+        s.LoadFilePath = hex;
+        LoadObjectFile(s, sink, 0, 0xFF, "app.hex");
+        ASSERT_FALSE(PutBytes(s, 0x80, std::vector<std::uint8_t>{0x01, 0x02}));
+        ASSERT_FALSE(PutNumber(s, 0x84, 0x12345678, 4, ByteOrder::BigEndian));
+        ASSERT_FALSE(PutString(s, 0x88, "SN 7", true));
+        const ChecksumAlgorithm sha = *FindChecksumAlgorithm("SHA-256");
+        const std::optional<ChecksumResult> r =
+            ComputeChecksumResult(s.Buffer, 0, 0xBF, sha, ByteOrder::LittleEndian);
+        ASSERT_TRUE(r);
+        ASSERT_FALSE(
+            StoreChecksumBytes(s, 0xC0, r->bytes, sha, ByteOrder::LittleEndian, 0, 0xBF));
+    };
+    patch(state);
+    const StepLog before = state.Steps;
+    ASSERT_EQ(before.steps().size(), 6U);
+
+    temp.write("app.hex", kRebuiltHex);
+    EXPECT_TRUE(ReplaySteps(state, sink).complete());
+    EXPECT_TRUE(sink.empty());
+    SharedState fresh;
+    ASSERT_TRUE(fresh.NewImage(0, 0xFF));
+    patch(fresh);
+    EXPECT_EQ(Bytes(0, 0xFF),
+              std::vector<std::uint8_t>(fresh.Buffer.At(0), fresh.Buffer.At(0xFF) + 1));
+    EXPECT_EQ(Bytes(0x10, 0x12), (std::vector<std::uint8_t>{0x33, 0x44, 0x55}));
+    EXPECT_EQ(state.Written.BytesWritten(), fresh.Written.BytesWritten());
+    EXPECT_EQ(state.Steps, before);
 }
 
 } // namespace

@@ -86,6 +86,7 @@ std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t 
         }
         return source.name + ':' + std::to_string(firstLine) +
                (lastLine > firstLine ? '-' + std::to_string(lastLine) : std::string());
+    case SourceKind::Pattern:
     case SourceKind::Operation:
         return source.name;
     }
@@ -839,20 +840,27 @@ class Runner {
                                                                     width, r.first, r.last));
             }
         }
-        const std::uint64_t value = ComputeChecksum(state_.Buffer, r.first, r.last, algorithm);
+        const std::optional<ChecksumResult> result =
+            ComputeChecksumResult(state_.Buffer, r.first, r.last, algorithm, step.order);
+        if (!result) {
+            return Failure("Checksum Error!",
+                           "libcrypto cannot compute " + std::string(algorithm.name) + " here");
+        }
         text_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name
-              << ' ' << ChecksumText(value, width) << '\n';
-        report_.Fields().Add("value", ChecksumText(value, width));
+              << ' ' << result->text << '\n';
+        report_.Fields().Add("value", result->text);
         if (step.store) {
-            const std::int64_t bytes = (width + 7) / 8;
-            report_.Fields().AddJson(
-                "stored", JsonObject()
-                              .Add("first", AddressToHex(storeAddress))
-                              .Add("last", AddressToHex(storeAddress + bytes - 1))
-                              .Add("endian", step.order == ByteOrder::BigEndian ? "BE" : "LE")
-                              .Text());
+            const auto bytes = static_cast<std::int64_t>(result->bytes.size());
+            JsonObject stored;
+            stored.Add("first", AddressToHex(storeAddress))
+                .Add("last", AddressToHex(storeAddress + bytes - 1));
+            if (!IsDigest(algorithm)) {
+                stored.Add("endian", step.order == ByteOrder::BigEndian ? "BE" : "LE");
+            }
+            report_.Fields().AddJson("stored", stored.Text());
             WithOverlapWarnings([&] {
-                StoreChecksum(state_, storeAddress, value, algorithm, step.order, r.first, r.last);
+                StoreChecksumBytes(state_, storeAddress, result->bytes, algorithm, step.order,
+                                   r.first, r.last);
             });
         }
         return true;
