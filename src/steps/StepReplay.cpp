@@ -6,6 +6,7 @@
 #include "sums/Checksum.h"
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
+#include "sums/ClearRange.h"
 #include "sums/FillGaps.h"
 
 #include <filesystem>
@@ -64,6 +65,11 @@ class Replay {
 
     bool Do(const LoggedFillGaps& step) {
         FillGaps(state_, step.first, step.last, step.data);
+        return true;
+    }
+
+    bool Do(const LoggedClear& step) {
+        ClearRange(state_, step.first, step.last);
         return true;
     }
 
