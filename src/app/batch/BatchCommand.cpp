@@ -392,12 +392,12 @@ StepStream StreamOf(const Step& step) {
     return std::visit(
         [](const auto& s) {
             using T = std::decay_t<decltype(s)>;
-            constexpr bool reads = std::is_same_v<T, LoadStep> || std::is_same_v<T, CompareStep>;
-            constexpr bool writes = std::is_same_v<T, SaveStep> || std::is_same_v<T, YsmStep> ||
-                                    std::is_same_v<T, ExportStep>;
-            if constexpr (reads || writes) {
+            constexpr bool kReads = std::is_same_v<T, LoadStep> || std::is_same_v<T, CompareStep>;
+            constexpr bool kWrites = std::is_same_v<T, SaveStep> || std::is_same_v<T, YsmStep> ||
+                                     std::is_same_v<T, ExportStep>;
+            if constexpr (kReads || kWrites) {
                 if (s.file == kStandardStream) {
-                    return StepStream{StreamStepName<T>(), writes};
+                    return StepStream{StreamStepName<T>(), kWrites};
                 }
             }
             return StepStream{};
