@@ -53,12 +53,7 @@ constexpr std::array<ChecksumAlgorithm, 7> kDigests = {{
     {"MD5", ChecksumKind::Digest, {}, "MD5", 128},
 }};
 
-struct Alias {
-    std::string_view alias;
-    std::string_view name;
-};
-
-constexpr std::array<Alias, 4> kAliases = {{
+constexpr std::array<ChecksumAlias, 4> kAliases = {{
     {"CRC-16/CCITT-FALSE", "CRC-16/IBM-3740"},
     {"X-25", "CRC-16/IBM-SDLC"},
     {"CRC-32", "CRC-32/ISO-HDLC"},
@@ -71,6 +66,10 @@ std::span<const ChecksumAlgorithm> ChecksumAlgorithms() {
     return kAlgorithms;
 }
 
+std::span<const ChecksumAlias> ChecksumAliases() {
+    return kAliases;
+}
+
 std::span<const ChecksumAlgorithm> DigestAlgorithms() {
     return kDigests;
 }
@@ -80,7 +79,7 @@ bool IsDigest(const ChecksumAlgorithm& algorithm) {
 }
 
 std::optional<ChecksumAlgorithm> FindChecksumAlgorithm(std::string_view name) {
-    for (const Alias& a : kAliases) {
+    for (const ChecksumAlias& a : kAliases) {
         if (EqualsIgnoringCase(name, a.alias)) {
             name = a.name;
             break;

@@ -38,6 +38,13 @@ inline constexpr std::string_view kCustomChecksumName = "CUSTOM";
 // Every named CRC and SUM, in the order they are offered.
 std::span<const ChecksumAlgorithm> ChecksumAlgorithms();
 
+// Other names some algorithms are known by.
+struct ChecksumAlias {
+    std::string_view alias;
+    std::string_view name;
+};
+std::span<const ChecksumAlias> ChecksumAliases();
+
 // The digests, offered after them: their values are too wide for a number
 // and have no byte order to choose.
 std::span<const ChecksumAlgorithm> DigestAlgorithms();
