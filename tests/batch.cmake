@@ -12,6 +12,7 @@ quillon_core_test(batch_tests
   app/batch/BatchPatchTest.cpp
   app/batch/BatchLoadReportsTest.cpp
   app/batch/BatchJsonTest.cpp
+  app/batch/BatchStreamsTest.cpp
   app/batch/BatchOptionTableTest.cpp)
 target_link_libraries(batch_tests PRIVATE quillon_batch)
 target_compile_definitions(batch_tests PRIVATE QUILLON_BATCH_PROGRAM="$<TARGET_FILE:quillon-batch>"

@@ -38,8 +38,13 @@ bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileComp
         return true;
     }
     WatchingSink watching(sink);
-    LoadObjectFileAs(other, watching, request.windowFirst, request.windowLast, request.name,
-                     request.as);
+    if (request.input != nullptr) {
+        LoadInputAs(other, watching, request.windowFirst, request.windowLast, *request.input,
+                    request.as);
+    } else {
+        LoadObjectFileAs(other, watching, request.windowFirst, request.windowLast, request.name,
+                         request.as);
+    }
     if (other.Failed() || watching.shown()) {
         return false;
     }

@@ -24,6 +24,9 @@ struct FileCompareRequest {
     std::int64_t offset = 0;
     std::optional<LoadFormat> as; // by name and content when absent
     std::vector<AddressSpan> ignored;
+    // Bytes read already (standard input) to load in place of the file at
+    // path, which then only names them.
+    const InputBytes* input = nullptr;
 };
 
 struct FileCompare {

@@ -1,5 +1,6 @@
 #include "base/AddressText.h"
 #include "export/Exporter.h"
+#include "save/SafeFile.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -277,7 +278,16 @@ class Planner {
                     continue;
                 }
             }
-            if (o_.format == ObjectFormat::Binary && o_.writtenOnly) {
+            if (o_.format == ObjectFormat::Binary && o_.writtenOnly &&
+                IsStandardOutputName(file.path)) {
+                // A stream is one file: one written range fits it, more do not.
+                if (file.spans.size() > 1) {
+                    return Refuse("BIN --written-only writes one file per written range, " +
+                                  std::to_string(file.spans.size()) +
+                                  " here, and standard output takes one");
+                }
+                plan_.files.push_back(std::move(file));
+            } else if (o_.format == ObjectFormat::Binary && o_.writtenOnly) {
                 // One file a written range, named after its first address.
                 for (const StreamSpan& s : file.spans) {
                     PlannedFile one = file;

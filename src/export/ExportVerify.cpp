@@ -40,7 +40,7 @@ std::string SpansText(const std::vector<StreamSpan>& spans, std::int64_t base) {
 } // namespace
 
 std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file,
-                               ObjectFormat format, MessageSink& sink) {
+                               ObjectFormat format, MessageSink& sink, const InputBytes* copy) {
     const std::string failed = file.path + ": verify failed: ";
     std::size_t next = 0;
     while (next < file.spans.size()) {
@@ -62,7 +62,12 @@ std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file
                    AddressToHex(last);
         }
         scratch.LoadFilePath = file.path;
-        LoadObjectFile(scratch, sink, first, last, FormatName(format));
+        if (copy != nullptr) {
+            LoadInputAs(scratch, sink, first, last, *copy,
+                        ParseLoadFormat(ObjectFormatName(format)));
+        } else {
+            LoadObjectFile(scratch, sink, first, last, FormatName(format));
+        }
         if (scratch.Failed()) {
             return failed + "the file does not read back";
         }

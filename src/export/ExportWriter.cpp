@@ -1,12 +1,14 @@
 #include "base/AddressText.h"
 #include "export/ExportBytes.h"
 #include "export/Exporter.h"
+#include "load/InputBytes.h"
 #include "records/HexEncode.h"
 #include "records/IntelHexCodec.h"
 #include "records/SRecordCodec.h"
 #include "save/SafeFile.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -313,6 +315,19 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
             result.failed = true;
             return result;
         }
+        // A stream cannot be read back: --verify reads a copy of it.
+        std::optional<InputBytes> copy;
+        if (o.verify && out.IsStream()) {
+            std::string error;
+            copy = InputBytes::Empty(error);
+            if (!copy) {
+                result.failed = true;
+                result.error =
+                    file.path + ": verify failed: no memory file for a copy (" + error + ")";
+                return result;
+            }
+            out.CopyTo(copy->Descriptor());
+        }
         const Job job{bytes, file, o.recordLength, o.lineEnd == LineEnd::CrLf, ticks};
         switch (o.format) {
         case ObjectFormat::IntelHex:
@@ -339,7 +354,8 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
         result.files.push_back(
             {file.path, file.FirstAddress(), file.LastAddress(), file.DataBytes()});
         if (o.verify) {
-            std::string error = VerifyExportedFile(bytes, file, o.format, sink);
+            std::string error =
+                VerifyExportedFile(bytes, file, o.format, sink, copy ? &*copy : nullptr);
             if (!error.empty()) {
                 result.failed = true;
                 result.error = std::move(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -92,9 +93,21 @@ struct LoggedPatternFill {
     bool operator==(const LoggedPatternFill&) const = default;
 };
 
+// Clear Range: first..last (first <= last) back to unwritten, every byte FF.
+struct LoggedClear {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    bool operator==(const LoggedClear&) const = default;
+};
+
 using LoggedStep =
     std::variant<LoggedLoad, LoggedBlockStore, LoggedFillGaps, LoggedChecksumStore, LoggedPutBytes,
-                 LoggedPutNumber, LoggedPutString, LoggedPatternFill>;
+                 LoggedPutNumber, LoggedPutString, LoggedPatternFill, LoggedClear>;
+
+// The step as Undo and Redo name it: "Load app.hex", "Fill Gaps".
+std::string StepName(const LoggedStep& step);
+// About the bytes the step takes in memory.
+std::size_t StepMemory(const LoggedStep& step);
 
 // The image's range and, in order, every step that changed it since it was
 // created or cleared.
@@ -125,6 +138,8 @@ class StepLog {
     bool operator==(const StepLog&) const = default;
 
   private:
+    friend class UndoHistory;
+
     std::int64_t first_ = 0;
     std::int64_t last_ = 0;
     std::vector<LoggedStep> steps_;

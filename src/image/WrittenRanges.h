@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/BufferArea.h"
+#include "image/WrittenBytesWatch.h"
 #include "image/WrittenLines.h"
 
 #include <cstddef>
@@ -153,6 +154,16 @@ class WrittenRanges {
     // The first written address at or after address; INT64_MAX when none.
     std::int64_t NextWrittenFrom(std::int64_t address) const;
 
+    // Written bytes of first..last are about to change by a write that
+    // compares nothing (a clear): tells the watch.
+    void NoteChanging(std::int64_t first, std::int64_t last) const;
+    // first..last (first <= last) no longer written: the ranges cut back,
+    // the overlaps inside it dropped (those that reach out of it keep their
+    // parts outside).
+    void Unmark(std::int64_t first, std::int64_t last);
+    // Who is told before written bytes change (none: nobody).
+    void Watch(WrittenBytesWatch* watch) { watch_.Set(watch); }
+
     const std::vector<WrittenRange>& Ranges() const { return ranges_; }
     const std::vector<Overlap>& Overlaps() const { return overlaps_; }
     // Every overlap, the ones not kept included.
@@ -189,6 +200,9 @@ class WrittenRanges {
     void SetTracking(bool on) { tracking_ = on; }
 
   private:
+    // An undo puts the parts back as they were.
+    friend class UndoHistory;
+
     // The gaps of first..last put in as ranges of source; returns the span
     // of indexes that now covers first..last.
     std::pair<std::size_t, std::size_t> InsertGaps(std::int64_t first, std::int64_t last,
@@ -220,6 +234,7 @@ class WrittenRanges {
     WrittenLines lines_;
     std::vector<WriteSource> sources_;
     bool tracking_ = true;
+    WatchLink watch_;
 };
 
 // A file's line number as a range keeps it.

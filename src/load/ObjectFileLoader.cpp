@@ -4,6 +4,7 @@
 #include "entry/Choices.h"
 #include "load/BinaryReader.h"
 #include "load/ElfReader.h"
+#include "load/InputBytes.h"
 #include "load/IntelHexReader.h"
 #include "load/LineReader.h"
 #include "load/LoadContext.h"
@@ -137,7 +138,7 @@ std::optional<LoadFormat> ParseLoadFormat(std::string_view text) {
 namespace {
 
 void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
-                    std::optional<LoadFormat> as, LoadNotes& notes);
+                    std::optional<LoadFormat> as, const InputBytes* input, LoadNotes& notes);
 
 } // namespace
 
@@ -149,7 +150,8 @@ LoadNotes LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t win
 namespace {
 
 LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                 std::int64_t windowLast, std::string_view fileName, std::optional<LoadFormat> as) {
+                 std::int64_t windowLast, std::string_view fileName, std::optional<LoadFormat> as,
+                 const InputBytes* input) {
     LoadNotes notes;
     // Out of memory anywhere in the load (its buffers, the records, the
     // written ranges and overlaps) ends the load where it was. What it placed
@@ -160,7 +162,7 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
         placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
                           state.LoadOffset);
         context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath});
-        LoadOpenedFile(*context, *placement, fileName, as, notes);
+        LoadOpenedFile(*context, *placement, fileName, as, input, notes);
         notes.outside = placement->Outside();
         placement->Finish();
     } catch (const std::bad_alloc&) {
@@ -176,7 +178,7 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
 }
 
 void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
-                    std::optional<LoadFormat> as, LoadNotes& notes) {
+                    std::optional<LoadFormat> as, const InputBytes* input, LoadNotes& notes) {
     SharedState& state = context.state;
     const auto fail = [&](int error) {
         context.Fail(MessageKind::ReadError, std::strerror(error));
@@ -186,7 +188,9 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
     // read as the one it is. O_NONBLOCK keeps a FIFO from waiting for a
     // writer; like any file that is not regular it has no size to read up to
     // and is refused.
-    FileDescriptor fd(open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(input != nullptr
+                          ? input->Open()
+                          : open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         fail(errno);
         return;
@@ -288,11 +292,13 @@ const char* LoadFormatName(LoadFormat format) {
     return "";
 }
 
-LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                           std::int64_t windowLast, std::string_view fileName,
-                           std::optional<LoadFormat> as) {
+namespace {
+
+LoadNotes LoadLogged(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                     std::int64_t windowLast, std::string_view fileName,
+                     std::optional<LoadFormat> as, const InputBytes* input) {
     const SourceId sourcesBefore = state.Written.NextSource();
-    LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, as);
+    LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, as, input);
     notes.windowFirst = windowFirst;
     notes.windowLast = windowLast;
     // Every source the load made is its own (an ELF file makes one a section).
@@ -308,6 +314,20 @@ LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t w
                                    as ? LoadFormatName(*as) : ""});
     }
     return notes;
+}
+
+} // namespace
+
+LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                           std::int64_t windowLast, std::string_view fileName,
+                           std::optional<LoadFormat> as) {
+    return LoadLogged(state, sink, windowFirst, windowLast, fileName, as, nullptr);
+}
+
+LoadNotes LoadInputAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                      std::int64_t windowLast, const InputBytes& input,
+                      std::optional<LoadFormat> as) {
+    return LoadLogged(state, sink, windowFirst, windowLast, state.LoadFilePath, as, &input);
 }
 
 } // namespace quillon

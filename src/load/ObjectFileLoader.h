@@ -11,6 +11,8 @@
 
 namespace quillon {
 
+class InputBytes;
+
 // All text after the first "." of the name; empty without a ".".
 std::string_view FileExtension(std::string_view fileName);
 
@@ -53,5 +55,12 @@ LoadNotes LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t win
 LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                            std::int64_t windowLast, std::string_view fileName,
                            std::optional<LoadFormat> as);
+
+// LoadObjectFileAs reading input in place of a file: state.LoadFilePath only
+// names it, in messages, sources and the step log, and its extension picks
+// the format ("-", standard input's name, has none: the content or as does).
+LoadNotes LoadInputAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                      std::int64_t windowLast, const InputBytes& input,
+                      std::optional<LoadFormat> as);
 
 } // namespace quillon

@@ -93,6 +93,8 @@ Words StepWords(const LoggedStep& step, const StepLog& log) {
                 return words;
             } else if constexpr (std::is_same_v<T, LoggedPatternFill>) {
                 return {"--fill-pattern", RangeText(s.first, s.last), BytesText(s.pattern)};
+            } else if constexpr (std::is_same_v<T, LoggedClear>) {
+                return {"--clear", RangeText(s.first, s.last)};
             } else {
                 static_assert(std::is_same_v<T, LoggedChecksumStore>);
                 Words words{"--checksum", RangeText(s.first, s.last), "--algorithm", s.algorithm};
@@ -156,6 +158,12 @@ std::string CommandOf(const StepLog& log) {
         AppendLine(out, StepWords(step, log));
     }
     out += '\n';
+    return out;
+}
+
+std::string StepCommand(const LoggedStep& step, const StepLog& log) {
+    std::string out;
+    AppendLine(out, StepWords(step, log));
     return out;
 }
 

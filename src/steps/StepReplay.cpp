@@ -6,11 +6,13 @@
 #include "sums/Checksum.h"
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
+#include "sums/ClearRange.h"
 #include "sums/FillGaps.h"
 
 #include <filesystem>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace quillon {
 
@@ -66,6 +68,11 @@ class Replay {
         return true;
     }
 
+    bool Do(const LoggedClear& step) {
+        ClearRange(state_, step.first, step.last);
+        return true;
+    }
+
     // The range and the address passed their checks over this same image
     // when the step was first done; the value is that of the bytes now.
     bool Do(const LoggedChecksumStore& step) {
@@ -106,32 +113,25 @@ class Replay {
 } // namespace
 
 ReplayOutcome ReplaySteps(SharedState& state, MessageSink& sink) {
-    const StepLog steps = state.Steps;
-    const std::string loadFilePath = state.LoadFilePath;
-    const std::int64_t loadOffset = state.LoadOffset;
-    const std::int16_t errorFlag = state.ErrorFlag;
-
+    const StepLog& steps = state.Steps;
     ReplayOutcome outcome;
     outcome.total = steps.steps().size();
-    const bool sameRange = state.Buffer.First == steps.first() && state.Buffer.Last == steps.last();
-    if (sameRange) {
-        state.ClearImage();
-    } else if (!state.NewImage(steps.first(), steps.last())) {
-        // Only an image of another range could fail to be made; the image
-        // is as it was.
+    SharedState scratch;
+    if (!scratch.NewImage(steps.first(), steps.last())) {
+        outcome.noMemory = true;
         return outcome;
     }
-    Replay replay(state, sink, outcome.loads);
+    Replay replay(scratch, sink, outcome.loads);
     for (const LoggedStep& step : steps.steps()) {
         if (!std::visit([&](const auto& s) { return replay.Do(s); }, step)) {
             break;
         }
         ++outcome.done;
     }
-    state.Steps = steps;
-    state.LoadFilePath = loadFilePath;
-    state.LoadOffset = loadOffset;
-    state.ErrorFlag = errorFlag;
+    if (outcome.complete()) {
+        state.Buffer = std::move(scratch.Buffer);
+        state.Written = std::move(scratch.Written);
+    }
     return outcome;
 }
 

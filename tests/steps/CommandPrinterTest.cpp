@@ -119,5 +119,14 @@ TEST(CommandOf, AnImageWithoutStepsIsItsRangeAlone) {
     EXPECT_EQ(CommandOf(log), "quillon-batch --image 00000000-0007FFFF\n");
 }
 
+// The step a reload stopped at, named as the command names it.
+TEST(StepCommandTest, GivesTheStepsLineOfTheCommand) {
+    StepLog log;
+    log.Start(0, 0xFF);
+    EXPECT_EQ(StepCommand(LoggedLoad{"my app.hex", 0x10, 0x7F, -0x200, ""}, log),
+              "--load 'my app.hex' --window 00000010-0000007F --offset -00000200");
+    EXPECT_EQ(StepCommand(LoggedBlockStore{0xF0, 0xFF, 0x5A}, log), "--fill 000000F0-000000FF 5A");
+}
+
 } // namespace
 } // namespace quillon

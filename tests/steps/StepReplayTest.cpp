@@ -132,48 +132,48 @@ TEST_F(Steps, ReplayReadsEveryFileAgainAndDoesTheFillsAndStoresOverTheNewBytes) 
 }
 
 // A file that is gone, or broken now, ends the replay at its step with its
-// message; the steps before it are done, the image keeps all its steps.
-TEST_F(Steps, ReplayStopsAtAFileThatIsGoneOrBrokenAndKeepsEveryStep) {
+// message, and the image stays as it was before the replay, bytes and
+// written ranges alike (a build caught half written must not cost the
+// image); the image keeps all its steps.
+TEST_F(Steps, ReplayStopsAtAFileThatIsGoneOrBrokenAndKeepsTheImageAsItWas) {
     const std::string first = temp.write("first.hex", kFirstHex);
     const std::string second = temp.write("second.hex", ":01003000CC03\r\n:00000001FF\r\n");
     Load(first);
     Load(second);
     StoreBlock(state, 0x80, 0x8F, 0x77);
     const StepLog before = state.Steps;
+    const std::vector<std::uint8_t> bytesBefore = Bytes(0, 0xFF);
+    const std::size_t rangesBefore = state.Written.Ranges().size();
+    state.LoadFilePath = "the dialog's";
 
-    struct Change {
-        const char* name;
-        bool remove;
-        std::uint8_t at20; // after the replay: the broken file's first line is in
-    };
-    for (const Change& change : {Change{"gone", true, 0xFF}, Change{"broken", false, 0xAA}}) {
-        SCOPED_TRACE(change.name);
-        if (change.remove) {
+    for (const bool remove : {true, false}) {
+        SCOPED_TRACE(remove ? "gone" : "broken");
+        if (remove) {
             std::filesystem::remove(second);
         } else {
             temp.write("second.hex", kBrokenHex);
         }
         sink.messages.clear();
         const ReplayOutcome outcome = ReplaySteps(state, sink);
+        EXPECT_FALSE(outcome.complete());
         EXPECT_EQ(outcome.done, 1U);
         EXPECT_EQ(outcome.total, 3U);
         ASSERT_EQ(sink.messages.size(), 1U);
-        EXPECT_EQ(sink.messages[0].kind,
-                  change.remove ? MessageKind::ReadError : MessageKind::SumError);
+        EXPECT_EQ(sink.messages[0].kind, remove ? MessageKind::ReadError : MessageKind::SumError);
         EXPECT_EQ(sink.messages[0].file, second);
-        EXPECT_EQ(Bytes(0x10, 0x11), (std::vector<std::uint8_t>{0x11, 0x22}));
-        EXPECT_EQ(*state.Buffer.At(0x20), change.at20);
-        EXPECT_EQ(Bytes(0x30, 0x30), std::vector<std::uint8_t>{0xFF});
-        EXPECT_EQ(Bytes(0x80, 0x80), std::vector<std::uint8_t>{0xFF}); // the fill after it
+        EXPECT_EQ(Bytes(0, 0xFF), bytesBefore);
+        EXPECT_EQ(*state.Buffer.At(0x20), 0xFF) << "the broken file's first line is not in";
+        EXPECT_EQ(state.Written.Ranges().size(), rangesBefore);
         EXPECT_EQ(state.Steps, before);
+        EXPECT_EQ(state.LoadFilePath, "the dialog's");
         EXPECT_FALSE(state.Failed());
     }
 
-    // Mended, the next replay does every step.
-    temp.write("second.hex", ":01003000CC03\r\n:00000001FF\r\n");
+    // Mended, the next replay does every step and takes the new image.
+    temp.write("second.hex", ":01003000DDF2\r\n:00000001FF\r\n");
     sink.messages.clear();
     EXPECT_TRUE(ReplaySteps(state, sink).complete());
-    EXPECT_EQ(Bytes(0x30, 0x30), std::vector<std::uint8_t>{0xCC});
+    EXPECT_EQ(Bytes(0x30, 0x30), std::vector<std::uint8_t>{0xDD});
     EXPECT_EQ(Bytes(0x80, 0x8F), std::vector<std::uint8_t>(16, 0x77));
 }
 

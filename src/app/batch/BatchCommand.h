@@ -25,6 +25,10 @@ namespace quillon::batch {
 // to upper case, at most as many characters as the field takes), so that every
 // later check is the dialog's own, with its own message. Empty texts pass the
 // parser on purpose: the dialogs have a message for an empty field.
+// The file name that stands for standard input (--load, --compare) or
+// standard output (--save, --ysm, --export).
+inline constexpr std::string_view kStandardStream = "-";
+
 struct LoadStep {
     std::string file;
     std::optional<RangeText> window; // the whole image when absent

@@ -9,11 +9,13 @@
 #include "export/Exporter.h"
 #include "image/DumpLines.h"
 #include "image/SharedState.h"
+#include "load/InputBytes.h"
 #include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
 #include "patch/PatternFill.h"
 #include "patch/Puts.h"
 #include "save/HexReadingRisk.h"
+#include "save/SafeFile.h"
 #include "save/Writers.h"
 #include "steps/CommandPrinter.h"
 #include "sums/Checksum.h"
@@ -22,10 +24,13 @@
 #include "sums/FillRange.h"
 #include "sums/SumValues.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 #ifndef QUILLON_VERSION
@@ -42,6 +47,32 @@ constexpr std::int64_t kDefaultImageLast = 0x7FFFF;
 constexpr const char* kNoRecordLength = "";
 // A load over another can overlap at every record: the first few say enough.
 constexpr std::size_t kMaxOverlapWarnings = 20;
+// Standard input is read whole before it is loaded, at most this many times
+// the image's size and kInputMargin more: room for a HEX or S-record text of
+// the whole image (about three characters a byte) and for what an ELF file
+// carries beside its sections.
+constexpr std::int64_t kInputPerImageByte = 4;
+constexpr std::int64_t kInputMargin = std::int64_t{64} << 20;
+
+// Whether a step writes its file to standard output.
+bool WritesStandardOutput(const Step& step) {
+    return std::visit(
+        [](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, SaveStep> || std::is_same_v<T, YsmStep> ||
+                          std::is_same_v<T, ExportStep>) {
+                return s.file == kStandardStream;
+            } else {
+                return false;
+            }
+        },
+        step);
+}
+
+bool WritesStandardOutput(const Command& command) {
+    return std::any_of(command.steps.begin(), command.steps.end(),
+                       [](const Step& s) { return WritesStandardOutput(s); });
+}
 
 // FILE:LINE or FILE:FIRST-LAST for a load (FILE alone without lines),
 // "fill" for a fill.
@@ -225,8 +256,11 @@ class Runner {
   public:
     // json: the run's text for people (what would go to out) is left out and
     // out gets the report alone, at the end.
-    Runner(std::ostream& out, std::ostream& err, bool json)
-        : out_(out), err_(err), json_(json), text_(json ? noText_ : out),
+    // A step that writes standard output sends the text for people to err.
+    Runner(std::ostream& out, std::ostream& err, bool json, bool streamOut)
+        : out_(out), err_(err), json_(json), text_(json        ? noText_
+                                                   : streamOut ? err
+                                                               : out),
           sink_(text_, err, report_) {}
 
     int Run(const Command& command) {
@@ -262,6 +296,10 @@ class Runner {
             const std::string text = CommandOf(state_.Steps);
             text_ << text;
             report_.SetCommand(text);
+            if (readInput_) {
+                Warn("the command reads standard input (--load -): it makes this image again "
+                     "only from the same bytes there");
+            }
         }
         return differed_ ? kExitDifferent : kExitSuccess;
     }
@@ -342,9 +380,16 @@ class Runner {
         const std::size_t keptBefore = written.Overlaps().size();
         const std::uint64_t countBefore = written.OverlapCount();
         const SourceId sourcesBefore = written.NextSource();
+        std::optional<InputBytes> input;
+        if (step.file == kStandardStream && !(input = ReadStandardInput())) {
+            return false;
+        }
+        readInput_ = readInput_ || input.has_value();
         HeldMessages held;
-        const LoadNotes notes =
-            LoadObjectFileAs(state_, held, values.windowFirst, values.windowLast, name, step.as);
+        const LoadNotes notes = input ? LoadInputAs(state_, held, values.windowFirst,
+                                                    values.windowLast, *input, step.as)
+                                      : LoadObjectFileAs(state_, held, values.windowFirst,
+                                                         values.windowLast, name, step.as);
         ReportLoad(notes, step.as.has_value(), sourcesBefore);
         const std::string nameAndContent = NameAndContent(notes);
         for (const Message& m : held.messages) {
@@ -366,6 +411,20 @@ class Runner {
             Warn(step.file + ": " + OutsideText(notes) + " not loaded");
         }
         return true;
+    }
+
+    // Standard input, read to its end, or nothing after its message.
+    std::optional<InputBytes> ReadStandardInput() {
+        const std::int64_t limit = kInputPerImageByte * state_.Buffer.Size + kInputMargin;
+        std::string error;
+        std::optional<InputBytes> input = InputBytes::ReadWhole(STDIN_FILENO, limit, error);
+        if (!input) {
+            sink_.Show(MakeMessage(MessageKind::ReadError, std::string(kStandardStream), 0,
+                                   "standard input: " + error +
+                                       ", the most it may hold (four times the image's size "
+                                       "and 64 MiB)"));
+        }
+        return input;
     }
 
     // What a load read and placed, whether it succeeded or not.
@@ -407,6 +466,13 @@ class Runner {
         request.windowLast = values.windowLast;
         request.offset = values.offset;
         request.as = step.as;
+        std::optional<InputBytes> input;
+        if (step.file == kStandardStream) {
+            if (!(input = ReadStandardInput())) {
+                return false;
+            }
+            request.input = &*input;
+        }
         JsonArray ignored;
         for (const RangeText& ignore : step.ignore) {
             RangeText range = ignore;
@@ -892,6 +958,7 @@ class Runner {
     const char* stepOption_ = "";
     bool strict_ = false;
     bool warned_ = false;
+    bool readInput_ = false; // a load read standard input
 };
 
 } // namespace
@@ -907,7 +974,14 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err) {
     case Command::Action::Run:
         break;
     }
-    return Runner(out, err, command.json).Run(command);
+    // "-" as a file to write is standard output here, as in any pipeline;
+    // a reader that goes away makes the write fail instead of killing the run.
+    SetStandardOutputName(kStandardStream);
+    const bool streamOut = WritesStandardOutput(command);
+    if (streamOut) {
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    return Runner(out, err, command.json, streamOut).Run(command);
 }
 
 int RunBatch(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {

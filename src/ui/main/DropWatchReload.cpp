@@ -69,43 +69,48 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
         BusyGuard busy{cmdload, cmdsave, cmdbufclear, cmdblstore, cmdbufsum};
         outcome = ReplaySteps(state, sink);
     }
-    // The Memory Map's summary tells of the last load, as after its dialog.
-    if (!outcome.loads.empty()) {
-        const ReplayedLoad& last = outcome.loads.back();
-        lastLoad_ = QString::fromStdString(
-            LoadSummaryText(FileName(last.path).toStdString(), last.notes, last.failed));
-    } else {
-        lastLoad_.clear();
-    }
-    resetDump();
-
     QString text;
     if (outcome.complete()) {
+        // The Memory Map's summary tells of the last load, as after its
+        // dialog.
+        if (!outcome.loads.empty()) {
+            const ReplayedLoad& last = outcome.loads.back();
+            lastLoad_ = QString::fromStdString(
+                LoadSummaryText(FileName(last.path).toStdString(), last.notes, last.failed));
+        } else {
+            lastLoad_.clear();
+        }
+        resetDump();
         text = QStringLiteral("Reloaded: ") + CountedText(outcome.total, "step");
+        // Each load tells what it left out, as it would from its dialog.
+        for (const ReplayedLoad& load : outcome.loads) {
+            if (load.notes.outside.count > 0) {
+                text += QStringLiteral("; ") +
+                        QString::fromStdString(LoadSummaryText(FileName(load.path).toStdString(),
+                                                               load.notes, load.failed));
+            }
+        }
+        // The image was made anew: every overlap it holds came from this
+        // reload.
+        const std::uint64_t overlaps = state.Written.OverlapCount();
+        if (overlaps > 0) {
+            text += QStringLiteral("; ") + CountedText(overlaps, "overlap");
+        }
+    } else if (outcome.noMemory) {
+        text = QStringLiteral("Reload not done: no memory for a second image beside this one; "
+                              "the image is as it was");
     } else {
-        text = QStringLiteral("Reload stopped at step %1 of %2")
-                   .arg(outcome.done + 1)
-                   .arg(outcome.total);
+        // The step as Copy as Command writes it, so that it can be told
+        // from another load of the same file.
         const LoggedStep& failed = state.Steps.steps()[outcome.done];
-        if (const auto* load = std::get_if<LoggedLoad>(&failed)) {
-            text += QStringLiteral(" (%1)").arg(FileName(load->path));
-        }
+        text = QStringLiteral("Reload stopped at step %1 of %2 (%3)")
+                   .arg(outcome.done + 1)
+                   .arg(outcome.total)
+                   .arg(QFile::decodeName(StepCommand(failed, state.Steps).c_str()));
         if (!kept.text.empty()) {
-            text += QStringLiteral(": ") + QString::fromStdString(kept.text);
+            text += QStringLiteral(": ") + QFile::decodeName(kept.text.c_str());
         }
-    }
-    // Each load tells what it left out, as it would from its dialog.
-    for (const ReplayedLoad& load : outcome.loads) {
-        if (load.notes.outside.count > 0) {
-            text += QStringLiteral("; ") +
-                    QString::fromStdString(LoadSummaryText(FileName(load.path).toStdString(),
-                                                           load.notes, load.failed));
-        }
-    }
-    // The image was made anew: every overlap it holds came from this reload.
-    const std::uint64_t overlaps = state.Written.OverlapCount();
-    if (overlaps > 0) {
-        text += QStringLiteral("; ") + CountedText(overlaps, "overlap");
+        text += QStringLiteral("; the image is as it was");
     }
     if (cause == ReloadCause::FilesChanged) {
         QStringList names;

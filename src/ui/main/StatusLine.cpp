@@ -14,6 +14,9 @@ QString CountedText(std::uint64_t n, const char* what) {
 
 void FrmSumTool::postStatus(const QString& text) {
     statusBar()->showMessage(text);
+    // A long line (a reload that stopped, with its step and message) is cut
+    // at the window's edge; its tool tip holds it whole.
+    statusBar()->setToolTip(text);
 }
 
 void FrmSumTool::reportLoad(const QString& fileName, const LoadNotes& notes, bool failed) {

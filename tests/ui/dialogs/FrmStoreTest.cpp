@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -99,6 +100,33 @@ TEST_F(StoreDialog, ControlsNamesCaptionsAndFocusOrder) {
     EXPECT_EQ(field("Text2")->text(), "7FFF");
     typeInto("Text3", "abc");
     EXPECT_EQ(field("Text3")->text(), "AB");
+}
+
+// Opened with its first field selected, the user types the range and the
+// byte over the full fields, Tab between them, and Enter: exactly what was
+// typed is filled, not the old values the full fields held.
+TEST_F(StoreDialog, TypedOverTheSelectedFullFieldsFillsWhatWasTyped) {
+    start();
+    prepareImage();
+    open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_EQ(field("Text1")->text(), "00000000");
+    ASSERT_EQ(field("Text2")->text(), "0007FFFF");
+    ASSERT_EQ(dialog->focusWidget(), field("Text1"));
+    ASSERT_EQ(field("Text1")->selectedText(), "00000000");
+    const auto keys = [&](const QString& text) { QTest::keyClicks(dialog->focusWidget(), text); };
+    keys(QStringLiteral("3E200"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    keys(QStringLiteral("3E20F"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    keys(QStringLiteral("55"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+
+    EXPECT_EQ(messages.texts(), QStringList{"Block Store Complete!"});
+    Bytes expected = before;
+    std::fill(expected.begin() + 0x3E200, expected.begin() + 0x3E210, 0x55);
+    EXPECT_TRUE(image() == expected) << "not 0003E200-0003E20F alone filled with 55";
 }
 
 struct OpeningCase {

@@ -196,15 +196,33 @@ TEST_F(ImageSteps, ReloadReadsTheFilesAgainAndStopsWhereOneIsGone) {
     EXPECT_EQ(status(), "Reloaded: 2 steps");
     EXPECT_TRUE(dumpLines().isEmpty());
 
-    messages.clear();
-    fs::remove(prog);
-    action("mnureload")->trigger();
-    ASSERT_EQ(messages.entries.size(), 1U);
-    EXPECT_EQ(messages.entries[0].kind, FakeUserMessages::Kind::Show);
-    EXPECT_EQ(messages.entries[0].message.kind, MessageKind::ReadError);
-    EXPECT_EQ(status(), "Reload stopped at step 1 of 2 (prog.hex)");
-    EXPECT_EQ(byteAt(0x1010), 0xFF);
-    EXPECT_EQ(state.Written.Ranges().size(), 0U);
+    // Gone, or caught half written by a build: the image stays as it was,
+    // and the status line names the step as the command writes it.
+    const std::size_t ranges = state.Written.Ranges().size();
+    click("cmdedit");
+    const QString gone = QStringLiteral("Reload stopped at step 1 of 2 (--load %1); the image is "
+                                        "as it was")
+                             .arg(QString::fromStdString(prog));
+    for (const bool remove : {true, false}) {
+        SCOPED_TRACE(remove ? "gone" : "half written");
+        messages.clear();
+        if (remove) {
+            fs::remove(prog);
+        } else {
+            temp.write("prog.hex", ":020000020100FB\r\n:0300100077");
+        }
+        action("mnureload")->trigger();
+        ASSERT_EQ(messages.entries.size(), 1U);
+        EXPECT_EQ(messages.entries[0].kind, FakeUserMessages::Kind::Show);
+        EXPECT_EQ(messages.entries[0].message.kind,
+                  remove ? MessageKind::ReadError : MessageKind::FormatError);
+        EXPECT_EQ(status(), gone);
+        EXPECT_EQ(window->statusBar()->toolTip(), gone);
+        EXPECT_EQ(byteAt(0x1010), 0x33);
+        EXPECT_EQ(byteAt(0x1013), 0x00);
+        EXPECT_EQ(state.Written.Ranges().size(), ranges);
+        EXPECT_FALSE(dumpLines().isEmpty()) << "the dump still shows the image";
+    }
 
     // The file back, the next reload does every step again.
     temp.write("prog.hex", kThirdBuild);
@@ -291,7 +309,11 @@ TEST_F(ImageSteps, AWatchedFileInAFolderMadeAgainIsReloaded) {
 
     fs::remove_all(temp.path() / "out");
     ASSERT_TRUE(QTest::qWaitFor([&] { return status().contains("Reload stopped"); }, 5000));
-    EXPECT_EQ(byteAt(0x1010), 0xFF);
+    // Without a box: the message is on the status line, the image as it was.
+    EXPECT_TRUE(status().endsWith("prog.hex: File Read Error! (No such file or directory); the "
+                                  "image is as it was"))
+        << status();
+    EXPECT_EQ(byteAt(0x1010), 0x11);
     fs::create_directories(temp.path() / "out");
     temp.write("out/prog.hex", kSecondBuild);
     EXPECT_TRUE(QTest::qWaitFor([&] { return byteAt(0x1010) == 0x33; }, 5000));

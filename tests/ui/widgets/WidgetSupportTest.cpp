@@ -1,20 +1,26 @@
+#include "entry/ChecksumKeyFilters.h"
 #include "entry/HexKeyFilter.h"
 #include "support/UiTestHelpers.h"
 #include "ui/widgets/BusyGuard.h"
+#include "ui/widgets/DialogWidgets.h"
 #include "ui/widgets/HexKeyFilterObject.h"
 #include "ui/widgets/ModalDialog.h"
 #include "ui/widgets/QtSettingsStore.h"
 #include "ui/widgets/QtUserMessages.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace quillon::uitest {
 namespace {
@@ -72,13 +78,121 @@ TEST(HexFieldKeys, EditingKeysKeepTheirFunction) {
     EXPECT_EQ(empty.text(), "");
 }
 
-TEST(HexFieldKeys, FullFieldRefusesEvenOverASelection) {
+// A digit typed over a selection replaces it, so a full field whose text
+// is selected (as Tab selects it) takes what is typed; full without a
+// selection, it still refuses.
+TEST(HexFieldKeys, TypingOverASelectionReplacesIt) {
     QLineEdit field;
     ui::HexKeyFilterObject::Install(&field, &HexKeyFilter8);
     field.setText(QStringLiteral("0007FFFF"));
     field.selectAll();
-    QTest::keyClick(&field, '1');
+    QTest::keyClick(&field, '3');
+    EXPECT_EQ(field.text(), "3");
+    field.setText(QStringLiteral("0007FFFF"));
+    field.setSelection(4, 4);
+    QTest::keyClicks(&field, QStringLiteral("abcde"));
+    EXPECT_EQ(field.text(), "0007ABCD");
+}
+
+// Ctrl+A, Ctrl+C, Ctrl+X and the field's own Ctrl+Z do what they do in any
+// field; pasted text is trimmed, loses its 0x and is folded to upper case,
+// and a paste the field would not take whole changes nothing.
+TEST(HexFieldKeys, ClipboardKeysWorkAndPastesGoThroughTheFilter) {
+    QLineEdit field;
+    ui::HexKeyFilterObject::Install(&field, &HexKeyFilter8);
+    QClipboard* clipboard = QApplication::clipboard();
+    field.setText(QStringLiteral("0007FFFF"));
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "0007FFFF");
+    QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(field.text(), "");
+    QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(field.text(), "0007FFFF");
+
+    clipboard->setText(QStringLiteral(" 0x3e200\r\n"));
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field.text(), "3E200");
+    QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field.text(), "0007FFFF");
+
+    for (const char* refused : {"123456789", "12G4", "-10", ""}) {
+        clipboard->setText(QString::fromLatin1(refused));
+        field.selectAll();
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field.text(), "0007FFFF") << refused;
+    }
+    clipboard->setText(QStringLiteral("1"));
+    field.deselect();
+    QTest::keyClick(&field, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(field.text(), "0007FFFF") << "full, nothing selected";
+    field.setSelection(0, 3);
+    QTest::keyClick(&field, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(field.text(), "17FFFF");
+}
+
+// Every kind of filtered field takes a digit over its selected full text,
+// and a paste through its own rules.
+TEST(HexFieldKeys, EveryKindOfFieldTakesTypingAndPastesOverASelection) {
+    struct Kind {
+        const char* name;
+        ui::HexKeyFilterObject::Filter filter;
+        const char* full;
+        const char* typed;
+        const char* pasted;
+        const char* afterPaste;
+    };
+    const Kind kinds[] = {
+        {"address", &HexKeyFilter8, "0007FFFF", "3e", " 0x8000000\n", "8000000"},
+        {"byte", &HexKeyFilter2, "00", "f", "0xa5", "A5"},
+        {"offset", &OffsetKeyFilter, "-00000200", "+1", "-0x200", "-200"},
+        {"crc_value", &HexKeyFilter16, "FFFFFFFFFFFFFFFF", "c", "0x04C11DB7", "04C11DB7"},
+        {"crc_width", &DecimalKeyFilter2, "32", "8", "0x10", "32"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        QLineEdit* field = ui::HexField("field", k.filter);
+        const std::unique_ptr<QLineEdit> owner(field);
+        field->setText(QString::fromLatin1(k.full));
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(k.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(k.typed).toUpper());
+        field->setText(QString::fromLatin1(k.full));
+        field->selectAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(k.pasted));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), QString::fromLatin1(k.afterPaste));
+    }
+}
+
+// The field's menu pastes through the same rules.
+TEST(HexFieldKeys, TheContextMenusPasteGoesThroughTheFilter) {
+    QLineEdit field;
+    ui::HexKeyFilterObject::Install(&field, &HexKeyFilter2);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    for (const char* pasted : {"0xff", "123"}) {
+        field.clear();
+        QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+        bool triggered = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions()) {
+                if (a->objectName() == QStringLiteral("edit-paste")) {
+                    a->trigger();
+                    triggered = true;
+                }
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                field.mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(&field, &event);
+        EXPECT_TRUE(triggered);
+        EXPECT_EQ(field.text(), QString::fromLatin1(pasted[0] == '0' ? "FF" : "")) << pasted;
+    }
 }
 
 // --- busy state -----------------------------------------------------------
