@@ -82,7 +82,7 @@ TEST_P(BatchPatchRefused, FailsTheStepWithItsReason) {
     TempDir dir;
     std::vector<std::string> args = {"--image", "08000000-0801FFFF"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-    args.push_back("--map");
+    args.emplace_back("--map");
     const BatchRun run = RunBatchArgs(dir, args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "quillon-batch: " + GetParam().error + "\n");
