@@ -94,6 +94,11 @@ struct YsmStep {
     std::optional<RangeText> range;
 };
 
+// Clear Range: the range back to unwritten, every byte FF.
+struct ClearStep {
+    RangeText range;
+};
+
 struct DumpStep {
     std::string address;
 };
@@ -108,7 +113,7 @@ struct ChecksumStep {
 };
 
 using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep,
-                          MapStep, ChecksumStep, CompareStep, ExportStep>;
+                          MapStep, ChecksumStep, CompareStep, ExportStep, ClearStep>;
 
 struct Command {
     enum class Action { Run, Help, Version };

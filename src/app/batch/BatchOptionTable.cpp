@@ -147,6 +147,10 @@ std::vector<StepSpec> MakeSteps() {
          .operands = {range, byte},
          .help = "sets the bytes of the range that nothing has written yet",
          .build = BuildFillGaps},
+        {.name = "--clear",
+         .operands = {range},
+         .help = "sets the range back to unwritten: every byte FF",
+         .build = BuildClear},
         {.name = "--checksum",
          .operands = {range},
          .options =
