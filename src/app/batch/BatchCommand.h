@@ -128,6 +128,14 @@ struct Command {
     bool printCommand = false;
 };
 
+// The step's option when its file is "-", and whether it writes standard
+// output (else it reads standard input); option is null for any other step.
+struct StepStream {
+    const char* option = nullptr;
+    bool writes = false;
+};
+StepStream StreamOf(const Step& step);
+
 struct ParseResult {
     Command command;
     std::string error; // what is wrong with the command line, one line; empty when nothing

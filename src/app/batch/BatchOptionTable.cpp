@@ -291,15 +291,22 @@ void SetStrict(Command& command, const std::string& /*value*/) {
     command.strict = true;
 }
 
+void SetJson(Command& command, const std::string& /*value*/) {
+    command.json = true;
+}
+
 void SetPrintCommand(Command& command, const std::string& /*value*/) {
     command.printCommand = true;
 }
 
 // The usage lists them in this order: those before the steps on its first
 // line, the anywhere ones after STEP..., Help and Version at the end.
-constexpr std::array<GlobalOption, 5> kGlobals = {{
+constexpr std::array<GlobalOption, 6> kGlobals = {{
     {.name = "--image", .kind = ValueKind::Range, .apply = SetImage, .help = "the image's range"},
     {.name = "--strict", .apply = SetStrict, .help = "a warning fails the run"},
+    {.name = "--json",
+     .apply = SetJson,
+     .help = "prints a JSON report of the run on stdout, and nothing else there"},
     {.name = "--print-command",
      .anywhere = true,
      .apply = SetPrintCommand,

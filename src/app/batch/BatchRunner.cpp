@@ -53,24 +53,9 @@ constexpr std::size_t kMaxOverlapWarnings = 20;
 constexpr std::int64_t kInputPerImageByte = 4;
 constexpr std::int64_t kInputMargin = std::int64_t{64} << 20;
 
-// Whether a step writes its file to standard output.
-bool WritesStandardOutput(const Step& step) {
-    return std::visit(
-        [](const auto& s) {
-            using T = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<T, SaveStep> || std::is_same_v<T, YsmStep> ||
-                          std::is_same_v<T, ExportStep>) {
-                return s.file == kStandardStream;
-            } else {
-                return false;
-            }
-        },
-        step);
-}
-
 bool WritesStandardOutput(const Command& command) {
     return std::any_of(command.steps.begin(), command.steps.end(),
-                       [](const Step& s) { return WritesStandardOutput(s); });
+                       [](const Step& s) { return StreamOf(s).writes; });
 }
 
 // FILE:LINE or FILE:FIRST-LAST for a load (FILE alone without lines),
@@ -929,6 +914,10 @@ int RunBatch(std::span<const std::string_view> args, std::ostream& out, std::ost
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.error.empty()) {
         err << kProgram << ": " << parsed.error << '\n' << kTryHelp << '\n';
+        // Asked for a report, a script gets one, wherever --json stood.
+        if (parsed.command.json || std::find(args.begin(), args.end(), "--json") != args.end()) {
+            out << UsageErrorDocument(parsed.error);
+        }
         return kExitUsage;
     }
     return RunCommand(parsed.command, out, err);

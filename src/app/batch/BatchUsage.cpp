@@ -43,7 +43,13 @@ constexpr std::string_view kNotes =
     "that the common readers take differently. --strict makes any warning fail\n"
     "the run like a failed step.\n"
     "--print-command (anywhere) prints after the last step a command that makes\n"
-    "the image again: its range, loads, fills and stored checksums.\n";
+    "the image again: its range, loads, fills and stored checksums.\n"
+    "--json prints one JSON document on stdout when the run ends, whatever the\n"
+    "outcome: each step's results, warnings and error (the schema is\n"
+    "/usr/share/quillon/quillon-batch.schema.json).\n"
+    "FILE - is standard input (--load, --compare: read once, whole) or standard\n"
+    "output (--save, --ysm, --export: one step, with --format); the lines the\n"
+    "steps print go to stderr then.\n";
 
 constexpr std::string_view kExitStatus =
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"

@@ -41,22 +41,9 @@ class BatchJsonTest : public ::testing::Test {
     }
 
     // The same command with --json.
-    BatchRun RunJson(const std::vector<std::string>& args) {
-        std::vector<std::string> expanded;
-        expanded.reserve(args.size());
-        for (const std::string& a : args) {
-            expanded.push_back(a.starts_with('@') ? dir.file(a.substr(1)) : a);
-        }
-        std::vector<std::string_view> views(expanded.begin(), expanded.end());
-        batch::ParseResult parsed = batch::ParseCommandLine(views);
-        parsed.command.json = true;
-        std::ostringstream out;
-        std::ostringstream err;
-        BatchRun run;
-        run.status = batch::RunCommand(parsed.command, out, err);
-        run.out = out.str();
-        run.err = err.str();
-        return run;
+    BatchRun RunJson(std::vector<std::string> args) {
+        args.insert(args.begin(), "--json");
+        return RunBatchArgs(dir, args);
     }
 
     // The report checked against the schema and written again as text.
@@ -143,6 +130,26 @@ TEST_F(BatchJsonTest, AFailedStepHoldsItsErrorInParts) {
 
     // --strict stops after the warning, as the text says.
     ExpectSameAsText({"--strict", "--fill", "F-0", "00", "--map"});
+}
+
+// A usage error still gives a document, wherever --json stood; --help and
+// --version print their text.
+TEST_F(BatchJsonTest, AUsageErrorIsADocumentWithStatusTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--json", "--sum", "0-F", "--bogus"},
+          std::vector<std::string>{"--sum", "0-F", "--json"},
+          std::vector<std::string>{"--json", "--save", "-", "--format", "BIN"}}) {
+        const BatchRun run = RunBatchArgs(dir, args);
+        EXPECT_EQ(run.status, batch::kExitUsage);
+        const std::string error =
+            run.err.substr(run.err.find(": ") + 2, run.err.find('\n') - run.err.find(": ") - 2);
+        const ProcessResult again = AsText(run.out);
+        EXPECT_EQ(again.status, 0) << again.err << "\n" << run.out;
+        EXPECT_EQ(again.err, "quillon-batch: " + error + "\n");
+        EXPECT_NE(run.out.find(R"("status":2,"steps":[],"error":)"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(RunBatchArgs(dir, {"--json", "--help"}).out, batch::UsageText());
+    EXPECT_EQ(RunBatchArgs(dir, {"--json", "--version"}).out.rfind("quillon-batch ", 0), 0U);
 }
 
 // Exact escaping: every reader must take the document, whatever the bytes
