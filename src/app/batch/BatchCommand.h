@@ -95,6 +95,11 @@ struct YsmStep {
     std::optional<RangeText> range;
 };
 
+// Clear Range: the range back to unwritten, every byte FF.
+struct ClearStep {
+    RangeText range;
+};
+
 struct DumpStep {
     std::string address;
 };
@@ -135,7 +140,7 @@ struct FillPatternStep {
 
 using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep,
                           MapStep, ChecksumStep, CompareStep, ExportStep, PutStep, PutNumberStep,
-                          PutStringStep, FillPatternStep>;
+                          PutStringStep, FillPatternStep, ClearStep>;
 
 struct Command {
     enum class Action { Run, Help, Version };

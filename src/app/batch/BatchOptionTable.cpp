@@ -185,6 +185,10 @@ std::vector<StepSpec> MakeSteps() {
          .operands = {range, hexBytes},
          .help = "repeats a pattern of 1 to 64 bytes over the range",
          .build = BuildFillPattern},
+        {.name = "--clear",
+         .operands = {range},
+         .help = "sets the range back to unwritten: every byte FF",
+         .build = BuildClear},
         {.name = "--checksum",
          .operands = {range},
          .options =

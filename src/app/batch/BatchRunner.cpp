@@ -20,6 +20,7 @@
 #include "steps/CommandPrinter.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
+#include "sums/ClearRange.h"
 #include "sums/FillGaps.h"
 #include "sums/FillRange.h"
 #include "sums/SumValues.h"
@@ -185,6 +186,8 @@ const char* StepOption(const Step& step) {
                 return "--put-string";
             } else if constexpr (std::is_same_v<T, FillPatternStep>) {
                 return "--fill-pattern";
+            } else if constexpr (std::is_same_v<T, ClearStep>) {
+                return "--clear";
             } else {
                 return "--dump";
             }
@@ -599,6 +602,22 @@ class Runner {
         report_.Fields()
             .Add("filled", filled)
             .AddJson("written", WrittenSinceJson(state_.Written, before));
+        return true;
+    }
+
+    // The SUM's checks: inside the image, and a first address above the
+    // last is refused (a clear that wrapped round the end would undo work).
+    bool Do(const ClearStep& step) {
+        RangeText texts = step.range;
+        AddressRange range;
+        if (const auto error = CheckSumFields(state_.Buffer, texts, range)) {
+            return FieldFailure(*error, texts);
+        }
+        const std::int64_t before = state_.Written.BytesWritten();
+        ClearRange(state_, range.first, range.last);
+        report_.Fields()
+            .AddJson("range", RangeJson(range.first, range.last))
+            .Add("cleared", before - state_.Written.BytesWritten());
         return true;
     }
 

@@ -267,6 +267,11 @@ std::optional<Step> BuildFillGaps(const StepSpec& /*spec*/, const StepValues& va
     return FillOf<FillGapsStep>(values);
 }
 
+std::optional<Step> BuildClear(const StepSpec& /*spec*/, const StepValues& values,
+                               std::string& /*error*/) {
+    return ClearStep{SplitRange(values.operands[0])};
+}
+
 std::optional<Step> BuildSum(const StepSpec& /*spec*/, const StepValues& values,
                              std::string& /*error*/) {
     return SumStep{SplitRange(values.operands[0])};

@@ -16,6 +16,7 @@ std::optional<Step> BuildSave(const StepSpec& spec, const StepValues& values, st
 std::optional<Step> BuildYsm(const StepSpec& spec, const StepValues& values, std::string& error);
 std::optional<Step> BuildDump(const StepSpec& spec, const StepValues& values, std::string& error);
 std::optional<Step> BuildMap(const StepSpec& spec, const StepValues& values, std::string& error);
+std::optional<Step> BuildClear(const StepSpec& spec, const StepValues& values, std::string& error);
 std::optional<Step> BuildFillGaps(const StepSpec& spec, const StepValues& values,
                                   std::string& error);
 std::optional<Step> BuildChecksum(const StepSpec& spec, const StepValues& values,

@@ -81,19 +81,33 @@ TEST_F(BatchJsonTest, EveryStepKindFitsTheSchemaAndSaysWhatTheTextSays) {
     dir.write("b.hex", IntelHexLine(0, 0x10, std::string(32, '3')) + "\n" +
                            IntelHexLine(0, 0x9000, std::string(32, '4')) + "\n" + eof);
     const std::string report = ExpectSameAsText({
-        "--image",  "0-FFFF",      "--load",  "@a.hex",          "--load",   "@b.hex",
-        "--window", "0-7FFF",      "--fill",  "100-10F",         "5A",       "--fill-gaps",
-        "FFF0-F",   "00",          "--map",   "--sum",           "0-3F",     "--checksum",
-        "20-FF",    "--algorithm", "CRC-32",  "--store",         "10",       "--endian",
-        "LE",       "--dump",      "0",       "--save",          "@out.hex", "--ysm",
-        "@out.ysm", "--method",    "8-16SUM", "--export",        "@out.s",   "--written-only",
-        "--verify", "--compare",   "@a.hex",  "--print-command",
+        "--image",  "0-FFFF",
+        "--load",   "@a.hex",
+        "--load",   "@b.hex",
+        "--window", "0-7FFF",
+        "--fill",   "100-10F",
+        "5A",       "--fill-gaps",
+        "FFF0-F",   "00",
+        "--clear",  "108-10B",
+        "--map",    "--sum",
+        "0-3F",     "--checksum",
+        "20-FF",    "--algorithm",
+        "CRC-32",   "--store",
+        "10",       "--endian",
+        "LE",       "--dump",
+        "0",        "--save",
+        "@out.hex", "--ysm",
+        "@out.ysm", "--method",
+        "8-16SUM",  "--export",
+        "@out.s",   "--written-only",
+        "--verify", "--compare",
+        "@a.hex",   "--print-command",
     });
     // The figures the text leaves out are there too.
     for (const char* field :
          {R"("step":"--load","file":")", R"("format":"HEX","format_by":"name","loaded":32)",
           R"("outside":{"count":16,"first":"00009000","last":"0000900F"})", R"("new":")",
-          R"("overlap_count":1)", R"("filled":)",
+          R"("overlap_count":1)", R"("filled":)", R"("cleared":4)",
           R"("stored":{"first":"00000010","last":"00000013","endian":"LE"})"}) {
         EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
     }

@@ -37,7 +37,7 @@ TEST(BatchPrintCommand, StandsBeforeBetweenOrAfterTheSteps) {
 
 // The printed command of a run, run again by the shell with the same saves,
 // writes the same files: names that need quoting, a window, a negative
-// offset, a format asked for, a fill around the end, Fill Gaps and stored
+// offset, a format asked for, a fill around the end, a clear, Fill Gaps and stored
 // checksums of both kinds included. Steps that only read the image are not
 // in it.
 TEST(BatchPrintCommand, ThePrintedCommandMakesTheSameImage) {
@@ -56,6 +56,7 @@ TEST(BatchPrintCommand, ThePrintedCommandMakesTheSameImage) {
         {"--load", srec, "--window", "1C00-1CFF", "--as", "bin", "--offset=0x0"},
         {"--fill", "1FF0-100F", "A5"},
         {"--map"},
+        {"--clear", "1010-1011"},
         {"--fill-gaps", "1000-1FFF", "00"},
         {"--checksum", "1000-1EFF", "--algorithm", "crc-32/stm32", "--store", "1F00", "--endian",
          "LE"},
