@@ -12,6 +12,8 @@
 #include "load/InputBytes.h"
 #include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
+#include "patch/PatternFill.h"
+#include "patch/Puts.h"
 #include "save/HexReadingRisk.h"
 #include "save/SafeFile.h"
 #include "save/Writers.h"
@@ -176,6 +178,14 @@ const char* StepOption(const Step& step) {
                 return "--compare";
             } else if constexpr (std::is_same_v<T, ExportStep>) {
                 return "--export";
+            } else if constexpr (std::is_same_v<T, PutStep>) {
+                return "--put";
+            } else if constexpr (std::is_same_v<T, PutNumberStep>) {
+                return "--put-number";
+            } else if constexpr (std::is_same_v<T, PutStringStep>) {
+                return "--put-string";
+            } else if constexpr (std::is_same_v<T, FillPatternStep>) {
+                return "--fill-pattern";
             } else if constexpr (std::is_same_v<T, ClearStep>) {
                 return "--clear";
             } else {
@@ -875,6 +885,74 @@ class Runner {
             });
         }
         return true;
+    }
+
+    // A patch's address as its field would complete it.
+    static std::int64_t PatchAddress(const std::string& text) {
+        return HexToAddress(PadAddressText(text));
+    }
+
+    // Runs a patch with the overlap warnings of a write; a refusal is the
+    // step's failure, with its reason. On success the report gets the range
+    // written.
+    template <typename Patch> bool Patched(std::int64_t first, std::int64_t n, Patch&& patch) {
+        std::optional<PatchRefusal> refusal;
+        WithOverlapWarnings([&] { refusal = patch(); });
+        if (refusal) {
+            return Failure(PatchErrorText(refusal->error), refusal->reason);
+        }
+        report_.Fields().AddJson("range", RangeJson(first, first + n - 1));
+        return true;
+    }
+
+    static std::string BytesText(const std::vector<std::uint8_t>& bytes) {
+        std::string text;
+        for (const std::uint8_t b : bytes) {
+            text += HexDigits(b, 2);
+        }
+        return text;
+    }
+
+    bool Do(const PutStep& step) {
+        const std::int64_t address = PatchAddress(step.address);
+        report_.Fields().Add("address", AddressToHex(address)).Add("bytes", BytesText(step.bytes));
+        return Patched(address, static_cast<std::int64_t>(step.bytes.size()),
+                       [&] { return PutBytes(state_, address, step.bytes); });
+    }
+
+    bool Do(const PutNumberStep& step) {
+        const std::int64_t address = PatchAddress(step.address);
+        report_.Fields()
+            .Add("address", AddressToHex(address))
+            .Add("value", HexDigits(step.value, 2 * step.width))
+            .Add("width", step.width)
+            .Add("endian", step.order == ByteOrder::BigEndian ? "BE" : "LE");
+        return Patched(address, step.width, [&] {
+            return PutNumber(state_, address, step.value, step.width, step.order);
+        });
+    }
+
+    bool Do(const PutStringStep& step) {
+        const std::int64_t address = PatchAddress(step.address);
+        report_.Fields()
+            .Add("address", AddressToHex(address))
+            .Add("text", step.text)
+            .Add("nul", step.nul);
+        const auto n = static_cast<std::int64_t>(step.text.size() + (step.nul ? 1 : 0));
+        return Patched(address, n, [&] { return PutString(state_, address, step.text, step.nul); });
+    }
+
+    // The range is checked as --sum checks it: a first address above the
+    // last is refused, where a fill would wrap.
+    bool Do(const FillPatternStep& step) {
+        RangeText texts = step.range;
+        AddressRange r;
+        report_.Fields().Add("pattern", BytesText(step.pattern));
+        if (const auto error = CheckSumFields(state_.Buffer, texts, r)) {
+            return FieldFailure(*error, texts);
+        }
+        return Patched(r.first, r.last - r.first + 1,
+                       [&] { return FillPattern(state_, r.first, r.last, step.pattern); });
     }
 
     std::ostream& out_;

@@ -109,6 +109,50 @@ TEST_F(BatchJsonTest, EveryStepKindFitsTheSchemaAndSaysWhatTheTextSays) {
     }
 }
 
+TEST_F(BatchJsonTest, PatchesAndADigestFitTheSchema) {
+    dir.write("a.hex", IntelHexLine(0, 0x10, "11223344") + "\n:00000001FF\n");
+    const std::string report = ExpectSameAsText({
+        "--image",
+        "0-FF",
+        "--load",
+        "@a.hex",
+        "--fill-pattern",
+        "0-1F",
+        "DEADBEEF",
+        "--put",
+        "10",
+        "1122",
+        "--put-number",
+        "20",
+        "1234",
+        "--width",
+        "2",
+        "--put-string",
+        "30",
+        "SN\"1\"",
+        "--nul",
+        "--checksum",
+        "0-DF",
+        "--algorithm",
+        "SHA-256",
+        "--store",
+        "E0",
+        "--put",
+        "F0",
+        "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 00",
+    });
+    for (
+        const char* field :
+        {R"("step":"--fill-pattern","pattern":"DEADBEEF")",
+         R"("overlap_count":1,"range":{"first":"00000000","last":"0000001F"})",
+         R"("new":"pattern")", R"("address":"00000020","value":"1234","width":2,"endian":"LE")",
+         R"("text":"SN\"1\"","nul":true)", R"("range":{"first":"00000030","last":"00000035"})",
+         R"("stored":{"first":"000000E0","last":"000000FF"})",
+         R"x("error":{"text":"Address Error! (17 bytes at 000000F0-00000100 run past the image's end 000000FF) (step 7, --put)")x"}) {
+        EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
+    }
+}
+
 TEST_F(BatchJsonTest, AFailedStepHoldsItsErrorInParts) {
     dir.write("prog.hex", IntelHexLine(0, 0, "0102") + "\n:0100100001EF\n:00000001FF\n");
     const std::string report = ExpectSameAsText({"--load", "@prog.hex", "--sum", "0-F"});
