@@ -88,7 +88,9 @@ TEST_F(BatchJsonTest, EveryStepKindFitsTheSchemaAndSaysWhatTheTextSays) {
         "--image 0-FFFF --load @a.hex --load @b.hex --window 0-7FFF --fill 100-10F 5A "
         "--fill-gaps FFF0-F 00 --clear 108-10B --map --sum 0-3F "
         "--checksum 20-FF --algorithm CRC-32 --store 10 --endian LE "
-        "--checksum 0-1F --algorithm SHA-256 --store 200 --dump 0 --save @out.hex "
+        "--checksum 0-1F --algorithm SHA-256 --store 200 --put 300 0102 "
+        "--put-number 304 1234 --width 2 --put-string 308 hi --nul --fill-pattern 310-31F A55A "
+        "--dump 0 --save @out.hex "
         "--ysm @out.ysm --method 8-16SUM --export @out.s --written-only --verify "
         "--compare @a.hex --print-command");
     for (std::string word; words >> word;) {
