@@ -404,13 +404,14 @@ class Runner {
     // Standard input, read to its end, or nothing after its message.
     std::optional<InputBytes> ReadStandardInput() {
         const std::int64_t limit = kInputPerImageByte * state_.Buffer.Size + kInputMargin;
-        std::string error;
-        std::optional<InputBytes> input = InputBytes::ReadWhole(STDIN_FILENO, limit, error);
+        InputBytes::Failure failure;
+        std::optional<InputBytes> input = InputBytes::ReadWhole(STDIN_FILENO, limit, failure);
         if (!input) {
             sink_.Show(MakeMessage(MessageKind::ReadError, std::string(kStandardStream), 0,
-                                   "standard input: " + error +
-                                       ", the most it may hold (four times the image's size "
-                                       "and 64 MiB)"));
+                                   failure.tooLong
+                                       ? "standard input holds more than " + std::to_string(limit) +
+                                             " bytes, four times the image's size and 64 MiB"
+                                       : "standard input: " + failure.reason));
         }
         return input;
     }
