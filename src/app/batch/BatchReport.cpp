@@ -46,8 +46,7 @@ std::string RangeJson(std::int64_t first, std::int64_t last) {
 void BatchReport::BeginStep(std::size_t number, std::string_view option) {
     Close();
     open_ = true;
-    number_ = number;
-    option_ = std::string(option);
+    fields_.Add("number", static_cast<std::uint64_t>(number)).Add("step", option);
 }
 
 void BatchReport::Warn(std::string_view text) {
@@ -76,41 +75,30 @@ void BatchReport::Close() {
     if (!open_) {
         return;
     }
-    JsonObject step;
-    step.Add("number", static_cast<std::uint64_t>(number_)).Add("step", option_);
-    std::string text = step.Text();
-    if (!fields_.Empty()) {
-        // The step's own fields go between its name and its warnings.
-        text.pop_back();
-        text += ',' + fields_.Text().substr(1);
-    }
-    JsonObject tail;
-    tail.AddJson("warnings", warnings_.Text());
+    fields_.Add("warnings", warnings_);
     if (error_) {
-        tail.AddJson("error", *error_);
+        fields_.AddJson("error", *error_);
     }
-    text.pop_back();
-    text += ',' + tail.Text().substr(1);
-    steps_.AddJson(text);
+    steps_.Add(fields_);
     open_ = false;
     fields_ = JsonObject();
     warnings_ = JsonArray();
     error_.reset();
 }
 
-std::string BatchReport::Document(int status) const {
-    BatchReport copy = *this;
-    copy.Close();
+std::string BatchReport::Document(int status) {
+    Close();
     JsonObject document = DocumentHead(status);
-    if (copy.image_) {
-        document.AddJson("image", *copy.image_);
+    if (image_) {
+        document.AddJson("image", *image_);
     }
-    document.AddJson("steps", copy.steps_.Text());
-    if (copy.command_) {
-        document.Add("command", *copy.command_);
+    document.Add("steps", steps_);
+    steps_ = JsonArray();
+    if (command_) {
+        document.Add("command", *command_);
     }
-    if (copy.runError_) {
-        document.AddJson("error", *copy.runError_);
+    if (runError_) {
+        document.AddJson("error", *runError_);
     }
     return document.Text() + '\n';
 }

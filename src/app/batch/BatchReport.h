@@ -39,18 +39,17 @@ class BatchReport {
     void SetImage(std::int64_t first, std::int64_t last) { image_ = RangeJson(first, last); }
     void SetCommand(std::string command) { command_ = std::move(command); }
 
-    // The whole document, one line. A failure outside every step (a usage
-    // error, an image that cannot be had) is the document's own "error".
-    std::string Document(int status) const;
+    // The whole document, one line, once the run has ended. A failure
+    // outside every step (a usage error, an image that cannot be had) is the
+    // document's own "error".
+    std::string Document(int status);
 
   private:
     void Close();
 
     JsonArray steps_;
     bool open_ = false;
-    std::size_t number_ = 0;
-    std::string option_;
-    JsonObject fields_;
+    JsonObject fields_; // the open step's object: its number and name, then its fields
     JsonArray warnings_;
     std::optional<std::string> error_;
     std::optional<std::string> runError_;
