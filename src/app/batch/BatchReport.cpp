@@ -3,6 +3,8 @@
 #include "base/AddressText.h"
 #include "base/Message.h"
 
+#include <ostream>
+
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "unknown"
 #endif
@@ -79,28 +81,40 @@ void BatchReport::Close() {
     if (error_) {
         fields_.AddJson("error", *error_);
     }
-    steps_.Add(fields_);
+    steps_.push_back(fields_.Release());
     open_ = false;
-    fields_ = JsonObject();
     warnings_ = JsonArray();
     error_.reset();
 }
 
-std::string BatchReport::Document(int status) {
+void BatchReport::Write(std::ostream& out, int status) {
     Close();
-    JsonObject document = DocumentHead(status);
+    JsonObject head = DocumentHead(status);
     if (image_) {
-        document.AddJson("image", *image_);
+        head.AddJson("image", *image_);
     }
-    document.Add("steps", steps_);
-    steps_ = JsonArray();
+    std::string text = head.Release();
+    text.back() = ',';
+    out << text << "\"steps\":[";
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        out << (i > 0 ? "," : "") << steps_[i];
+    }
+    out << ']';
+    JsonObject tail;
     if (command_) {
-        document.Add("command", *command_);
+        tail.Add("command", *command_);
     }
     if (runError_) {
-        document.AddJson("error", *runError_);
+        tail.AddJson("error", *runError_);
     }
-    return document.Text() + '\n';
+    if (!tail.Empty()) {
+        text = tail.Release();
+        text.front() = ',';
+        out << text;
+    } else {
+        out << '}';
+    }
+    out << '\n';
 }
 
 std::string UsageErrorDocument(std::string_view error) {

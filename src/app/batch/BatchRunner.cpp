@@ -254,7 +254,7 @@ class Runner {
     int Run(const Command& command) {
         const int status = RunSteps(command);
         if (json_) {
-            out_ << report_.Document(status);
+            report_.Write(out_, status);
             out_.flush();
         }
         return status;

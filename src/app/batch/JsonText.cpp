@@ -1,6 +1,7 @@
 #include "app/batch/JsonText.h"
 
 #include <array>
+#include <utility>
 
 namespace quillon::batch {
 
@@ -153,6 +154,14 @@ JsonObject& JsonObject::Add(std::string_view key, const JsonArray& array) {
     body_ += array.body_;
     body_ += ']';
     return *this;
+}
+
+std::string JsonObject::Release() {
+    std::string text = std::move(body_);
+    body_.clear();
+    text.insert(text.begin(), '{');
+    text += '}';
+    return text;
 }
 
 void JsonArray::Next() {

@@ -40,6 +40,8 @@ class JsonObject {
 
     bool Empty() const { return body_.empty(); }
     std::string Text() const { return '{' + body_ + '}'; }
+    // Text() without a copy; the object is empty after.
+    std::string Release();
 
   private:
     friend class JsonArray;
