@@ -3,6 +3,7 @@
 #include "export/ExportOptions.h"
 #include "export/Exporter.h"
 #include "image/BufferArea.h"
+#include "load/ObjectFileLoader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -57,7 +58,7 @@ class ExportBytes {
 // compares it with what was meant: the bytes, and that nothing else was
 // placed. Empty when all agree; otherwise what differs. A reader's message
 // goes to sink.
-std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file,
-                               ObjectFormat format, MessageSink& sink);
+std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file, LoadFormat format,
+                               MessageSink& sink);
 
 } // namespace quillon

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -13,11 +15,21 @@ namespace quillon {
 
 // A load of the file at path into windowFirst..windowLast, shifted by offset.
 struct LoggedLoad {
+    LoggedLoad() = default;
+    LoggedLoad(std::string path_, std::int64_t windowFirst_, std::int64_t windowLast_,
+               std::int64_t offset_, std::string format_,
+               std::optional<std::uint32_t> family_ = std::nullopt,
+               std::optional<int> alt_ = std::nullopt)
+        : path(std::move(path_)), windowFirst(windowFirst_), windowLast(windowLast_),
+          offset(offset_), format(std::move(format_)), family(family_), alt(alt_) {}
+
     std::string path; // as the load opened it
     std::int64_t windowFirst = 0;
     std::int64_t windowLast = 0;
     std::int64_t offset = 0;
-    std::string format; // the format the load was told to use; empty: by the rule
+    std::string format;                  // the format the load was told to use; empty: by the rule
+    std::optional<std::uint32_t> family; // UF2: the family it was told to load alone
+    std::optional<int> alt;              // DFU: the alternate setting likewise
     bool operator==(const LoggedLoad&) const = default;
 };
 
