@@ -117,15 +117,16 @@ class WholeLines {
         std::int64_t at = 0;
         std::int64_t number = 0;
         bool skipLf = false;
-        std::vector<char> piece(kSerialPiece);
+        // This thread's chunk buffer: the serial reading never holds a chunk.
+        auto* const piece = reinterpret_cast<char*>(ThreadChunkBuffer(kSerialPiece));
         while (at < size_) {
             const auto n = static_cast<std::size_t>(
                 std::min<std::int64_t>(static_cast<std::int64_t>(kSerialPiece), size_ - at));
-            if (!ReadFileAt(fd_, piece.data(), n, at, error)) {
+            if (!ReadFileAt(fd_, piece, n, at, error)) {
                 return false;
             }
             at += static_cast<std::int64_t>(n);
-            const char* p = piece.data();
+            const char* p = piece;
             const char* const end = p + n;
             if (skipLf && p < end && *p == '\n') {
                 ++p;
