@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BusySpan.h"
-#include "ui/BusyGuard.h"
-#include "ui/UserMessages.h"
+#include "ui/widgets/BusyGuard.h"
+#include "ui/widgets/UserMessages.h"
 
 #include <QString>
 #include <QStringList>

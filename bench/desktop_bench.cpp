@@ -26,14 +26,14 @@
 #include "load/ObjectFileLoader.h"
 #include "sums/FillGaps.h"
 #include "sums/SumValues.h"
-#include "ui/BusyGuard.h"
-#include "ui/FrmBufAddr.h"
-#include "ui/FrmLoad.h"
-#include "ui/FrmStore.h"
-#include "ui/FrmSum.h"
-#include "ui/FrmSumTool.h"
-#include "ui/MapBar.h"
-#include "ui/QtSettingsStore.h"
+#include "ui/dialogs/FrmBufAddr.h"
+#include "ui/dialogs/FrmLoad.h"
+#include "ui/dialogs/FrmStore.h"
+#include "ui/dialogs/FrmSum.h"
+#include "ui/main/FrmSumTool.h"
+#include "ui/views/MapBar.h"
+#include "ui/widgets/BusyGuard.h"
+#include "ui/widgets/QtSettingsStore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -31,6 +31,7 @@ quillon_core_test(peers_tests
   peers/CorpusVsSrecCatTest.cpp
   peers/ReadsDifferentlyByDesignTest.cpp
   peers/ChecksumsVsCrccheckTest.cpp
+  peers/DigestsVsHashlibTest.cpp
   peers/ExportReadByPeersTest.cpp
   peers/SaveRiskMatchesReadersTest.cpp
   peers/ContainersVsPeersTest.cpp)

@@ -4,7 +4,8 @@ quillon_core_test(sums_tests
   sums/FillRangeTest.cpp
   sums/StreamingFillTest.cpp
   sums/CrcTest.cpp
-  sums/ChecksumTest.cpp)
+  sums/ChecksumTest.cpp
+  sums/DigestTest.cpp)
 quillon_core_test(writers_tests
   save/IntelHexWriterTest.cpp
   save/SRecordWriterTest.cpp

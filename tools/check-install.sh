@@ -6,7 +6,7 @@
 #
 #   tools/check-install.sh BUILD_DIR VERSION
 #
-# Needs desktop-file-utils, appstream, groff, man-db and file
+# Needs desktop-file-utils, appstream, groff, man-db, file and python3-jsonschema
 # (tools/install-deps.sh). Prints every fault and fails when there is one.
 set -euo pipefail
 
@@ -45,7 +45,8 @@ share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/quillon-batch.1.gz
 share/man/man1/quillon.1.gz
 share/metainfo/$id.metainfo.xml
-share/mime/packages/$id.xml"
+share/mime/packages/$id.xml
+share/quillon/quillon-batch.schema.json"
 actual=$(cd "$dest" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$(echo "$expected" | sed 's|^|usr/|' | LC_ALL=C sort)" ]; then
   fault "the installed files differ from the expected list (< expected, > installed):"
@@ -82,6 +83,11 @@ for page in quillon quillon-batch; do
   [ -z "$warnings" ] || fault "man -l on $page.1: $warnings"
   lexgrog "$file" >/dev/null || fault "lexgrog cannot read the NAME section of $page.1"
 done
+
+# The report's schema is one of draft 2020-12.
+/usr/bin/python3 -c 'import json, sys, jsonschema
+jsonschema.Draft202012Validator.check_schema(json.load(open(sys.argv[1])))' \
+  "$usr/share/quillon/quillon-batch.schema.json" || fault "quillon-batch.schema.json is no draft 2020-12 schema"
 
 batch=$usr/bin/quillon-batch
 got=$("$batch" --version) || fault "the installed quillon-batch --version failed"

@@ -12,8 +12,13 @@ if [ ! -f "$build/compile_commands.json" ]; then
   cmake --preset dev -S "$root" >/dev/null
   build="$root/build/dev"
 fi
-# Qt's generated sources (moc) must exist for the Qt files to parse.
-cmake --build "$build" --target quillon_ui_autogen >/dev/null 2>&1 || true
+# Qt's generated sources (moc) must exist for the Qt files to parse: one
+# autogen target per library of the desktop layer (src/ui/CMakeLists.txt).
+mapfile -t moc < <(cmake --build "$build" --target help 2>/dev/null |
+  grep -o 'quillon_ui_[a-z]*_autogen\b' | sort -u || true)
+if [ "${#moc[@]}" -gt 0 ]; then
+  cmake --build "$build" --target "${moc[@]}" >/dev/null 2>&1 || true
+fi
 
 runner="$(command -v run-clang-tidy-14 || command -v run-clang-tidy)"
 jobs="${JOBS:-$(nproc)}"

@@ -1,12 +1,12 @@
 #include "base/EndSignals.h"
 #include "image/SharedState.h"
 #include "save/InterruptCleanup.h"
-#include "ui/AppIdentity.h"
-#include "ui/FileDrop.h"
-#include "ui/FrmSumTool.h"
-#include "ui/QtSettingsStore.h"
-#include "ui/QtUserMessages.h"
-#include "ui/StartArguments.h"
+#include "ui/main/FrmSumTool.h"
+#include "ui/main/StartArguments.h"
+#include "ui/widgets/AppIdentity.h"
+#include "ui/widgets/FileDrop.h"
+#include "ui/widgets/QtSettingsStore.h"
+#include "ui/widgets/QtUserMessages.h"
 
 #include <QApplication>
 #include <QFile>

@@ -97,6 +97,7 @@ std::string SourcesText(const WrittenRanges& written, std::int64_t first, std::i
                           const std::string lines = LinesText(s);
                           return lines.empty() ? source.name : source.name + ':' + lines;
                       }
+                      case SourceKind::Pattern:
                       case SourceKind::Operation:
                           return source.name;
                       }

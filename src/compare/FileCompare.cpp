@@ -24,7 +24,7 @@ class WatchingSink : public MessageSink {
 } // namespace
 
 bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileCompareRequest& request,
-                     FileCompare& out) {
+                     FileCompare& out, WorkProgress* progress) {
     SharedState other;
     if (!other.NewImage(state.Buffer.First, state.Buffer.Last)) {
         sink.Show(MakeMessage(MessageKind::ReadError, request.path, 0,
@@ -33,14 +33,27 @@ bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileComp
     }
     other.LoadFilePath = request.path;
     other.LoadOffset = request.offset;
+    if (progress != nullptr && !progress->Going(0, 0)) {
+        out.result.cancelled = true;
+        return true;
+    }
     WatchingSink watching(sink);
-    LoadObjectFileAs(other, watching, request.windowFirst, request.windowLast, request.name,
-                     request.as);
+    if (request.input != nullptr) {
+        LoadInputAs(other, watching, request.windowFirst, request.windowLast, *request.input,
+                    request.as);
+    } else {
+        LoadObjectFileAs(other, watching, request.windowFirst, request.windowLast, request.name,
+                         request.as);
+    }
     if (other.Failed() || watching.shown()) {
         return false;
     }
-    out.result =
-        CompareImages(state.Buffer, state.Written, other.Buffer, other.Written, request.ignored);
+    if (progress != nullptr && !progress->Going(0, 0)) {
+        out.result.cancelled = true;
+        return true;
+    }
+    out.result = CompareImages(state.Buffer, state.Written, other.Buffer, other.Written,
+                               request.ignored, kMaxKeptDifferences, progress);
     out.fileWritten = std::move(other.Written);
     return true;
 }

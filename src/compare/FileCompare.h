@@ -24,6 +24,9 @@ struct FileCompareRequest {
     std::int64_t offset = 0;
     std::optional<LoadFormat> as; // by name and content when absent
     std::vector<AddressSpan> ignored;
+    // Bytes read already (standard input) to load in place of the file at
+    // path, which then only names them.
+    const InputBytes* input = nullptr;
 };
 
 struct FileCompare {
@@ -35,8 +38,10 @@ struct FileCompare {
 
 // Loads the file into an image of its own of state's range and compares
 // state's image with it. state is not changed. A failed load has shown its
-// message through sink and returns false.
+// message through sink and returns false. progress, when given, hears of the
+// load (as of work of unknown size: a load is not cut short) and of the
+// compare, which it can stop (out.result.cancelled).
 bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileCompareRequest& request,
-                     FileCompare& out);
+                     FileCompare& out, WorkProgress* progress = nullptr);
 
 } // namespace quillon

@@ -184,7 +184,8 @@ class DifferScan {
         total_ = total;
     }
 
-    void Run(std::vector<Difference>& out, CompareTotals& totals) {
+    // False when progress asked to stop.
+    bool Run(std::vector<Difference>& out, CompareTotals& totals, WorkProgress* progress) {
         // Large compares spread over the pool: they are bound by memory,
         // which one core alone cannot read at full speed.
         constexpr std::int64_t kParallelFrom = std::int64_t{8} << 20;
@@ -205,10 +206,24 @@ class DifferScan {
         };
         if (parts == 1) {
             scan(0);
-        } else {
+        } else if (progress == nullptr) {
             ThreadPool::Shared().ForEach(parts, scan);
+        } else {
+            // A quarter of the parts at a time, so that progress is told
+            // between.
+            const std::size_t round = (parts + 3) / 4;
+            for (std::size_t from = 0; from < parts; from += round) {
+                const std::size_t n = std::min(round, parts - from);
+                ThreadPool::Shared().ForEach(n, [&](std::size_t k) { scan(from + k); });
+                const auto done =
+                    total_ * static_cast<std::int64_t>(from + n) / static_cast<std::int64_t>(parts);
+                if (!progress->Going(done, total_)) {
+                    return false;
+                }
+            }
         }
         Join(results, out, totals);
+        return true;
     }
 
   private:
@@ -321,7 +336,8 @@ void Keep(const Spans& spans, DifferenceKind kind, std::size_t maxKept,
 
 CompareResult CompareImages(const BufferArea& image, const WrittenRanges& imageWritten,
                             const BufferArea& file, const WrittenRanges& fileWritten,
-                            std::span<const AddressSpan> ignored, std::size_t maxKept) {
+                            std::span<const AddressSpan> ignored, std::size_t maxKept,
+                            WorkProgress* progress) {
     const Spans left = WrittenSpans(imageWritten);
     const Spans right = WrittenSpans(fileWritten);
     const Spans skip = Normalised(ignored);
@@ -330,7 +346,10 @@ CompareResult CompareImages(const BufferArea& image, const WrittenRanges& imageW
     CompareResult result;
     CompareTotals& t = result.totals;
     std::vector<Difference> differ;
-    DifferScan(image, file, both, maxKept).Run(differ, t);
+    if (!DifferScan(image, file, both, maxKept).Run(differ, t, progress)) {
+        result.cancelled = true;
+        return result;
+    }
     std::vector<Difference> imageOnly;
     Keep(Without(Without(left, right), skip), DifferenceKind::OnlyInImage, maxKept, imageOnly,
          t.imageOnlyBytes, t.imageOnlyRanges);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/WorkProgress.h"
 #include "image/BufferArea.h"
 #include "image/WrittenRanges.h"
 
@@ -43,6 +44,8 @@ struct CompareResult {
     // maxKept of them; the totals count them all.
     std::vector<Difference> ranges;
     CompareTotals totals;
+    // Stopped at the progress' asking: ranges and totals are not to be used.
+    bool cancelled = false;
     std::uint64_t NotKept() const { return totals.Ranges() - ranges.size(); }
 };
 
@@ -60,10 +63,12 @@ struct AddressSpan {
 // fileWritten says) over the addresses written in either, leaving out those
 // in ignored (any order, may overlap). Both buffers must hold every address
 // their written ranges name. Large ranges are compared on the shared thread
-// pool.
+// pool. progress, when given, hears of the bytes compared (of those written
+// in both) and can stop the compare.
 CompareResult CompareImages(const BufferArea& image, const WrittenRanges& imageWritten,
                             const BufferArea& file, const WrittenRanges& fileWritten,
                             std::span<const AddressSpan> ignored,
-                            std::size_t maxKept = kMaxKeptDifferences);
+                            std::size_t maxKept = kMaxKeptDifferences,
+                            WorkProgress* progress = nullptr);
 
 } // namespace quillon

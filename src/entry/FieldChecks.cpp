@@ -218,6 +218,13 @@ std::optional<FieldError> CheckFillFields(const BufferArea& area, FillText& text
     return std::nullopt;
 }
 
+std::optional<FieldError> CheckFileName(std::string_view name) {
+    if (name.empty()) {
+        return FieldError::FileName;
+    }
+    return std::nullopt;
+}
+
 std::optional<FieldError> CheckSaveFields(const BufferArea& area, SaveText& texts,
                                           SaveValues& values) {
     if (auto e = EmptyField(texts.range, FieldError::FirstAddressJoined,
@@ -248,8 +255,8 @@ std::optional<FieldError> CheckSaveFields(const BufferArea& area, SaveText& text
     if (!InImage(area, last)) {
         return FieldError::LastAddressJoined;
     }
-    if (texts.fileName.empty()) {
-        return FieldError::FileName;
+    if (const auto error = CheckFileName(texts.fileName)) {
+        return error;
     }
     if (!format) {
         return FieldError::FormatChoice;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillon {
 
@@ -114,6 +115,9 @@ struct SaveValues {
 
 // The largest record length both text formats can write in their count.
 inline constexpr std::int64_t kMaxRecordLength = 0xFF;
+
+// A file to write must be named: File Save's and Export's name field.
+std::optional<FieldError> CheckFileName(std::string_view name);
 
 // File Save, up to the names (whose only refusal is FieldError::Extension).
 std::optional<FieldError> CheckSaveFields(const BufferArea& area, SaveText& texts,

@@ -12,6 +12,8 @@
 
 namespace quillon {
 
+class InputBytes;
+
 // The bytes of one output stream of an export: the range itself, or one
 // lane of it, after any word swap. Stream byte j of lane k is byte
 // ((j / W) * N + k) * W + j % W of the swapped range; swapping reverses the
@@ -57,8 +59,9 @@ class ExportBytes {
 // Reads file back with the program's own loader into a scratch image and
 // compares it with what was meant: the bytes, and that nothing else was
 // placed. Empty when all agree; otherwise what differs. A reader's message
-// goes to sink.
+// goes to sink. copy: the file's bytes, where the file cannot be read again
+// (standard output).
 std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file, LoadFormat format,
-                               MessageSink& sink);
+                               MessageSink& sink, const InputBytes* copy = nullptr);
 
 } // namespace quillon

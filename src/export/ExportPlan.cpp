@@ -1,6 +1,7 @@
 #include "base/AddressText.h"
 #include "export/Exporter.h"
 #include "records/DfuSeLayout.h"
+#include "save/SafeFile.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -305,7 +306,17 @@ class Planner {
                     continue;
                 }
             }
-            if (!o_.writeAs && o_.format == ObjectFormat::Binary && writtenOnly) {
+            const bool binaryWritten =
+                !o_.writeAs && o_.format == ObjectFormat::Binary && writtenOnly;
+            if (binaryWritten && IsStandardOutputName(file.path)) {
+                // A stream is one file: one written range fits it, more do not.
+                if (file.spans.size() > 1) {
+                    return Refuse("BIN --written-only writes one file per written range, " +
+                                  std::to_string(file.spans.size()) +
+                                  " here, and standard output takes one");
+                }
+                plan_.files.push_back(std::move(file));
+            } else if (binaryWritten) {
                 // One file a written range, named after its first address.
                 for (const StreamSpan& s : file.spans) {
                     PlannedFile one = file;

@@ -28,7 +28,7 @@ std::string SpansText(const std::vector<StreamSpan>& spans, std::int64_t base) {
 } // namespace
 
 std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file, LoadFormat format,
-                               MessageSink& sink) {
+                               MessageSink& sink, const InputBytes* copy) {
     const std::string failed = file.path + ": verify failed: ";
     // A UF2 file holds whole blocks: what lies around the written bytes in
     // them reads back too.
@@ -55,7 +55,11 @@ std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file
         scratch.LoadFilePath = file.path;
         // Binary alone is placed at the window's start; the others carry
         // their addresses.
-        LoadObjectFileAs(scratch, sink, first, last, "readback", format);
+        if (copy != nullptr) {
+            LoadInputAs(scratch, sink, first, last, *copy, format);
+        } else {
+            LoadObjectFileAs(scratch, sink, first, last, "readback", format);
+        }
         if (scratch.Failed()) {
             return failed + "the file does not read back";
         }

@@ -3,12 +3,14 @@
 #include "export/ExportBytes.h"
 #include "export/Exporter.h"
 #include "load/ObjectFileLoader.h"
+#include "load/InputBytes.h"
 #include "records/HexEncode.h"
 #include "records/IntelHexCodec.h"
 #include "records/SRecordCodec.h"
 #include "save/SafeFile.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -66,11 +68,49 @@ inline char* EndLine(char* out, bool crlf) {
     return out + 1;
 }
 
+// How far an export has got, in data bytes over all its files; asked every
+// 64 KiB or so, so that a Cancel is seen within a few milliseconds.
+class ExportTicks {
+  public:
+    static constexpr std::int64_t kEvery = 0x10000;
+
+    ExportTicks(WorkProgress* progress, std::int64_t total) : progress_(progress), total_(total) {}
+
+    // done: data bytes of the file being written so far. False once the
+    // export is to stop.
+    bool Going(std::int64_t done) {
+        if (progress_ != nullptr && !stopped_ && done - last_ >= kEvery) {
+            last_ = done;
+            stopped_ = !progress_->Going(before_ + done, total_);
+        }
+        return !stopped_;
+    }
+    // The file is done: its bytes count as written.
+    bool FileDone(std::int64_t bytes) {
+        before_ += bytes;
+        last_ = 0;
+        if (progress_ != nullptr && !stopped_) {
+            stopped_ = !progress_->Going(before_, total_);
+        }
+        return !stopped_;
+    }
+    void StartFile() { last_ = 0; }
+    bool stopped() const { return stopped_; }
+
+  private:
+    WorkProgress* progress_;
+    std::int64_t total_;
+    std::int64_t before_ = 0; // the bytes of the files done
+    std::int64_t last_ = 0;   // where the file being written was last told
+    bool stopped_ = false;
+};
+
 struct Job {
     const ExportBytes& bytes;
     const PlannedFile& file;
     std::int64_t length;
     bool crlf;
+    ExportTicks& ticks;
 };
 
 char* PutBaseRecord(char* out, std::int64_t block, bool segment, bool crlf) {
@@ -90,6 +130,7 @@ char* PutBaseRecord(char* out, std::int64_t block, bool segment, bool crlf) {
 inline void PutHexData(TextBlocks& text, const Job& job, bool segment) {
     std::uint8_t scratch[ihex::kMaxData];
     std::int64_t block = -1;
+    std::int64_t before = 0; // data bytes of the spans done
     for (const StreamSpan& span : job.file.spans) {
         for (std::int64_t off = span.lo; off <= span.hi;) {
             const std::int64_t address = job.file.fileBase + off;
@@ -97,6 +138,9 @@ inline void PutHexData(TextBlocks& text, const Job& job, bool segment) {
             const std::int64_t n = std::min({job.length, span.hi - off + 1, kBlockSize - low});
             char* out = text.At();
             if (address / kBlockSize != block) {
+                if (!job.ticks.Going(before + off - span.lo)) {
+                    return;
+                }
                 block = address / kBlockSize;
                 out = PutBaseRecord(out, block, segment, job.crlf);
             }
@@ -106,14 +150,23 @@ inline void PutHexData(TextBlocks& text, const Job& job, bool segment) {
             text.Set(EndLine(out, job.crlf));
             off += n;
         }
+        before += span.hi - span.lo + 1;
     }
 }
 
 inline void PutSData(TextBlocks& text, const Job& job) {
     std::uint8_t scratch[srec::kMaxData];
     const int addressBytes = job.file.addressBytes;
+    std::int64_t before = 0; // data bytes of the spans done
     for (const StreamSpan& span : job.file.spans) {
+        std::int64_t told = span.lo;
         for (std::int64_t off = span.lo; off <= span.hi;) {
+            if (off - told >= ExportTicks::kEvery) {
+                told = off;
+                if (!job.ticks.Going(before + off - span.lo)) {
+                    return;
+                }
+            }
             const std::int64_t n = std::min(job.length, span.hi - off + 1);
             const auto count = static_cast<std::size_t>(n);
             char* out = srec::EncodeRecord(text.At(), addressBytes,
@@ -122,6 +175,7 @@ inline void PutSData(TextBlocks& text, const Job& job) {
             text.Set(EndLine(out, job.crlf));
             off += n;
         }
+        before += span.hi - span.lo + 1;
     }
 }
 
@@ -210,14 +264,27 @@ void WriteSRecords(SafeFile& out, const Job& job, const ExportOptions& o) {
                      job.crlf));
 }
 
-void WriteBinary(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file) {
+void WriteBinary(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file,
+                 ExportTicks& ticks) {
     const StreamSpan span = file.spans.front(); // a binary holds one run
     if (bytes.Identity()) {
-        out.Write(bytes.Get(span.lo, 0, nullptr), static_cast<std::size_t>(span.hi - span.lo + 1));
+        // Straight from the image, in pieces large enough to cost nothing
+        // and small enough to stop soon after a Cancel.
+        constexpr std::int64_t kPiece = std::int64_t{8} << 20;
+        for (std::int64_t off = span.lo; off <= span.hi && out.ok(); off += kPiece) {
+            if (!ticks.Going(off - span.lo)) {
+                return;
+            }
+            const auto n = static_cast<std::size_t>(std::min(kPiece, span.hi - off + 1));
+            out.Write(bytes.Get(off, 0, nullptr), n);
+        }
         return;
     }
     constexpr std::int64_t kChunk = std::int64_t{256} << 10;
     for (std::int64_t off = span.lo; off <= span.hi && out.ok(); off += kChunk) {
+        if (!ticks.Going(off - span.lo)) {
+            return;
+        }
         const auto n = static_cast<std::size_t>(std::min(kChunk, span.hi - off + 1));
         char* room = out.Reserve(n);
         bytes.CopyTo(off, n, reinterpret_cast<std::uint8_t*>(room));
@@ -273,10 +340,17 @@ void ReportFailure(MessageSink& sink, const std::string& path, int error) {
 
 } // namespace
 
-ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, MessageSink& sink) {
+ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, MessageSink& sink,
+                         WorkProgress* progress) {
     ExportResult result;
     const ExportOptions& o = plan.options;
+    std::int64_t total = 0;
     for (const PlannedFile& file : plan.files) {
+        total += file.DataBytes();
+    }
+    ExportTicks ticks(progress, total);
+    for (const PlannedFile& file : plan.files) {
+        ticks.StartFile();
         const ExportBytes bytes(state.Buffer, o, file.lane);
         SafeFile out(file.path);
         if (!out.Open()) {
@@ -284,21 +358,40 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
             result.failed = true;
             return result;
         }
-        const Job job{bytes, file, o.recordLength, o.lineEnd == LineEnd::CrLf};
+        // A stream cannot be read back: --verify reads a copy of it.
+        std::optional<InputBytes> copy;
+        if (o.verify && out.IsStream()) {
+            std::string error;
+            copy = InputBytes::Empty(error);
+            if (!copy) {
+                result.failed = true;
+                result.error =
+                    file.path + ": verify failed: no memory file for a copy (" + error + ")";
+                return result;
+            }
+            out.CopyTo(copy->Descriptor());
+        }
+        const Job job{bytes, file, o.recordLength, o.lineEnd == LineEnd::CrLf, ticks};
         if (o.writeAs) {
             WriteContainer(out, job, o);
         } else {
-            switch (o.format) {
-            case ObjectFormat::IntelHex:
-                WriteHex(out, job, o);
-                break;
-            case ObjectFormat::SRecord:
-                WriteSRecords(out, job, o);
-                break;
-            case ObjectFormat::Binary:
-                WriteBinary(out, bytes, file);
-                break;
-            }
+        switch (o.format) {
+        case ObjectFormat::IntelHex:
+            WriteHex(out, job, o);
+            break;
+        case ObjectFormat::SRecord:
+            WriteSRecords(out, job, o);
+            break;
+        case ObjectFormat::Binary:
+            WriteBinary(out, bytes, file, ticks);
+            break;
+        }
+        }
+        if (ticks.stopped()) {
+            // Leaving without Commit takes the temporary file away: the old
+            // file, if any, is as it was.
+            result.cancelled = true;
+            return result;
         }
         if (!out.Commit()) {
             ReportFailure(sink, file.path, out.error());
@@ -308,7 +401,8 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
         result.files.push_back(
             {file.path, file.FirstAddress(), file.LastAddress(), file.DataBytes()});
         if (o.verify) {
-            std::string error = VerifyExportedFile(bytes, file, ReadBackFormat(o), sink);
+            std::string error =
+                VerifyExportedFile(bytes, file, ReadBackFormat(o), sink, copy ? &*copy : nullptr);
             if (!error.empty()) {
                 result.failed = true;
                 result.error = std::move(error);
@@ -316,6 +410,10 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
             }
             result.verified.push_back(file.path + ": verified " + std::to_string(file.DataBytes()) +
                                       " bytes");
+        }
+        if (!ticks.FileDone(file.DataBytes()) && &file != &plan.files.back()) {
+            result.cancelled = true;
+            return result;
         }
     }
     return result;

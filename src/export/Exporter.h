@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Message.h"
+#include "base/WorkProgress.h"
 #include "export/ExportOptions.h"
 #include "image/SharedState.h"
 
@@ -69,12 +70,18 @@ struct ExportResult {
     // (error says what differs).
     bool failed = false;
     std::string error;
+    // Stopped at the progress' asking: the file being written was left out
+    // and its old file, if any, is as it was; the files before it stay.
+    bool cancelled = false;
 };
 
 // Writes the files of plan (which has no error), each through a safe file,
 // and with verify reads each back into a scratch image. Stops at the first
-// failure; the files written before it stay.
-ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, MessageSink& sink);
+// failure; the files written before it stay. progress, when given, hears of
+// the data bytes written and can stop the export while a file is written
+// (a file's read-back, once it is in place, is not cut short).
+ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, MessageSink& sink,
+                         WorkProgress* progress = nullptr);
 
 // First to last written byte of the image; nothing when nothing is written.
 struct WrittenSpanRange {

@@ -2,6 +2,7 @@
 
 #include "image/BufferArea.h"
 #include "image/StepLog.h"
+#include "image/UndoHistory.h"
 #include "image/WrittenRanges.h"
 
 #include <cstdint>
@@ -22,6 +23,9 @@ struct SharedState {
     WrittenRanges Written;
     // The steps that made Buffer what it is, for a reload or a command.
     StepLog Steps;
+    // Undo and redo of the steps; kept only once attached (the desktop
+    // program attaches it, a batch run has no use for it).
+    UndoHistory History;
 
     std::int64_t LoadOffset = 0;
     std::string LoadFilePath;
@@ -44,10 +48,14 @@ struct SharedState {
         }
         Written.Reset();
         Steps.Start(first, last);
+        History.Restart();
         return true;
     }
+    // From now on every step can be undone.
+    void KeepHistory() { History.Attach(Buffer, Written, Steps); }
     // Every byte FF and nothing written; the range stays.
     void ClearImage() {
+        Written.NoteChanging(Buffer.First, Buffer.Last);
         BlankImage(Buffer);
         Written.Reset();
         Steps.Start(Buffer.First, Buffer.Last);

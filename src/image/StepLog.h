@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -69,7 +71,54 @@ struct LoggedChecksumStore {
     bool operator==(const LoggedChecksumStore&) const = default;
 };
 
-using LoggedStep = std::variant<LoggedLoad, LoggedBlockStore, LoggedFillGaps, LoggedChecksumStore>;
+// Bytes written from address on, as given.
+struct LoggedPutBytes {
+    std::int64_t address = 0;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const LoggedPutBytes&) const = default;
+};
+
+// A number of width bytes (1, 2, 4 or 8) written at address in the given order.
+struct LoggedPutNumber {
+    std::int64_t address = 0;
+    std::uint64_t value = 0;
+    int width = 0;
+    bool bigEndian = false;
+    bool operator==(const LoggedPutNumber&) const = default;
+};
+
+// The bytes of text from address on, and one 00 byte after them when nul.
+struct LoggedPutString {
+    std::int64_t address = 0;
+    std::string text;
+    bool nul = false;
+    bool operator==(const LoggedPutString&) const = default;
+};
+
+// first..last (first <= last) filled with pattern over and over, the last
+// copy cut at last.
+struct LoggedPatternFill {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    std::vector<std::uint8_t> pattern;
+    bool operator==(const LoggedPatternFill&) const = default;
+};
+
+// Clear Range: first..last (first <= last) back to unwritten, every byte FF.
+struct LoggedClear {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    bool operator==(const LoggedClear&) const = default;
+};
+
+using LoggedStep =
+    std::variant<LoggedLoad, LoggedBlockStore, LoggedFillGaps, LoggedChecksumStore, LoggedPutBytes,
+                 LoggedPutNumber, LoggedPutString, LoggedPatternFill, LoggedClear>;
+
+// The step as Undo and Redo name it: "Load app.hex", "Fill Gaps".
+std::string StepName(const LoggedStep& step);
+// About the bytes the step takes in memory.
+std::size_t StepMemory(const LoggedStep& step);
 
 // The image's range and, in order, every step that changed it since it was
 // created or cleared.
@@ -81,7 +130,15 @@ class StepLog {
         last_ = last;
         steps_.clear();
     }
-    void Add(LoggedStep step) { steps_.push_back(std::move(step)); }
+    // Each kind put in place as itself: g++ 12 sees a variant moved whole
+    // as possibly uninitialised.
+    template <typename Step> void Add(Step step) {
+        if constexpr (std::is_same_v<Step, LoggedStep>) {
+            steps_.push_back(std::move(step));
+        } else {
+            steps_.emplace_back(std::in_place_type<Step>, std::move(step));
+        }
+    }
 
     std::int64_t first() const { return first_; }
     std::int64_t last() const { return last_; }
@@ -92,6 +149,8 @@ class StepLog {
     bool operator==(const StepLog&) const = default;
 
   private:
+    friend class UndoHistory;
+
     std::int64_t first_ = 0;
     std::int64_t last_ = 0;
     std::vector<LoggedStep> steps_;

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace quillon {
@@ -33,6 +34,11 @@ template <typename Signed> std::string SignedText(std::uint64_t value) {
 
 std::string FloatText(std::uint64_t value) {
     const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(value));
+    // One word for every NaN: its sign and payload mean nothing to a reader
+    // ("-nan" reads as a negative number).
+    if (std::isnan(f)) {
+        return "NaN";
+    }
     char text[32];
     // The shortest text that reads back as the same float.
     const auto result = std::to_chars(text, text + sizeof text, f);

@@ -44,6 +44,8 @@ class WrittenLines {
     const std::vector<LineRun>& Runs() const { return runs_; }
 
   private:
+    friend class UndoHistory;
+
     std::vector<LineRun> runs_;
     bool lost_ = false;
 };

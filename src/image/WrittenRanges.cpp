@@ -178,6 +178,11 @@ void WrittenRanges::CompareFill(const BufferArea& image, std::int64_t first, std
         }
         const std::int64_t a = std::max(r.first, first);
         const auto n = static_cast<std::size_t>(std::min(r.last, last) - a + 1);
+        // Padding changes too, though it is no overlap.
+        watch_.Changing(a, a + static_cast<std::int64_t>(n) - 1);
+        if (OverPadding(r)) {
+            continue;
+        }
         const std::uint8_t* p = image.At(a);
         for (std::size_t i = SkipValue(p, n, value); i < n; i += SkipValue(p + i, n - i, value)) {
             // Once this write keeps no more, the rest is only counted (none
@@ -282,7 +287,8 @@ void WrittenRanges::Write(const WrittenRange& range, const BufferArea* image,
 void WrittenRanges::CompareOver(const std::uint8_t* old, const std::uint8_t* now, std::int64_t at,
                                 std::int64_t n, SourceId source, std::uint32_t line,
                                 const WrittenRange& earlier) {
-    if (std::memcmp(old, now, static_cast<std::size_t>(n)) == 0) {
+    watch_.Changing(at, at + n - 1);
+    if (OverPadding(earlier) || std::memcmp(old, now, static_cast<std::size_t>(n)) == 0) {
         return;
     }
     for (std::int64_t i = 0; i < n;) {
@@ -334,6 +340,59 @@ void WrittenRanges::AddOverlap(std::int64_t first, std::int64_t last, SourceId s
     earlierLines(low, high);
     overlaps_.push_back(Overlap{first, last, source, line, line, earlier.source, low, high});
     ++capKept_;
+}
+
+void WrittenRanges::NoteChanging(std::int64_t first, std::int64_t last) const {
+    if (!watch_.On()) {
+        return;
+    }
+    for (std::size_t k = FirstEndingAtOrAfter(first); k < ranges_.size(); ++k) {
+        const WrittenRange& r = ranges_[k];
+        if (r.first > last) {
+            break;
+        }
+        watch_.Changing(std::max(r.first, first), std::min(r.last, last));
+    }
+}
+
+void WrittenRanges::Unmark(std::int64_t first, std::int64_t last) {
+    const std::size_t from = FirstEndingAtOrAfter(first);
+    std::size_t to = from;
+    while (to < ranges_.size() && ranges_[to].first <= last) {
+        ++to;
+    }
+    // What stays of the ranges reaching in: a piece below first, one above last.
+    std::array<WrittenRange, 2> pieces{};
+    std::size_t n = 0;
+    if (from < to && ranges_[from].first < first) {
+        pieces[n] = ranges_[from];
+        pieces[n++].last = first - 1;
+    }
+    if (from < to && ranges_[to - 1].last > last) {
+        pieces[n] = ranges_[to - 1];
+        pieces[n++].first = last + 1;
+    }
+    const auto at = [&](std::size_t i) { return ranges_.begin() + static_cast<std::ptrdiff_t>(i); };
+    ranges_.erase(at(from), at(to));
+    ranges_.insert(at(from), pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(n));
+
+    std::vector<Overlap> kept;
+    kept.reserve(overlaps_.size());
+    for (const Overlap& o : overlaps_) {
+        if (o.last < first || o.first > last) {
+            kept.push_back(o);
+            continue;
+        }
+        if (o.first < first) {
+            kept.push_back(o);
+            kept.back().last = first - 1;
+        }
+        if (o.last > last) {
+            kept.push_back(o);
+            kept.back().first = last + 1;
+        }
+    }
+    overlaps_ = std::move(kept);
 }
 
 std::int64_t WrittenRanges::BytesWritten() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/BufferArea.h"
+#include "image/WrittenBytesWatch.h"
 #include "image/WrittenLines.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@ inline constexpr SourceId kNoSource = std::numeric_limits<SourceId>::max();
 enum class SourceKind {
     File,      // a load; the name is the file as the load was given it
     Fill,      // Block Store or a fill of gaps
+    Pattern,   // a pattern fill: padding too, named by its own word
     Operation, // anything else that writes the image, by its name
 };
 
@@ -27,6 +29,22 @@ struct WriteSource {
     SourceKind kind = SourceKind::File;
     std::string name;
 };
+
+// Whether what a source of this kind writes is padding: bytes put there
+// only to be replaced (Block Store, a fill of gaps, a pattern fill), so that a later write
+// of any kind over them changes nothing anyone meant. Writing over padding
+// is no overlap.
+constexpr bool IsPadding(SourceKind kind) {
+    switch (kind) {
+    case SourceKind::Fill:
+    case SourceKind::Pattern:
+        return true;
+    case SourceKind::File:
+    case SourceKind::Operation:
+        return false;
+    }
+    return false;
+}
 
 // Bytes first..last, all written last by one source. Lines are those of the
 // file that wrote the range (0 when the source has none: a binary file, a
@@ -85,7 +103,8 @@ class WrittenRanges {
 
     // A write by source other than a load's is about to set first..last
     // (first <= last) of image to value, or to the bytes at bytes: records
-    // an overlap for each run of written bytes it changes. Nothing else is
+    // an overlap for each run of written bytes it changes, padding's apart
+    // (as everywhere below). Nothing else is
     // changed; MarkWritten follows.
     void CompareFill(const BufferArea& image, std::int64_t first, std::int64_t last,
                      std::uint8_t value, SourceId source);
@@ -135,6 +154,16 @@ class WrittenRanges {
     // The first written address at or after address; INT64_MAX when none.
     std::int64_t NextWrittenFrom(std::int64_t address) const;
 
+    // Written bytes of first..last are about to change by a write that
+    // compares nothing (a clear): tells the watch.
+    void NoteChanging(std::int64_t first, std::int64_t last) const;
+    // first..last (first <= last) no longer written: the ranges cut back,
+    // the overlaps inside it dropped (those that reach out of it keep their
+    // parts outside).
+    void Unmark(std::int64_t first, std::int64_t last);
+    // Who is told before written bytes change (none: nobody).
+    void Watch(WrittenBytesWatch* watch) { watch_.Set(watch); }
+
     const std::vector<WrittenRange>& Ranges() const { return ranges_; }
     const std::vector<Overlap>& Overlaps() const { return overlaps_; }
     // Every overlap, the ones not kept included.
@@ -171,6 +200,9 @@ class WrittenRanges {
     void SetTracking(bool on) { tracking_ = on; }
 
   private:
+    // An undo puts the parts back as they were.
+    friend class UndoHistory;
+
     // The gaps of first..last put in as ranges of source; returns the span
     // of indexes that now covers first..last.
     std::pair<std::size_t, std::size_t> InsertGaps(std::int64_t first, std::int64_t last,
@@ -183,6 +215,10 @@ class WrittenRanges {
     // that is kept.
     void AddOverlap(std::int64_t first, std::int64_t last, SourceId source, std::uint32_t line,
                     const WrittenRange& earlier);
+    // Whether the bytes of earlier were written by padding.
+    bool OverPadding(const WrittenRange& earlier) const {
+        return earlier.source < sources_.size() && IsPadding(sources_[earlier.source].kind);
+    }
     void NoteRecordLines(std::int64_t first, std::int64_t last, std::uint32_t line) {
         if (line != 0 && last - first < std::int64_t{0xFFFF}) {
             lines_.Put(LineRun{first, last, line, static_cast<std::uint16_t>(last - first + 1), 0});
@@ -198,6 +234,7 @@ class WrittenRanges {
     WrittenLines lines_;
     std::vector<WriteSource> sources_;
     bool tracking_ = true;
+    WatchLink watch_;
 };
 
 // A file's line number as a range keeps it.

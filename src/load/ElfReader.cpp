@@ -162,6 +162,12 @@ class ElfFile {
             Fail("the section headers cannot be read: " + LibraryError());
             return false;
         }
+        // A table the file ends inside is also no table to the library:
+        // the header's own count tells the two apart (an e_shnum of 0 with
+        // an offset stands for a count held in the first entry).
+        if (count == 0 && header.e_shoff != 0) {
+            count = std::max<std::size_t>(header.e_shnum, 1);
+        }
         if (count == 0 || header.e_shoff == 0) {
             Fail("the file has no section headers");
             return false;

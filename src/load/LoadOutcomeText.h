@@ -8,6 +8,9 @@
 
 namespace quillon {
 
+// What the load windows say when a load succeeded.
+inline constexpr const char* kLoadCompleteText = "Load Complete!";
+
 // The texts that tell what a load placed and what it left out, the same in
 // the batch tool's warning and the desktop program's status bar.
 

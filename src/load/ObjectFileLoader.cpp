@@ -4,6 +4,7 @@
 #include "entry/Choices.h"
 #include "load/BinaryReader.h"
 #include "load/ElfReader.h"
+#include "load/InputBytes.h"
 #include "load/IntelHexReader.h"
 #include "load/LineReader.h"
 #include "load/LoadContext.h"
@@ -162,7 +163,7 @@ std::optional<LoadFormat> ParseLoadFormat(std::string_view text) {
 namespace {
 
 void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
-                    const LoadChoice& choice, LoadNotes& notes);
+                    const LoadChoice& choice, const InputBytes* input, LoadNotes& notes);
 
 } // namespace
 
@@ -174,7 +175,8 @@ LoadNotes LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t win
 namespace {
 
 LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                 std::int64_t windowLast, std::string_view fileName, const LoadChoice& choice) {
+                 std::int64_t windowLast, std::string_view fileName, const LoadChoice& choice,
+                 const InputBytes* input) {
     LoadNotes notes;
     // Out of memory anywhere in the load (its buffers, the records, the
     // written ranges and overlaps) ends the load where it was. What it placed
@@ -185,7 +187,7 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
         placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
                           state.LoadOffset);
         context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath});
-        LoadOpenedFile(*context, *placement, fileName, choice, notes);
+        LoadOpenedFile(*context, *placement, fileName, choice, input, notes);
         notes.outside = placement->Outside();
         placement->Finish();
     } catch (const std::bad_alloc&) {
@@ -201,7 +203,7 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
 }
 
 void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
-                    const LoadChoice& choice, LoadNotes& notes) {
+                    const LoadChoice& choice, const InputBytes* input, LoadNotes& notes) {
     const std::optional<LoadFormat>& as = choice.as;
     SharedState& state = context.state;
     const auto fail = [&](int error) {
@@ -212,7 +214,9 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
     // read as the one it is. O_NONBLOCK keeps a FIFO from waiting for a
     // writer; like any file that is not regular it has no size to read up to
     // and is refused.
-    FileDescriptor fd(open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(input != nullptr
+                          ? input->Open()
+                          : open(state.LoadFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         fail(errno);
         return;
@@ -348,19 +352,14 @@ std::optional<LoadFormat> ContainerByContent(const std::uint8_t* bytes, std::siz
     return std::nullopt;
 }
 
-LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                           std::int64_t windowLast, std::string_view fileName,
-                           std::optional<LoadFormat> as) {
-    return LoadObjectFileWith(state, sink, windowFirst, windowLast, fileName,
-                              LoadChoice{as, std::nullopt, std::nullopt});
-}
+namespace {
 
-LoadNotes LoadObjectFileWith(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                             std::int64_t windowLast, std::string_view fileName,
-                             const LoadChoice& choice) {
+LoadNotes LoadLogged(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                     std::int64_t windowLast, std::string_view fileName,
+                     const LoadChoice& choice, const InputBytes* input) {
     const std::optional<LoadFormat>& as = choice.as;
     const SourceId sourcesBefore = state.Written.NextSource();
-    LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, choice);
+    LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, choice, input);
     notes.windowFirst = windowFirst;
     notes.windowLast = windowLast;
     // Every source the load made is its own (an ELF file makes one a section).
@@ -385,6 +384,33 @@ LoadNotes LoadObjectFileWith(SharedState& state, MessageSink& sink, std::int64_t
         state.Steps.Add(std::move(step));
     }
     return notes;
+}
+
+} // namespace
+
+LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                           std::int64_t windowLast, std::string_view fileName,
+                           std::optional<LoadFormat> as) {
+    return LoadObjectFileWith(state, sink, windowFirst, windowLast, fileName,
+                              LoadChoice{as, std::nullopt, std::nullopt});
+}
+
+LoadNotes LoadObjectFileWith(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                             std::int64_t windowLast, std::string_view fileName,
+                             const LoadChoice& choice) {
+    return LoadLogged(state, sink, windowFirst, windowLast, fileName, choice, nullptr);
+}
+
+LoadNotes LoadInputAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                      std::int64_t windowLast, const InputBytes& input,
+                      std::optional<LoadFormat> as) {
+    return LoadInputWith(state, sink, windowFirst, windowLast, input,
+                         LoadChoice{as, std::nullopt, std::nullopt});
+}
+
+LoadNotes LoadInputWith(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                        std::int64_t windowLast, const InputBytes& input, const LoadChoice& choice) {
+    return LoadLogged(state, sink, windowFirst, windowLast, state.LoadFilePath, choice, &input);
 }
 
 } // namespace quillon

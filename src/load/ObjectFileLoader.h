@@ -13,6 +13,8 @@
 
 namespace quillon {
 
+class InputBytes;
+
 // All text after the first "." of the name; empty without a ".".
 std::string_view FileExtension(std::string_view fileName);
 
@@ -84,5 +86,14 @@ inline bool TakesAlternate(LoadFormat format) {
 // What the first bytes of a file say it is, of the formats read only when
 // asked for (ELF, UF2, DFU): for the drop of a file and the command line.
 std::optional<LoadFormat> ContainerByContent(const std::uint8_t* bytes, std::size_t n);
+
+// LoadObjectFileAs reading input in place of a file: state.LoadFilePath only
+// names it, in messages, sources and the step log, and its extension picks
+// the format ("-", standard input's name, has none: the content or as does).
+LoadNotes LoadInputAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                      std::int64_t windowLast, const InputBytes& input,
+                      std::optional<LoadFormat> as);
+LoadNotes LoadInputWith(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                        std::int64_t windowLast, const InputBytes& input, const LoadChoice& choice);
 
 } // namespace quillon

@@ -52,7 +52,20 @@ std::string RandomSuffix() {
     return out;
 }
 
+std::string& StandardOutputName() {
+    static std::string name;
+    return name;
+}
+
 } // namespace
+
+void SetStandardOutputName(std::string_view name) {
+    StandardOutputName() = std::string(name);
+}
+
+bool IsStandardOutputName(std::string_view path) {
+    return !StandardOutputName().empty() && path == StandardOutputName();
+}
 
 SafeFile::SafeFile(std::string targetPath) : target_(std::move(targetPath)) {}
 
@@ -63,6 +76,12 @@ SafeFile::~SafeFile() {
 }
 
 bool SafeFile::Open() {
+    if (IsStandardOutputName(target_)) {
+        stream_ = true;
+        fd_ = STDOUT_FILENO;
+        buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        return true;
+    }
     target_ = FollowSymlink(target_);
 
     // What is there now is what the user agreed to replace; a name that is
@@ -138,6 +157,18 @@ void SafeFile::Flush() {
 }
 
 void SafeFile::WriteOut(const char* data, std::size_t n) {
+    if (copyFd_ >= 0) {
+        for (std::size_t done = 0; done < n && ok();) {
+            const ssize_t written = write(copyFd_, data + done, n - done);
+            if (written < 0) {
+                if (errno != EINTR) {
+                    Fail(errno);
+                }
+                continue;
+            }
+            done += static_cast<std::size_t>(written);
+        }
+    }
     while (n > 0 && ok()) {
         const ssize_t written = write(fd_, data, n);
         if (written < 0) {
@@ -154,6 +185,9 @@ void SafeFile::WriteOut(const char* data, std::size_t n) {
 bool SafeFile::Commit() {
     if (fd_ < 0) {
         Fail(EBADF); // Open failed or was never called
+    } else if (stream_) {
+        Flush();
+        fd_ = -1; // standard output stays open for what follows
     } else {
         Flush();
         // Closed even after a failed write; the first error is the one kept.
@@ -195,6 +229,10 @@ void SafeFile::Fail(int error) {
 }
 
 void SafeFile::Discard() {
+    if (stream_) {
+        fd_ = -1;
+        return;
+    }
     if (fd_ >= 0) {
         close(std::exchange(fd_, -1));
     }

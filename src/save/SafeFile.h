@@ -10,6 +10,14 @@
 
 namespace quillon {
 
+// The name that stands for standard output: a SafeFile of that name writes
+// there as it goes. A stream has no temporary file to rename over a target,
+// so a failure part way leaves what was written, and a closed pipe is a
+// write failure (EPIPE) only where SIGPIPE is ignored. No name stands for it
+// until one is set: the batch tool sets "-", as pipeline tools read it.
+void SetStandardOutputName(std::string_view name);
+bool IsStandardOutputName(std::string_view path);
+
 // An output file that replaces its target only once it is complete.
 // Everything goes to a temporary file beside the target (same directory, so
 // the final rename cannot cross file systems), through a large buffer.
@@ -50,6 +58,12 @@ class SafeFile {
     // Writes what is buffered, then data straight from the caller's memory.
     void WriteThrough(const void* data, std::size_t n);
 
+    // Whether Open() found the target to be standard output.
+    bool IsStream() const { return stream_; }
+    // Everything written from now on goes to fd as well (a memory file), so
+    // that a stream, which cannot be read again, can be checked.
+    void CopyTo(int fd) { copyFd_ = fd; }
+
     // Writes out the buffer, closes the file and renames it over the target.
     bool Commit();
 
@@ -68,6 +82,8 @@ class SafeFile {
     int error_ = 0;
     bool committed_ = false;
     bool replaceTarget_ = false; // the target's name was taken at Open()
+    bool stream_ = false;        // standard output, written as it goes
+    int copyFd_ = -1;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };

@@ -2,7 +2,9 @@
 
 #include "base/AddressText.h"
 #include "records/Uf2Families.h"
+#include "sums/ChecksumCatalogue.h"
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -38,6 +40,20 @@ std::string CrcValueText(std::uint64_t value, int width) {
     return HexDigits(value, (width + 3) / 4);
 }
 
+std::string BytesText(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (const std::uint8_t b : bytes) {
+        text += HexDigits(b, 2);
+    }
+    return text;
+}
+
+// A digest is stored in its own order: it has no --endian.
+bool IsDigestName(const std::string& name) {
+    const std::optional<ChecksumAlgorithm> algorithm = FindChecksumAlgorithm(name);
+    return algorithm && IsDigest(*algorithm);
+}
+
 using Words = std::vector<std::string>;
 
 Words StepWords(const LoggedStep& step, const StepLog& log) {
@@ -66,6 +82,26 @@ Words StepWords(const LoggedStep& step, const StepLog& log) {
                 return {"--fill", RangeText(s.first, s.last), ByteText(s.data)};
             } else if constexpr (std::is_same_v<T, LoggedFillGaps>) {
                 return {"--fill-gaps", RangeText(s.first, s.last), ByteText(s.data)};
+            } else if constexpr (std::is_same_v<T, LoggedPutBytes>) {
+                return {"--put", AddressToHex(s.address), BytesText(s.bytes)};
+            } else if constexpr (std::is_same_v<T, LoggedPutNumber>) {
+                return {"--put-number",
+                        AddressToHex(s.address),
+                        HexDigits(s.value, 2 * s.width),
+                        "--width",
+                        std::to_string(s.width),
+                        "--endian",
+                        s.bigEndian ? "BE" : "LE"};
+            } else if constexpr (std::is_same_v<T, LoggedPutString>) {
+                Words words{"--put-string", AddressToHex(s.address), s.text};
+                if (s.nul) {
+                    words.emplace_back("--nul");
+                }
+                return words;
+            } else if constexpr (std::is_same_v<T, LoggedPatternFill>) {
+                return {"--fill-pattern", RangeText(s.first, s.last), BytesText(s.pattern)};
+            } else if constexpr (std::is_same_v<T, LoggedClear>) {
+                return {"--clear", RangeText(s.first, s.last)};
             } else {
                 static_assert(std::is_same_v<T, LoggedChecksumStore>);
                 Words words{"--checksum", RangeText(s.first, s.last), "--algorithm", s.algorithm};
@@ -77,8 +113,10 @@ Words StepWords(const LoggedStep& step, const StepLog& log) {
                                   "--refout", s.refout ? "YES" : "NO", "--xorout",
                                   CrcValueText(s.xorout, s.width)});
                 }
-                words.insert(words.end(), {"--store", AddressToHex(s.address), "--endian",
-                                           s.bigEndian ? "BE" : "LE"});
+                words.insert(words.end(), {"--store", AddressToHex(s.address)});
+                if (!IsDigestName(s.algorithm)) {
+                    words.insert(words.end(), {"--endian", s.bigEndian ? "BE" : "LE"});
+                }
                 return words;
             }
         },
@@ -127,6 +165,12 @@ std::string CommandOf(const StepLog& log) {
         AppendLine(out, StepWords(step, log));
     }
     out += '\n';
+    return out;
+}
+
+std::string StepCommand(const LoggedStep& step, const StepLog& log) {
+    std::string out;
+    AppendLine(out, StepWords(step, log));
     return out;
 }
 

@@ -16,4 +16,8 @@ std::string ShellQuoted(std::string_view word);
 // ending in " \". Ends with a line end.
 std::string CommandOf(const StepLog& log);
 
+// One step of log as its line of CommandOf gives it, without the line's
+// indent and continuation: "--load app.hex --offset -200".
+std::string StepCommand(const LoggedStep& step, const StepLog& log);
+
 } // namespace quillon

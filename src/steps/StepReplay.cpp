@@ -1,14 +1,18 @@
 #include "steps/StepReplay.h"
 
 #include "load/ObjectFileLoader.h"
+#include "patch/PatternFill.h"
+#include "patch/Puts.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
+#include "sums/ClearRange.h"
 #include "sums/FillGaps.h"
 
 #include <filesystem>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace quillon {
 
@@ -64,6 +68,11 @@ class Replay {
         return true;
     }
 
+    bool Do(const LoggedClear& step) {
+        ClearRange(state_, step.first, step.last);
+        return true;
+    }
+
     // The range and the address passed their checks over this same image
     // when the step was first done; the value is that of the bytes now.
     bool Do(const LoggedChecksumStore& step) {
@@ -71,11 +80,28 @@ class Replay {
         if (!algorithm || CheckChecksumRange(*algorithm, step.first, step.last)) {
             return false;
         }
-        const std::uint64_t value =
-            ComputeChecksum(state_.Buffer, step.first, step.last, *algorithm);
         const ByteOrder order = step.bigEndian ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
-        return !StoreChecksum(state_, step.address, value, *algorithm, order, step.first,
-                              step.last);
+        const std::optional<ChecksumResult> result =
+            ComputeChecksumResult(state_.Buffer, step.first, step.last, *algorithm, order);
+        return result && !StoreChecksumBytes(state_, step.address, result->bytes, *algorithm, order,
+                                             step.first, step.last);
+    }
+
+    // The puts and the pattern fill check their places again: a replay into
+    // an image of the same range finds them as they were.
+    bool Do(const LoggedPutBytes& step) { return !PutBytes(state_, step.address, step.bytes); }
+
+    bool Do(const LoggedPutNumber& step) {
+        const ByteOrder order = step.bigEndian ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+        return !PutNumber(state_, step.address, step.value, step.width, order);
+    }
+
+    bool Do(const LoggedPutString& step) {
+        return !PutString(state_, step.address, step.text, step.nul);
+    }
+
+    bool Do(const LoggedPatternFill& step) {
+        return !FillPattern(state_, step.first, step.last, step.pattern);
     }
 
   private:
@@ -87,32 +113,25 @@ class Replay {
 } // namespace
 
 ReplayOutcome ReplaySteps(SharedState& state, MessageSink& sink) {
-    const StepLog steps = state.Steps;
-    const std::string loadFilePath = state.LoadFilePath;
-    const std::int64_t loadOffset = state.LoadOffset;
-    const std::int16_t errorFlag = state.ErrorFlag;
-
+    const StepLog& steps = state.Steps;
     ReplayOutcome outcome;
     outcome.total = steps.steps().size();
-    const bool sameRange = state.Buffer.First == steps.first() && state.Buffer.Last == steps.last();
-    if (sameRange) {
-        state.ClearImage();
-    } else if (!state.NewImage(steps.first(), steps.last())) {
-        // Only an image of another range could fail to be made; the image
-        // is as it was.
+    SharedState scratch;
+    if (!scratch.NewImage(steps.first(), steps.last())) {
+        outcome.noMemory = true;
         return outcome;
     }
-    Replay replay(state, sink, outcome.loads);
+    Replay replay(scratch, sink, outcome.loads);
     for (const LoggedStep& step : steps.steps()) {
         if (!std::visit([&](const auto& s) { return replay.Do(s); }, step)) {
             break;
         }
         ++outcome.done;
     }
-    state.Steps = steps;
-    state.LoadFilePath = loadFilePath;
-    state.LoadOffset = loadOffset;
-    state.ErrorFlag = errorFlag;
+    if (outcome.complete()) {
+        state.Buffer = std::move(scratch.Buffer);
+        state.Written = std::move(scratch.Written);
+    }
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -20,12 +21,31 @@ const char* ChecksumErrorText(ChecksumError error);
 std::optional<ChecksumError> CheckChecksumRange(const ChecksumAlgorithm& algorithm,
                                                 std::int64_t first, std::int64_t last);
 
-// The value over first..last; CheckChecksumRange has passed. The SUM values
-// are those of ComputeSums, word parity by absolute address included.
+// The value over first..last; CheckChecksumRange has passed; not a digest
+// (too wide for a number: see ComputeChecksumResult). The SUM values are
+// those of ComputeSums, word parity by absolute address included.
 std::uint64_t ComputeChecksum(const BufferArea& area, std::int64_t first, std::int64_t last,
                               const ChecksumAlgorithm& algorithm);
 
 // Upper-case hex, one digit per four bits of width (rounded up).
 std::string ChecksumText(std::uint64_t value, int width);
+
+// What the algorithm gives over first..last, as it is shown (upper-case
+// hex, a digest whole) and as a store writes it: a number's low bytes in
+// order, a digest's bytes as they come.
+struct ChecksumResult {
+    std::string text;
+    std::vector<std::uint8_t> bytes;
+};
+
+// CheckChecksumRange has passed. Empty only when libcrypto cannot compute
+// the digest.
+std::optional<ChecksumResult> ComputeChecksumResult(const BufferArea& area, std::int64_t first,
+                                                    std::int64_t last,
+                                                    const ChecksumAlgorithm& algorithm,
+                                                    ByteOrder order);
+
+// The n low bytes of value in the given order.
+std::vector<std::uint8_t> ValueBytes(std::uint64_t value, int n, ByteOrder order);
 
 } // namespace quillon

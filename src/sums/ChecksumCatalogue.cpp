@@ -42,12 +42,18 @@ constexpr std::array<ChecksumAlgorithm, 20> kAlgorithms = {{
     {"16-16SUM", ChecksumKind::Sum16_16, {}},
 }};
 
-struct Alias {
-    std::string_view alias;
-    std::string_view name;
-};
+// libcrypto's own names; their lengths are the standards'.
+constexpr std::array<ChecksumAlgorithm, 7> kDigests = {{
+    {"SHA-1", ChecksumKind::Digest, {}, "SHA1", 160},
+    {"SHA-224", ChecksumKind::Digest, {}, "SHA2-224", 224},
+    {"SHA-256", ChecksumKind::Digest, {}, "SHA2-256", 256},
+    {"SHA-384", ChecksumKind::Digest, {}, "SHA2-384", 384},
+    {"SHA-512", ChecksumKind::Digest, {}, "SHA2-512", 512},
+    {"SHA3-256", ChecksumKind::Digest, {}, "SHA3-256", 256},
+    {"MD5", ChecksumKind::Digest, {}, "MD5", 128},
+}};
 
-constexpr std::array<Alias, 4> kAliases = {{
+constexpr std::array<ChecksumAlias, 4> kAliases = {{
     {"CRC-16/CCITT-FALSE", "CRC-16/IBM-3740"},
     {"X-25", "CRC-16/IBM-SDLC"},
     {"CRC-32", "CRC-32/ISO-HDLC"},
@@ -60,16 +66,30 @@ std::span<const ChecksumAlgorithm> ChecksumAlgorithms() {
     return kAlgorithms;
 }
 
+std::span<const ChecksumAlias> ChecksumAliases() {
+    return kAliases;
+}
+
+std::span<const ChecksumAlgorithm> DigestAlgorithms() {
+    return kDigests;
+}
+
+bool IsDigest(const ChecksumAlgorithm& algorithm) {
+    return algorithm.kind == ChecksumKind::Digest;
+}
+
 std::optional<ChecksumAlgorithm> FindChecksumAlgorithm(std::string_view name) {
-    for (const Alias& a : kAliases) {
+    for (const ChecksumAlias& a : kAliases) {
         if (EqualsIgnoringCase(name, a.alias)) {
             name = a.name;
             break;
         }
     }
-    for (const ChecksumAlgorithm& algorithm : kAlgorithms) {
-        if (EqualsIgnoringCase(name, algorithm.name)) {
-            return algorithm;
+    for (const auto& list : {ChecksumAlgorithms(), DigestAlgorithms()}) {
+        for (const ChecksumAlgorithm& algorithm : list) {
+            if (EqualsIgnoringCase(name, algorithm.name)) {
+                return algorithm;
+            }
         }
     }
     return std::nullopt;
@@ -91,6 +111,8 @@ int ChecksumWidth(const ChecksumAlgorithm& algorithm) {
     case ChecksumKind::Sum8_16:
     case ChecksumKind::Sum16_16:
         return 16;
+    case ChecksumKind::Digest:
+        return algorithm.digestWidth;
     }
     return 0;
 }

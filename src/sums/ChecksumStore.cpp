@@ -1,10 +1,11 @@
 #include "sums/ChecksumStore.h"
 
 #include "base/AddressText.h"
+#include "sums/Checksum.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -114,25 +115,30 @@ std::optional<StoreError> CheckStoreAddressField(const BufferArea& area, std::st
 std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address,
                                         std::uint64_t value, const ChecksumAlgorithm& algorithm,
                                         ByteOrder order, std::int64_t first, std::int64_t last) {
-    const int width = ChecksumWidth(algorithm);
+    const std::vector<std::uint8_t> bytes =
+        ValueBytes(value, StoredBytes(ChecksumWidth(algorithm)), order);
+    return StoreChecksumBytes(state, address, bytes, algorithm, order, first, last);
+}
+
+std::optional<StoreError> StoreChecksumBytes(SharedState& state, std::int64_t address,
+                                             std::span<const std::uint8_t> bytes,
+                                             const ChecksumAlgorithm& algorithm, ByteOrder order,
+                                             std::int64_t first, std::int64_t last) {
+    const int width = static_cast<int>(bytes.size()) * 8;
     if (auto e = CheckChecksumStore(state.Buffer, address, width, first, last)) {
         return e;
-    }
-    const int n = StoredBytes(width);
-    std::array<std::uint8_t, 8> bytes{};
-    for (int i = 0; i < n; ++i) {
-        const int shift = 8 * (order == ByteOrder::LittleEndian ? i : n - 1 - i);
-        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> shift);
     }
     // Stored bytes count as written, as loaded and filled ones do; written
     // bytes they change are overlaps.
     WrittenRanges& written = state.Written;
     const SourceId source = written.OperationSource(kStoreOperation);
-    const std::int64_t end = address + n - 1;
+    const std::int64_t end = address + static_cast<std::int64_t>(bytes.size()) - 1;
     written.CompareWrite(state.Buffer, address, end, bytes.data(), source);
-    std::copy(bytes.begin(), bytes.begin() + n, state.Buffer.At(address));
+    std::copy(bytes.begin(), bytes.end(), state.Buffer.At(address));
     written.MarkWritten(address, end, source);
-    state.Steps.Add(LoggedStore(algorithm, first, last, address, order));
+    // A digest has its own order: the log keeps none for it.
+    state.Steps.Add(LoggedStore(algorithm, first, last, address,
+                                IsDigest(algorithm) ? ByteOrder::LittleEndian : order));
     return std::nullopt;
 }
 

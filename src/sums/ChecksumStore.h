@@ -6,11 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace quillon {
-
-enum class ByteOrder { BigEndian, LittleEndian };
 
 // Why a store address is refused; each says "Store Address Error!".
 enum class StoreError {
@@ -51,5 +50,12 @@ std::optional<StoreError> CheckStoreAddressField(const BufferArea& area, std::st
 std::optional<StoreError> StoreChecksum(SharedState& state, std::int64_t address,
                                         std::uint64_t value, const ChecksumAlgorithm& algorithm,
                                         ByteOrder order, std::int64_t first, std::int64_t last);
+
+// The same with the bytes as ComputeChecksumResult gives them (a digest's
+// among them, whose order is its own: order is then not used).
+std::optional<StoreError> StoreChecksumBytes(SharedState& state, std::int64_t address,
+                                             std::span<const std::uint8_t> bytes,
+                                             const ChecksumAlgorithm& algorithm, ByteOrder order,
+                                             std::int64_t first, std::int64_t last);
 
 } // namespace quillon

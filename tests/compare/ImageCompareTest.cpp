@@ -197,6 +197,28 @@ TEST(ImageCompareTest, ParallelScanJoinsRunsAcrossParts) {
         EXPECT_EQ(few.ranges[i].last, model[i].last);
     }
     EXPECT_EQ(few.totals.Ranges(), model.size());
+
+    // Told between rounds of parts, the same ranges come out; asked to stop,
+    // the compare says so.
+    struct Progress : WorkProgress {
+        bool Going(std::int64_t done, std::int64_t total) override {
+            EXPECT_EQ(total, kSize - 9);
+            told.push_back(done);
+            return told.size() != stopAt;
+        }
+        std::size_t stopAt = 0;
+        std::vector<std::int64_t> told;
+    } progress;
+    ExpectSame(model, CompareImages(a.image, a.written, b.image, b.written, {}, kMaxKeptDifferences,
+                                    &progress));
+    ASSERT_GE(progress.told.size(), 2U);
+    EXPECT_EQ(progress.told.back(), kSize - 9);
+    progress.told.clear();
+    progress.stopAt = 1;
+    EXPECT_TRUE(
+        CompareImages(a.image, a.written, b.image, b.written, {}, kMaxKeptDifferences, &progress)
+            .cancelled);
+    EXPECT_EQ(progress.told.size(), 1U);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/RowName.h"
 #include "support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
@@ -384,6 +385,83 @@ TEST_F(Exporter, AReadOnlyTargetIsKeptAndNamedInTheMessage) {
     EXPECT_EQ(sink.only().kind, MessageKind::WriteError);
     EXPECT_EQ(sink.only().file, path);
     EXPECT_EQ(ReadFileBytes(path), "old");
+}
+
+// Tells of every call and asks to stop at the stopAt-th one (0: never).
+class CountingProgress : public WorkProgress {
+  public:
+    explicit CountingProgress(int stopAt) : stopAt_(stopAt) {}
+    bool Going(std::int64_t done, std::int64_t total) override {
+        calls.emplace_back(done, total);
+        return static_cast<int>(calls.size()) != stopAt_;
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+
+  private:
+    int stopAt_;
+};
+
+// A Cancel while a file is written leaves its old file as it was, or no file
+// where there was none, and no temporary file beside it; in every format, the
+// binary straight from the image and through a lane alike.
+TEST_F(Exporter, ACancelledExportLeavesTheOldFileAndNoOther) {
+    const std::int64_t last = (std::int64_t{16} << 20) + 0xFFFF;
+    Image(0, last);
+    Fill(0, last, 0x3C);
+    struct Row {
+        const char* name;
+        ObjectFormat format;
+        int lanes;
+    };
+    for (const Row& row :
+         {Row{"c.hex", ObjectFormat::IntelHex, 1}, Row{"c.s", ObjectFormat::SRecord, 1},
+          Row{"c.bin", ObjectFormat::Binary, 1}, Row{"lane.bin", ObjectFormat::Binary, 2}}) {
+        SCOPED_TRACE(row.name);
+        for (const bool old : {true, false}) {
+            TempDir here;
+            ExportOptions o = Options(row.format, 0, last);
+            o.lanes = row.lanes;
+            plan = PlanExport(state, o, here.file(row.name));
+            ASSERT_EQ(plan.error, "");
+            const std::string path = plan.files.front().path;
+            const std::string name = std::filesystem::path(path).filename().string();
+            if (old) {
+                here.write(name, "old");
+            }
+            CountingProgress progress(1);
+            const ExportResult r = WriteExport(state, plan, sink, &progress);
+            EXPECT_TRUE(r.cancelled);
+            EXPECT_FALSE(r.failed);
+            EXPECT_TRUE(r.files.empty());
+            EXPECT_TRUE(sink.empty());
+            const std::vector<std::string> left = here.names();
+            if (old) {
+                EXPECT_EQ(left, std::vector<std::string>{name});
+                EXPECT_EQ(ReadFileBytes(path), "old");
+            } else {
+                EXPECT_TRUE(left.empty()) << left.front();
+            }
+        }
+    }
+}
+
+// Without a Cancel the progress climbs to the data bytes of all files.
+TEST_F(Exporter, ProgressClimbsToEveryFilesBytes) {
+    const std::int64_t last = (std::int64_t{1} << 20) - 1;
+    Image(0, last);
+    Fill(0, last, 0x3C);
+    ExportOptions o = Options(ObjectFormat::IntelHex, 0, last);
+    o.lanes = 2;
+    CountingProgress progress(0);
+    plan = PlanExport(state, o, dir.file("p.hex"));
+    const ExportResult r = WriteExport(state, plan, sink, &progress);
+    ASSERT_EQ(r.files.size(), 2U);
+    ASSERT_GT(progress.calls.size(), 8U);
+    for (std::size_t i = 1; i < progress.calls.size(); ++i) {
+        EXPECT_LT(progress.calls[i - 1].first, progress.calls[i].first);
+        EXPECT_EQ(progress.calls[i].second, last + 1);
+    }
+    EXPECT_EQ(progress.calls.back().first, last + 1);
 }
 
 TEST_F(Exporter, VerifyReadsEveryFileBack) {

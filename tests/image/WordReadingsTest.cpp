@@ -43,8 +43,10 @@ TEST(WordReadings, FloatsAndBytesPastTheEnd) {
     PutBytes(image, 0x4, {0xC0, 0x49, 0x0F, 0xDB}); // -3.1415927f big-endian
     EXPECT_EQ(ReadingsAt(image, 0).float32[0], "1");
     EXPECT_EQ(ReadingsAt(image, 4).float32[1], "-3.1415927");
-    // FF FF FF FF: a NaN either way.
-    EXPECT_EQ(ReadingsAt(image, 0xC).float32[0], "-nan");
+    // FF FF FF FF: a NaN either way, named without its sign; so is a quiet one.
+    EXPECT_EQ(ReadingsAt(image, 0xC).float32[0], "NaN");
+    PutBytes(image, 0x8, {0x7F, 0xC0, 0x00, 0x00});
+    EXPECT_EQ(ReadingsAt(image, 0x8).float32[1], "NaN");
 
     // Three bytes left: a 16-bit word still, no 32- or 64-bit one.
     const WordReadings end = ReadingsAt(image, 0xD);

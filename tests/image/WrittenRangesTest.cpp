@@ -134,15 +134,38 @@ TEST_F(WrittenRangesTest, OverlapsAreDifferingBytesOnly) {
     EXPECT_EQ(o.earlier, a);
     EXPECT_EQ(o.earlierFirstLine, 7u);
 
-    // A fill is an earlier source as well; an earlier record of the same
-    // file too.
-    StoreBlock(state, 0x100, 0x10F, 0);
+    // An earlier record of the same file is an earlier source as well.
     Load(b, 0x100, {0, 0, 1}, 4);
     Load(b, 0x102, {2}, 5);
-    ASSERT_EQ(state.Written.Overlaps().size(), 3u);
-    EXPECT_EQ(state.Written.Source(state.Written.Overlaps()[1].earlier).kind, SourceKind::Fill);
-    EXPECT_EQ(state.Written.Overlaps()[2].earlier, b);
-    EXPECT_EQ(state.Written.Overlaps()[2].firstLine, 5u);
+    ASSERT_EQ(state.Written.Overlaps().size(), 2u);
+    EXPECT_EQ(state.Written.Overlaps()[1].earlier, b);
+    EXPECT_EQ(state.Written.Overlaps()[1].firstLine, 5u);
+}
+
+// What a fill wrote is padding: any later write over it, a load, another
+// fill or a stored value, is no overlap. Once something else has written
+// those bytes, writing them again with other values is one, a fill's too.
+TEST_F(WrittenRangesTest, WritesOverPaddingAreNoOverlap) {
+    const SourceId a = File("a");
+    StoreBlock(state, 0x100, 0x1FF, 0x00);
+    ASSERT_EQ(FillGaps(state, 0, 0x2FF, 0x11), 0x200);
+    Load(a, 0x0F8, std::vector<std::uint8_t>(16, 0x55), 1); // over both fills
+    StoreBlock(state, 0x180, 0x18F, 0x22);
+    const SourceId op = state.Written.OperationSource("checksum");
+    const std::vector<std::uint8_t> stored{1, 2, 3, 4};
+    state.Written.CompareWrite(state.Buffer, 0x2FC, 0x2FF, stored.data(), op);
+    state.Written.MarkWritten(0x2FC, 0x2FF, op);
+    EXPECT_EQ(state.Written.OverlapCount(), 0u);
+
+    // Over a's bytes: the fill and the store overlap, a's lines named.
+    StoreBlock(state, 0x0F0, 0x0F9, 0x00);
+    state.Written.CompareWrite(state.Buffer, 0x104, 0x107, stored.data(), op);
+    ASSERT_EQ(state.Written.Overlaps().size(), 2u);
+    EXPECT_EQ(state.Written.Overlaps()[0].first, 0x0F8);
+    EXPECT_EQ(state.Written.Overlaps()[0].last, 0x0F9);
+    EXPECT_EQ(state.Written.Overlaps()[0].earlier, a);
+    EXPECT_EQ(state.Written.Overlaps()[1].source, op);
+    EXPECT_EQ(state.Written.Overlaps()[1].earlierFirstLine, 1u);
 }
 
 TEST_F(WrittenRangesTest, ConsecutiveOverlapsOfTwoSourcesAreOne) {

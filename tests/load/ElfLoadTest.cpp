@@ -227,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Put<std::uint64_t>(b, Section(b, 2) + 16, Get(b, Section(b, 1) + 16, 8));
                },
                "overlap"},
+        Damage{"cut_inside_the_section_header_table",
+               [](std::string& b) { b.resize(Section(b, 1) + 10); },
+               "the section headers run past the end of the file"},
         Damage{"section_headers_past_the_end",
                [](std::string& b) { Put<std::uint64_t>(b, 40, b.size() - 10); }, "section"}),
     RowName());

@@ -7,6 +7,7 @@
 #include "sums/FillGaps.h"
 #include "support/LoaderFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,11 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
     ASSERT_TRUE(state.NewImage(0, kBytes - 1));
     std::vector<SourceId> owner(kBytes, kNoSource);
     std::vector<std::uint32_t> ownerLine(kBytes, 0);
+    // The fills' sources of this round: what they wrote is padding.
+    std::vector<SourceId> fills;
+    const auto padding = [&](SourceId s) {
+        return std::find(fills.begin(), fills.end(), s) != fills.end();
+    };
     std::vector<Overlap> expected;
     std::uint32_t seed = 12345;
     const auto next = [&](std::uint32_t n) {
@@ -133,7 +139,7 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
     const auto model = [&](std::int64_t at, std::uint8_t value, SourceId source,
                            std::uint32_t line) {
         const auto a = static_cast<std::size_t>(at);
-        if (owner[a] != kNoSource && *state.Buffer.At(at) != value) {
+        if (owner[a] != kNoSource && !padding(owner[a]) && *state.Buffer.At(at) != value) {
             if (!expected.empty() && expected.back().source == source &&
                 expected.back().earlier == owner[a] && expected.back().last + 1 == at) {
                 Overlap& o = expected.back();
@@ -191,6 +197,7 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
         // Overlaps are checked round by round: forget the earlier ones.
         state.Written.Reset();
         std::fill(owner.begin(), owner.end(), kNoSource);
+        fills.clear();
         expected.clear();
         for (int load = 0; load < 4; ++load) {
             const auto first = static_cast<std::int64_t>(next(kBytes));
@@ -202,6 +209,9 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
                 forEach(first, last, [&](std::int64_t i) {
                     unwritten += owner[static_cast<std::size_t>(i)] == kNoSource ? 1 : 0;
                 });
+                if (unwritten > 0) { // else the fill adds no source
+                    fills.push_back(fill);
+                }
                 ASSERT_EQ(FillGaps(state, first, last, 7), unwritten) << round;
                 forEach(first, last, [&](std::int64_t i) {
                     auto& o = owner[static_cast<std::size_t>(i)];
@@ -215,8 +225,10 @@ TEST(LoaderWrittenModel, AgreesWithAByteByByteModel) {
                 continue;
             }
             if (next(4) == 0) {
-                // Block Store: its changes of written bytes are overlaps too.
+                // Block Store: its changes of written bytes are overlaps
+                // too, but for those of padding.
                 const SourceId fill = state.Written.NextSource();
+                fills.push_back(fill);
                 const auto data = static_cast<std::uint8_t>(next(3));
                 forEach(first, last, [&](std::int64_t i) { model(i, data, fill, 0); });
                 StoreBlock(state, first, last, data);

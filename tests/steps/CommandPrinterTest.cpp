@@ -86,10 +86,46 @@ TEST(CommandOf, EveryKindOfStepOneALine) {
         "--refin YES --refout NO --xorout ABC --store 08000100 --endian BE\n");
 }
 
+// The patches, a text that needs quoting and a digest store, which has no
+// byte order.
+TEST(CommandOf, PatchesAndADigestStore) {
+    StepLog log;
+    log.Start(0x08000000, 0x0800FFFF);
+    log.Add(LoggedPatternFill{0x08000000, 0x080000FF, {0xDE, 0xAD, 0xBE, 0xEF}});
+    log.Add(LoggedPutBytes{0x08000100, {0x00, 0x1A, 0xFF}});
+    log.Add(LoggedPutNumber{0x0800FFF0, 0x1234, 4, false});
+    log.Add(LoggedPutNumber{0x0800FFF4, 0xAB, 1, true});
+    log.Add(LoggedPutString{0x08000200, "it's v1.0", true});
+    log.Add(LoggedPutString{0x08000300, "-v", false});
+    LoggedChecksumStore digest;
+    digest.first = 0x08000000;
+    digest.last = 0x0800FFDF;
+    digest.algorithm = "SHA-256";
+    digest.address = 0x0800FFE0;
+    log.Add(digest);
+    EXPECT_EQ(CommandOf(log), "quillon-batch --image 08000000-0800FFFF \\\n"
+                              "    --fill-pattern 08000000-080000FF DEADBEEF \\\n"
+                              "    --put 08000100 001AFF \\\n"
+                              "    --put-number 0800FFF0 00001234 --width 4 --endian LE \\\n"
+                              "    --put-number 0800FFF4 AB --width 1 --endian BE \\\n"
+                              "    --put-string 08000200 'it'\\''s v1.0' --nul \\\n"
+                              "    --put-string 08000300 -v \\\n"
+                              "    --checksum 08000000-0800FFDF --algorithm SHA-256 --store 0800FFE0\n");
+}
+
 TEST(CommandOf, AnImageWithoutStepsIsItsRangeAlone) {
     StepLog log;
     log.Start(0, 0x7FFFF);
     EXPECT_EQ(CommandOf(log), "quillon-batch --image 00000000-0007FFFF\n");
+}
+
+// The step a reload stopped at, named as the command names it.
+TEST(StepCommandTest, GivesTheStepsLineOfTheCommand) {
+    StepLog log;
+    log.Start(0, 0xFF);
+    EXPECT_EQ(StepCommand(LoggedLoad{"my app.hex", 0x10, 0x7F, -0x200, ""}, log),
+              "--load 'my app.hex' --window 00000010-0000007F --offset -00000200");
+    EXPECT_EQ(StepCommand(LoggedBlockStore{0xF0, 0xFF, 0x5A}, log), "--fill 000000F0-000000FF 5A");
 }
 
 } // namespace

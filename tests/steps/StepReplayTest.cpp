@@ -1,6 +1,8 @@
 #include "steps/StepReplay.h"
 
 #include "load/ObjectFileLoader.h"
+#include "patch/PatternFill.h"
+#include "patch/Puts.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "sums/FillGaps.h"
@@ -130,49 +132,85 @@ TEST_F(Steps, ReplayReadsEveryFileAgainAndDoesTheFillsAndStoresOverTheNewBytes) 
 }
 
 // A file that is gone, or broken now, ends the replay at its step with its
-// message; the steps before it are done, the image keeps all its steps.
-TEST_F(Steps, ReplayStopsAtAFileThatIsGoneOrBrokenAndKeepsEveryStep) {
+// message, and the image stays as it was before the replay, bytes and
+// written ranges alike (a build caught half written must not cost the
+// image); the image keeps all its steps.
+TEST_F(Steps, ReplayStopsAtAFileThatIsGoneOrBrokenAndKeepsTheImageAsItWas) {
     const std::string first = temp.write("first.hex", kFirstHex);
     const std::string second = temp.write("second.hex", ":01003000CC03\r\n:00000001FF\r\n");
     Load(first);
     Load(second);
     StoreBlock(state, 0x80, 0x8F, 0x77);
     const StepLog before = state.Steps;
+    const std::vector<std::uint8_t> bytesBefore = Bytes(0, 0xFF);
+    const std::size_t rangesBefore = state.Written.Ranges().size();
+    state.LoadFilePath = "the dialog's";
 
-    struct Change {
-        const char* name;
-        bool remove;
-        std::uint8_t at20; // after the replay: the broken file's first line is in
-    };
-    for (const Change& change : {Change{"gone", true, 0xFF}, Change{"broken", false, 0xAA}}) {
-        SCOPED_TRACE(change.name);
-        if (change.remove) {
+    for (const bool remove : {true, false}) {
+        SCOPED_TRACE(remove ? "gone" : "broken");
+        if (remove) {
             std::filesystem::remove(second);
         } else {
             temp.write("second.hex", kBrokenHex);
         }
         sink.messages.clear();
         const ReplayOutcome outcome = ReplaySteps(state, sink);
+        EXPECT_FALSE(outcome.complete());
         EXPECT_EQ(outcome.done, 1U);
         EXPECT_EQ(outcome.total, 3U);
         ASSERT_EQ(sink.messages.size(), 1U);
-        EXPECT_EQ(sink.messages[0].kind,
-                  change.remove ? MessageKind::ReadError : MessageKind::SumError);
+        EXPECT_EQ(sink.messages[0].kind, remove ? MessageKind::ReadError : MessageKind::SumError);
         EXPECT_EQ(sink.messages[0].file, second);
-        EXPECT_EQ(Bytes(0x10, 0x11), (std::vector<std::uint8_t>{0x11, 0x22}));
-        EXPECT_EQ(*state.Buffer.At(0x20), change.at20);
-        EXPECT_EQ(Bytes(0x30, 0x30), std::vector<std::uint8_t>{0xFF});
-        EXPECT_EQ(Bytes(0x80, 0x80), std::vector<std::uint8_t>{0xFF}); // the fill after it
+        EXPECT_EQ(Bytes(0, 0xFF), bytesBefore);
+        EXPECT_EQ(*state.Buffer.At(0x20), 0xFF) << "the broken file's first line is not in";
+        EXPECT_EQ(state.Written.Ranges().size(), rangesBefore);
         EXPECT_EQ(state.Steps, before);
+        EXPECT_EQ(state.LoadFilePath, "the dialog's");
         EXPECT_FALSE(state.Failed());
     }
 
-    // Mended, the next replay does every step.
-    temp.write("second.hex", ":01003000CC03\r\n:00000001FF\r\n");
+    // Mended, the next replay does every step and takes the new image.
+    temp.write("second.hex", ":01003000DDF2\r\n:00000001FF\r\n");
     sink.messages.clear();
     EXPECT_TRUE(ReplaySteps(state, sink).complete());
-    EXPECT_EQ(Bytes(0x30, 0x30), std::vector<std::uint8_t>{0xCC});
+    EXPECT_EQ(Bytes(0x30, 0x30), std::vector<std::uint8_t>{0xDD});
     EXPECT_EQ(Bytes(0x80, 0x8F), std::vector<std::uint8_t>(16, 0x77));
+}
+
+// The patches and a stored digest over a file rebuilt since: made again in
+// order, byte for byte as the same steps done afresh over the new file, the
+// digest that of the new bytes.
+TEST_F(Steps, ReplayDoesEveryPatchAndDigestAgain) {
+    const std::string hex = temp.write("app.hex", kFirstHex);
+    const auto patch = [&](SharedState& s) {
+        ASSERT_FALSE(FillPattern(s, 0x00, 0x7F, std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE}));
+        s.LoadFilePath = hex;
+        LoadObjectFile(s, sink, 0, 0xFF, "app.hex");
+        ASSERT_FALSE(PutBytes(s, 0x80, std::vector<std::uint8_t>{0x01, 0x02}));
+        ASSERT_FALSE(PutNumber(s, 0x84, 0x12345678, 4, ByteOrder::BigEndian));
+        ASSERT_FALSE(PutString(s, 0x88, "SN 7", true));
+        const ChecksumAlgorithm sha = *FindChecksumAlgorithm("SHA-256");
+        const std::optional<ChecksumResult> r =
+            ComputeChecksumResult(s.Buffer, 0, 0xBF, sha, ByteOrder::LittleEndian);
+        ASSERT_TRUE(r);
+        ASSERT_FALSE(
+            StoreChecksumBytes(s, 0xC0, r->bytes, sha, ByteOrder::LittleEndian, 0, 0xBF));
+    };
+    patch(state);
+    const StepLog before = state.Steps;
+    ASSERT_EQ(before.steps().size(), 6U);
+
+    temp.write("app.hex", kRebuiltHex);
+    EXPECT_TRUE(ReplaySteps(state, sink).complete());
+    EXPECT_TRUE(sink.empty());
+    SharedState fresh;
+    ASSERT_TRUE(fresh.NewImage(0, 0xFF));
+    patch(fresh);
+    EXPECT_EQ(Bytes(0, 0xFF),
+              std::vector<std::uint8_t>(fresh.Buffer.At(0), fresh.Buffer.At(0xFF) + 1));
+    EXPECT_EQ(Bytes(0x10, 0x12), (std::vector<std::uint8_t>{0x33, 0x44, 0x55}));
+    EXPECT_EQ(state.Written.BytesWritten(), fresh.Written.BytesWritten());
+    EXPECT_EQ(state.Steps, before);
 }
 
 } // namespace

@@ -24,6 +24,10 @@ namespace quillon::batch {
 // to upper case, at most as many characters as the field takes), so that every
 // later check is the dialog's own, with its own message. Empty texts pass the
 // parser on purpose: the dialogs have a message for an empty field.
+// The file name that stands for standard input (--load, --compare) or
+// standard output (--save, --ysm, --export).
+inline constexpr std::string_view kStandardStream = "-";
+
 struct LoadStep {
     std::string file;
     std::optional<RangeText> window; // the whole image when absent
@@ -111,6 +115,9 @@ struct Command {
     Action action = Action::Run;
     std::optional<RangeText> image; // 00000000-0007FFFF when absent
     bool strict = false;            // a warning fails the run as a failed step does
+    // --json: standard output gets one report of the run (see BatchReport) and
+    // nothing else.
+    bool json = false;
     std::vector<Step> steps;
     // --print-command: after the last step, the command that makes the image again.
     bool printCommand = false;

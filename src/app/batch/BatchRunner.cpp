@@ -1,5 +1,6 @@
 #include "app/batch/BatchRunner.h"
 
+#include "app/batch/BatchReport.h"
 #include "base/AddressText.h"
 #include "compare/CompareText.h"
 #include "compare/FileCompare.h"
@@ -8,9 +9,11 @@
 #include "export/Exporter.h"
 #include "image/DumpLines.h"
 #include "image/SharedState.h"
+#include "load/InputBytes.h"
 #include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
 #include "save/HexReadingRisk.h"
+#include "save/SafeFile.h"
 #include "save/Writers.h"
 #include "steps/CommandPrinter.h"
 #include "sums/Checksum.h"
@@ -19,10 +22,13 @@
 #include "sums/FillRange.h"
 #include "sums/SumValues.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 #ifndef QUILLON_VERSION
@@ -39,6 +45,32 @@ constexpr std::int64_t kDefaultImageLast = 0x7FFFF;
 constexpr const char* kNoRecordLength = "";
 // A load over another can overlap at every record: the first few say enough.
 constexpr std::size_t kMaxOverlapWarnings = 20;
+// Standard input is read whole before it is loaded, at most this many times
+// the image's size and kInputMargin more: room for a HEX or S-record text of
+// the whole image (about three characters a byte) and for what an ELF file
+// carries beside its sections.
+constexpr std::int64_t kInputPerImageByte = 4;
+constexpr std::int64_t kInputMargin = std::int64_t{64} << 20;
+
+// Whether a step writes its file to standard output.
+bool WritesStandardOutput(const Step& step) {
+    return std::visit(
+        [](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, SaveStep> || std::is_same_v<T, YsmStep> ||
+                          std::is_same_v<T, ExportStep>) {
+                return s.file == kStandardStream;
+            } else {
+                return false;
+            }
+        },
+        step);
+}
+
+bool WritesStandardOutput(const Command& command) {
+    return std::any_of(command.steps.begin(), command.steps.end(),
+                       [](const Step& s) { return WritesStandardOutput(s); });
+}
 
 // FILE:LINE or FILE:FIRST-LAST for a load (FILE alone without lines),
 // "fill" for a fill.
@@ -54,6 +86,7 @@ std::string SourceText(const WrittenRanges& written, SourceId id, std::uint32_t 
         }
         return source.name + ':' + std::to_string(firstLine) +
                (lastLine > firstLine ? '-' + std::to_string(lastLine) : std::string());
+    case SourceKind::Pattern:
     case SourceKind::Operation:
         return source.name;
     }
@@ -74,18 +107,21 @@ template <typename OnRange> void ForEachMergedRange(const WrittenRanges& written
 }
 
 // A worker's message goes to stderr as "quillon-batch: file:line: text (detail)".
+// The report gets the same message in its parts.
 class StderrSink : public MessageSink {
   public:
-    StderrSink(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+    StderrSink(std::ostream& out, std::ostream& err, BatchReport& report)
+        : out_(out), err_(err), report_(report) {}
     void Show(const Message& message) override { Show(message, {}); }
     // With a note after the message, in brackets.
     void Show(const Message& message, std::string_view note) {
         out_.flush(); // keep what was printed before the failure ahead of it
-        err_ << kProgram << ": " << DescribeMessage(message);
+        std::string text = DescribeMessage(message);
         if (!note.empty()) {
-            err_ << " (" << note << ')';
+            text += " (" + std::string(note) + ')';
         }
-        err_ << '\n';
+        err_ << kProgram << ": " << text << '\n';
+        report_.Fail(text, message, note);
         shown_ = true;
     }
     bool shown() const { return shown_; }
@@ -93,6 +129,7 @@ class StderrSink : public MessageSink {
   private:
     std::ostream& out_;
     std::ostream& err_;
+    BatchReport& report_;
     bool shown_ = false;
 };
 
@@ -160,18 +197,82 @@ const char* StepOption(const Step& step) {
         step);
 }
 
+// A signed offset as the offset field holds it: a sign only when negative.
+std::string OffsetText(std::int64_t offset) {
+    return offset < 0 ? '-' + AddressToHex(-offset) : AddressToHex(offset);
+}
+
+// The ranges written by the sources from on (those a step added), merged
+// where they touch, as a JSON array of ranges.
+std::string WrittenSinceJson(const WrittenRanges& written, SourceId from) {
+    JsonArray ranges;
+    bool open = false;
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    for (const WrittenRange& r : written.Ranges()) {
+        if (r.source == kNoSource || r.source < from) {
+            continue;
+        }
+        if (open && r.first == last + 1) {
+            last = r.last;
+            continue;
+        }
+        if (open) {
+            ranges.AddJson(RangeJson(first, last));
+        }
+        open = true;
+        first = r.first;
+        last = r.last;
+    }
+    if (open) {
+        ranges.AddJson(RangeJson(first, last));
+    }
+    return ranges.Text();
+}
+
+const char* DifferenceKindName(DifferenceKind kind) {
+    switch (kind) {
+    case DifferenceKind::Differ:
+        return "differ";
+    case DifferenceKind::OnlyInImage:
+        return "only in the image";
+    case DifferenceKind::OnlyInFile:
+        return "only in the file";
+    }
+    return "";
+}
+
 class Runner {
   public:
-    Runner(std::ostream& out, std::ostream& err) : out_(out), err_(err), sink_(out, err) {}
+    // json: the run's text for people (what would go to out) is left out and
+    // out gets the report alone, at the end.
+    // A step that writes standard output sends the text for people to err.
+    Runner(std::ostream& out, std::ostream& err, bool json, bool streamOut)
+        : out_(out), err_(err), json_(json), text_(json        ? noText_
+                                                   : streamOut ? err
+                                                               : out),
+          sink_(text_, err, report_) {}
 
     int Run(const Command& command) {
+        const int status = RunSteps(command);
+        if (json_) {
+            out_ << report_.Document(status);
+            out_.flush();
+        }
+        return status;
+    }
+
+  private:
+    int RunSteps(const Command& command) {
         strict_ = command.strict;
         if (!CreateTheImage(command)) {
             return kExitStepFailed;
         }
+        report_.SetImage(state_.Buffer.First, state_.Buffer.Last);
         for (std::size_t i = 0; i < command.steps.size(); ++i) {
             stepNumber_ = i + 1;
             stepOption_ = StepOption(command.steps[i]);
+            report_.BeginStep(stepNumber_, stepOption_);
             if (!std::visit([this](const auto& s) { return Do(s); }, command.steps[i])) {
                 return kExitStepFailed;
             }
@@ -179,19 +280,26 @@ class Runner {
                 Failure("--strict: stopped after a warning");
                 return kExitStepFailed;
             }
+            report_.EndStep();
         }
         if (command.printCommand) {
-            out_ << CommandOf(state_.Steps);
+            const std::string text = CommandOf(state_.Steps);
+            text_ << text;
+            report_.SetCommand(text);
+            if (readInput_) {
+                Warn("the command reads standard input (--load -): it makes this image again "
+                     "only from the same bytes there");
+            }
         }
         return differed_ ? kExitDifferent : kExitSuccess;
     }
 
-  private:
     // Every warning of the run goes through here: "quillon-batch: warning: TEXT".
     // Under --strict the run ends after the step that warned, as if it had failed.
     void Warn(std::string_view text) {
-        out_.flush();
+        text_.flush();
         err_ << kProgram << ": warning: " << text << '\n';
+        report_.Warn(text);
         warned_ = true;
     }
 
@@ -220,16 +328,18 @@ class Runner {
     // A dialog's message, then why in values where known; the last brackets
     // say which step it was.
     bool Failure(const char* text, const std::string& why = {}) {
-        out_.flush();
-        err_ << kProgram << ": " << text;
+        text_.flush();
+        std::string line = text;
         if (!why.empty()) {
-            err_ << " (" << why << ')';
+            line += " (" + why + ')';
         }
-        err_ << " (";
+        line += " (";
         if (stepNumber_ > 0) {
-            err_ << "step " << stepNumber_ << ", ";
+            line += "step " + std::to_string(stepNumber_) + ", ";
         }
-        err_ << stepOption_ << ")\n";
+        line += std::string(stepOption_) + ')';
+        err_ << kProgram << ": " << line << '\n';
+        report_.Fail(line, text, why);
         return false;
     }
 
@@ -244,9 +354,13 @@ class Runner {
     bool Do(const LoadStep& step) {
         LoadText texts{step.file, step.window.value_or(WholeImage(state_.Buffer)), step.offset};
         LoadValues values;
+        JsonObject& fields = report_.Fields();
+        fields.Add("file", step.file);
         if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error, texts.window);
         }
+        fields.AddJson("window", RangeJson(values.windowFirst, values.windowLast))
+            .Add("offset", OffsetText(values.offset));
         state_.LoadFilePath = step.file;
         state_.LoadOffset = values.offset;
         // The dialog hands the loader the name without its directory: only the
@@ -255,9 +369,18 @@ class Runner {
         const WrittenRanges& written = state_.Written;
         const std::size_t keptBefore = written.Overlaps().size();
         const std::uint64_t countBefore = written.OverlapCount();
+        const SourceId sourcesBefore = written.NextSource();
+        std::optional<InputBytes> input;
+        if (step.file == kStandardStream && !(input = ReadStandardInput())) {
+            return false;
+        }
+        readInput_ = readInput_ || input.has_value();
         HeldMessages held;
-        const LoadNotes notes =
-            LoadObjectFileAs(state_, held, values.windowFirst, values.windowLast, name, step.as);
+        const LoadNotes notes = input ? LoadInputAs(state_, held, values.windowFirst,
+                                                    values.windowLast, *input, step.as)
+                                      : LoadObjectFileAs(state_, held, values.windowFirst,
+                                                         values.windowLast, name, step.as);
+        ReportLoad(notes, step.as.has_value(), sourcesBefore);
         const std::string nameAndContent = NameAndContent(notes);
         for (const Message& m : held.messages) {
             sink_.Show(m, m.line == 1 ? nameAndContent : std::string());
@@ -280,14 +403,52 @@ class Runner {
         return true;
     }
 
+    // Standard input, read to its end, or nothing after its message.
+    std::optional<InputBytes> ReadStandardInput() {
+        const std::int64_t limit = kInputPerImageByte * state_.Buffer.Size + kInputMargin;
+        std::string error;
+        std::optional<InputBytes> input = InputBytes::ReadWhole(STDIN_FILENO, limit, error);
+        if (!input) {
+            sink_.Show(MakeMessage(MessageKind::ReadError, std::string(kStandardStream), 0,
+                                   "standard input: " + error +
+                                       ", the most it may hold (four times the image's size "
+                                       "and 64 MiB)"));
+        }
+        return input;
+    }
+
+    // What a load read and placed, whether it succeeded or not.
+    void ReportLoad(const LoadNotes& notes, bool as, SourceId sourcesBefore) {
+        JsonObject& fields = report_.Fields();
+        if (notes.format) {
+            fields.Add("format", LoadFormatName(*notes.format))
+                .Add("format_by", as                   ? "as"
+                                  : notes.formatByName ? "name"
+                                                       : "content");
+        }
+        fields.Add("loaded", notes.loaded)
+            .AddJson("written", WrittenSinceJson(state_.Written, sourcesBefore));
+        JsonObject outside;
+        outside.Add("count", notes.outside.count);
+        if (notes.outside.count > 0) {
+            outside.Add("first", SpanAddressText(notes.outside.first))
+                .Add("last", SpanAddressText(notes.outside.last));
+        }
+        fields.AddJson("outside", outside.Text());
+    }
+
     // The window and offset are checked as a load checks them, then each
     // ignored range as a SUM range.
     bool Do(const CompareStep& step) {
         LoadText texts{step.file, step.window.value_or(WholeImage(state_.Buffer)), step.offset};
         LoadValues values;
+        JsonObject& fields = report_.Fields();
+        fields.Add("file", step.file);
         if (const auto error = CheckLoadFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error, texts.window);
         }
+        fields.AddJson("window", RangeJson(values.windowFirst, values.windowLast))
+            .Add("offset", OffsetText(values.offset));
         FileCompareRequest request;
         request.path = step.file;
         request.name = std::filesystem::path(step.file).filename().string();
@@ -295,6 +456,14 @@ class Runner {
         request.windowLast = values.windowLast;
         request.offset = values.offset;
         request.as = step.as;
+        std::optional<InputBytes> input;
+        if (step.file == kStandardStream) {
+            if (!(input = ReadStandardInput())) {
+                return false;
+            }
+            request.input = &*input;
+        }
+        JsonArray ignored;
         for (const RangeText& ignore : step.ignore) {
             RangeText range = ignore;
             AddressRange r;
@@ -302,30 +471,74 @@ class Runner {
                 return FieldFailure(*error, range);
             }
             request.ignored.push_back({r.first, r.last});
+            ignored.AddJson(RangeJson(r.first, r.last));
         }
+        fields.AddJson("ignored", ignored.Text());
         FileCompare compare;
         if (!CompareWithFile(state_, sink_, request, compare)) {
             return false;
         }
+        JsonArray ranges;
         for (const Difference& d : compare.result.ranges) {
-            out_ << DifferenceLine(d, state_.Written, compare.fileWritten, step.file) << '\n';
+            text_ << DifferenceLine(d, state_.Written, compare.fileWritten, step.file) << '\n';
+            if (json_) {
+                JsonObject range;
+                range.Add("first", AddressToHex(d.first))
+                    .Add("last", AddressToHex(d.last))
+                    .Add("kind", DifferenceKindName(d.kind));
+                if (d.kind != DifferenceKind::OnlyInFile) {
+                    range.Add("image", SourcesText(state_.Written, d.first, d.last));
+                }
+                if (d.kind != DifferenceKind::OnlyInImage) {
+                    range.Add("file", SourcesText(compare.fileWritten, d.first, d.last));
+                }
+                ranges.AddJson(range.Text());
+            }
         }
-        if (const std::uint64_t more = compare.result.NotKept(); more > 0) {
-            out_ << step.file << ": " << more << " more ranges not listed\n";
+        const std::uint64_t more = compare.result.NotKept();
+        if (more > 0) {
+            text_ << step.file << ": " << more << " more ranges not listed\n";
         }
-        out_ << CompareSummary(compare.result.totals, step.file) << '\n';
-        differed_ = differed_ || !compare.result.totals.Identical();
+        const CompareTotals& t = compare.result.totals;
+        text_ << CompareSummary(t, step.file) << '\n';
+        JsonObject summary;
+        summary.Add("identical", t.Identical())
+            .Add("differ_bytes", t.differBytes)
+            .Add("differ_ranges", t.differRanges)
+            .Add("only_image_bytes", t.imageOnlyBytes)
+            .Add("only_image_ranges", t.imageOnlyRanges)
+            .Add("only_file_bytes", t.fileOnlyBytes)
+            .Add("only_file_ranges", t.fileOnlyRanges);
+        fields.AddJson("ranges", ranges.Text())
+            .Add("not_listed", more)
+            .AddJson("summary", summary.Text());
+        differed_ = differed_ || !t.Identical();
         return true;
     }
 
-    // The overlaps a load has just recorded, from the kept ones at index
-    // from on; count is how many it recorded in all.
+    // The overlaps a write has just recorded, from the kept ones at index
+    // from on; count is how many it recorded in all. The report lists every
+    // kept one.
     void WarnOverlaps(std::size_t from, std::uint64_t count) {
+        const WrittenRanges& written = state_.Written;
+        const std::vector<Overlap>& overlaps = written.Overlaps();
+        if (json_) {
+            JsonArray kept;
+            for (std::size_t i = from; i < overlaps.size(); ++i) {
+                const Overlap& o = overlaps[i];
+                kept.AddJson(JsonObject()
+                                 .Add("first", AddressToHex(o.first))
+                                 .Add("last", AddressToHex(o.last))
+                                 .Add("new", SourceText(written, o.source, o.firstLine, o.lastLine))
+                                 .Add("earlier", SourceText(written, o.earlier, o.earlierFirstLine,
+                                                            o.earlierLastLine))
+                                 .Text());
+            }
+            report_.Fields().AddJson("overlaps", kept.Text()).Add("overlap_count", count);
+        }
         if (count == 0) {
             return;
         }
-        const WrittenRanges& written = state_.Written;
-        const std::vector<Overlap>& overlaps = written.Overlaps();
         std::uint64_t shown = 0;
         for (std::size_t i = from; i < overlaps.size() && shown < kMaxOverlapWarnings;
              ++i, ++shown) {
@@ -340,14 +553,25 @@ class Runner {
         }
     }
 
+    // A fill's fields: its range as given (first above last when it wraps)
+    // and its byte.
+    void ReportFill(const FillValues& values) {
+        report_.Fields()
+            .AddJson("range", RangeJson(values.first, values.last))
+            .Add("byte", HexDigits(static_cast<std::uint64_t>(values.data), 2));
+    }
+
     bool Do(const FillStep& step) {
         FillText texts{step.range, step.data};
         FillValues values;
         if (const auto error = CheckFillFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error, texts.range);
         }
+        ReportFill(values);
         WarnIfWrapping(values);
+        const SourceId before = state_.Written.NextSource();
         WithOverlapWarnings([&] { StoreBlock(state_, values.first, values.last, values.data); });
+        report_.Fields().AddJson("written", WrittenSinceJson(state_.Written, before));
         return true;
     }
 
@@ -373,15 +597,25 @@ class Runner {
         if (const auto error = CheckFillFields(state_.Buffer, texts, values)) {
             return FieldFailure(*error, texts.range);
         }
+        ReportFill(values);
         WarnIfWrapping(values);
-        FillGaps(state_, values.first, values.last, values.data);
+        const SourceId before = state_.Written.NextSource();
+        const std::int64_t filled = FillGaps(state_, values.first, values.last, values.data);
+        report_.Fields()
+            .Add("filled", filled)
+            .AddJson("written", WrittenSinceJson(state_.Written, before));
         return true;
     }
 
     bool Do(const MapStep&) {
+        JsonArray ranges;
         ForEachMergedRange(state_.Written, [&](std::int64_t first, std::int64_t last) {
-            out_ << AddressToHex(first) << '-' << AddressToHex(last) << '\n';
+            text_ << AddressToHex(first) << '-' << AddressToHex(last) << '\n';
+            if (json_) {
+                ranges.AddJson(RangeJson(first, last));
+            }
         });
+        report_.Fields().AddJson("ranges", ranges.Text());
         return true;
     }
 
@@ -394,10 +628,17 @@ class Runner {
         state_.SumFirstAddr = range.first;
         state_.SumLastAddr = range.last;
         const SumValues v = ComputeSums(state_.Buffer, range.first, range.last);
-        out_ << AddressToHex(range.first) << '-' << AddressToHex(range.last) << ' '
-             << SumMethodName(SumMethod::Sum8_8) << ' ' << SumText8(v.Sum8_8) << ' '
-             << SumMethodName(SumMethod::Sum8_16) << ' ' << SumText16(v.Sum8_16) << ' '
-             << SumMethodName(SumMethod::Sum16_16) << ' ' << SumText16(v.Sum16_16) << '\n';
+        text_ << AddressToHex(range.first) << '-' << AddressToHex(range.last) << ' '
+              << SumMethodName(SumMethod::Sum8_8) << ' ' << SumText8(v.Sum8_8) << ' '
+              << SumMethodName(SumMethod::Sum8_16) << ' ' << SumText16(v.Sum8_16) << ' '
+              << SumMethodName(SumMethod::Sum16_16) << ' ' << SumText16(v.Sum16_16) << '\n';
+        report_.Fields()
+            .AddJson("range", RangeJson(range.first, range.last))
+            .AddJson("values", JsonObject()
+                                   .Add(SumMethodName(SumMethod::Sum8_8), SumText8(v.Sum8_8))
+                                   .Add(SumMethodName(SumMethod::Sum8_16), SumText16(v.Sum8_16))
+                                   .Add(SumMethodName(SumMethod::Sum16_16), SumText16(v.Sum16_16))
+                                   .Text());
         return true;
     }
 
@@ -419,7 +660,20 @@ class Runner {
         return range.value_or(WholeImage(state_.Buffer));
     }
 
+    // The one file a save wrote, with its range.
+    void ReportSaved(const std::string& file) {
+        report_.Fields().AddJson("files",
+                                 JsonArray()
+                                     .AddJson(JsonObject()
+                                                  .Add("file", file)
+                                                  .Add("first", AddressToHex(state_.SaveFirstAddr))
+                                                  .Add("last", AddressToHex(state_.SaveLastAddr))
+                                                  .Text())
+                                     .Text());
+    }
+
     bool Do(const SaveStep& step) {
+        report_.Fields().Add("file", step.file).Add("format", ObjectFormatName(step.format));
         SaveValues values;
         if (!CheckSave({SaveRange(step.range), step.recordLength, step.file,
                         FileTypeName(FileType::ObjectOnly), ObjectFormatName(step.format),
@@ -439,6 +693,9 @@ class Runner {
             break;
         }
         const bool ok = WorkerSucceeded();
+        if (ok) {
+            ReportSaved(step.file);
+        }
         if (ok && values.format == ObjectFormat::IntelHex) {
             WarnHexReadingRisk(step.file);
         }
@@ -458,6 +715,7 @@ class Runner {
     }
 
     bool Do(const ExportStep& step) {
+        report_.Fields().Add("file", step.file).Add("format", ObjectFormatName(step.format));
         ExportOptions o;
         if (step.range) {
             RangeText texts = *step.range;
@@ -473,6 +731,7 @@ class Runner {
         } else {
             return Failure("nothing is written yet: give --range FIRST-LAST");
         }
+        report_.Fields().AddJson("range", RangeJson(o.first, o.last));
         o.format = step.format;
         o.writtenOnly = step.writtenOnly;
         o.recordLength = static_cast<std::int64_t>(HexValue(step.recordLength));
@@ -500,13 +759,22 @@ class Runner {
             Warn(warning);
         }
         const ExportResult result = WriteExport(state_, plan, sink_);
+        JsonArray files;
         for (std::size_t i = 0; i < result.files.size(); ++i) {
             const ExportedFile& f = result.files[i];
-            out_ << f.path << ' ' << AddressToHex(f.first) << '-' << AddressToHex(f.last) << '\n';
+            text_ << f.path << ' ' << AddressToHex(f.first) << '-' << AddressToHex(f.last) << '\n';
+            JsonObject file;
+            file.Add("file", f.path)
+                .Add("first", AddressToHex(f.first))
+                .Add("last", AddressToHex(f.last))
+                .Add("bytes", f.bytes);
             if (i < result.verified.size()) {
-                out_ << result.verified[i] << '\n';
+                text_ << result.verified[i] << '\n';
+                file.Add("verified", true);
             }
+            files.AddJson(file.Text());
         }
+        report_.Fields().AddJson("files", files.Text());
         if (!result.error.empty()) {
             return Failure(result.error.c_str());
         }
@@ -514,6 +782,7 @@ class Runner {
     }
 
     bool Do(const YsmStep& step) {
+        report_.Fields().Add("file", step.file).Add("method", SumMethodName(step.method));
         SaveValues values;
         if (!CheckSave({SaveRange(step.range), kNoRecordLength, step.file,
                         FileTypeName(FileType::SumOnly), ObjectFormatName(ObjectFormat::Binary),
@@ -522,7 +791,11 @@ class Runner {
             return false;
         }
         WriteSumFile(state_, sink_, step.file, values.method);
-        return WorkerSucceeded();
+        const bool ok = WorkerSucceeded();
+        if (ok) {
+            ReportSaved(step.file);
+        }
+        return ok;
     }
 
     bool Do(const DumpStep& step) {
@@ -532,9 +805,14 @@ class Runner {
             const std::string padded = text.empty() ? text : PadAddressText(text);
             return FieldFailure(*error, RangeText{padded, padded});
         }
+        JsonArray lines;
         for (const std::string& line : DumpLines(state_.Buffer, state_.DumpAddress)) {
-            out_ << line << '\n';
+            text_ << line << '\n';
+            lines.Add(line);
         }
+        report_.Fields()
+            .Add("address", AddressToHex(state_.DumpAddress))
+            .AddJson("lines", lines.Text());
         return true;
     }
 
@@ -543,10 +821,12 @@ class Runner {
     bool Do(const ChecksumStep& step) {
         RangeText texts = step.range;
         AddressRange r;
+        const ChecksumAlgorithm& algorithm = step.algorithm;
+        report_.Fields().Add("algorithm", algorithm.name);
         if (const auto error = CheckSumFields(state_.Buffer, texts, r)) {
             return FieldFailure(*error, texts);
         }
-        const ChecksumAlgorithm& algorithm = step.algorithm;
+        report_.Fields().AddJson("range", RangeJson(r.first, r.last));
         if (const auto e = CheckChecksumRange(algorithm, r.first, r.last)) {
             return Failure(ChecksumErrorText(*e));
         }
@@ -560,12 +840,27 @@ class Runner {
                                                                     width, r.first, r.last));
             }
         }
-        const std::uint64_t value = ComputeChecksum(state_.Buffer, r.first, r.last, algorithm);
-        out_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name << ' '
-             << ChecksumText(value, width) << '\n';
+        const std::optional<ChecksumResult> result =
+            ComputeChecksumResult(state_.Buffer, r.first, r.last, algorithm, step.order);
+        if (!result) {
+            return Failure("Checksum Error!",
+                           "libcrypto cannot compute " + std::string(algorithm.name) + " here");
+        }
+        text_ << AddressToHex(r.first) << '-' << AddressToHex(r.last) << ' ' << algorithm.name
+              << ' ' << result->text << '\n';
+        report_.Fields().Add("value", result->text);
         if (step.store) {
+            const auto bytes = static_cast<std::int64_t>(result->bytes.size());
+            JsonObject stored;
+            stored.Add("first", AddressToHex(storeAddress))
+                .Add("last", AddressToHex(storeAddress + bytes - 1));
+            if (!IsDigest(algorithm)) {
+                stored.Add("endian", step.order == ByteOrder::BigEndian ? "BE" : "LE");
+            }
+            report_.Fields().AddJson("stored", stored.Text());
             WithOverlapWarnings([&] {
-                StoreChecksum(state_, storeAddress, value, algorithm, step.order, r.first, r.last);
+                StoreChecksumBytes(state_, storeAddress, result->bytes, algorithm, step.order,
+                                   r.first, r.last);
             });
         }
         return true;
@@ -573,6 +868,11 @@ class Runner {
 
     std::ostream& out_;
     std::ostream& err_;
+    bool json_ = false;
+    // Where text for people goes nowhere: --json prints the report alone.
+    std::ostream noText_{nullptr};
+    std::ostream& text_;
+    BatchReport report_;
     StderrSink sink_;
     SharedState state_;
     bool differed_ = false;
@@ -580,6 +880,7 @@ class Runner {
     const char* stepOption_ = "";
     bool strict_ = false;
     bool warned_ = false;
+    bool readInput_ = false; // a load read standard input
 };
 
 } // namespace
@@ -595,7 +896,14 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err) {
     case Command::Action::Run:
         break;
     }
-    return Runner(out, err).Run(command);
+    // "-" as a file to write is standard output here, as in any pipeline;
+    // a reader that goes away makes the write fail instead of killing the run.
+    SetStandardOutputName(kStandardStream);
+    const bool streamOut = WritesStandardOutput(command);
+    if (streamOut) {
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    return Runner(out, err, command.json, streamOut).Run(command);
 }
 
 int RunBatch(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {

@@ -70,12 +70,36 @@ TEST(BatchCommand, EmptyFieldsAreLeftToTheDialogChecks) {
     EXPECT_EQ(std::get<batch::LoadStep>(r.command.steps[2]).offset, "");
 }
 
-TEST(BatchCommand, HelpAndVersionWinOverEverythingElse) {
-    EXPECT_EQ(Parse({"--bogus", "--help"}).command.action, Command::Action::Help);
-    EXPECT_EQ(Parse({"--bogus", "-h"}).command.action, Command::Action::Help);
+// The arguments are read in order: --help and --version act where an option
+// may stand, after whatever came before them was read without a fault.
+TEST(BatchCommand, HelpAndVersionActWhereAnOptionMayStand) {
     EXPECT_EQ(Parse({"--dump", "0", "--version"}).command.action, Command::Action::Version);
-    EXPECT_EQ(Parse({"--save", "x", "--format", "ihex", "-V"}).command.action,
+    EXPECT_EQ(Parse({"--save", "x", "--format", "hex", "-V"}).command.action,
               Command::Action::Version);
+    EXPECT_EQ(Parse({"--image", "0-FF", "-h"}).command.action, Command::Action::Help);
+    EXPECT_EQ(Parse({"--print-command", "--help=x"}).command.action, Command::Action::Help);
+}
+
+// Where a value is expected the next argument is the value, whatever it looks like.
+TEST(BatchCommand, AValueThatLooksLikeHelpOrVersionIsTheValue) {
+    TempDir dir;
+    const BatchRun load = RunBatchArgs(dir, {"--load", "-h"});
+    EXPECT_EQ(load.status, batch::kExitStepFailed);
+    EXPECT_EQ(load.out, "");
+    EXPECT_EQ(load.firstErrLine(),
+              "quillon-batch: -h: File Read Error! (No such file or directory)");
+
+    for (const std::string header : {"-V", "--version=2", "--help"}) {
+        const BatchRun run =
+            RunBatchArgs(dir, {"--fill", "0-F", "00", "--export", "@x.s", "--header", header});
+        EXPECT_EQ(run.status, batch::kExitSuccess) << header;
+        std::string hex;
+        for (unsigned char c : header) {
+            hex += "0123456789ABCDEF"[c >> 4];
+            hex += "0123456789ABCDEF"[c & 15];
+        }
+        EXPECT_NE(ReadFileBytes(dir.file("x.s")).find(hex), std::string::npos) << header;
+    }
 }
 
 // The short forms users of other tools type read as the long ones: 0x before
@@ -196,6 +220,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--image", "0-FF", "--image", "0-FF", "--dump", "0"},
                   "--image given twice"},
         UsageCase{"unknown_option", {"--dump", "0", "--bogus"}, "unknown argument '--bogus'"},
+        // A fault before --help or --version is the usage error; a value is read as the value.
+        UsageCase{
+            "unknown_option_before_help", {"--bogus", "--help"}, "unknown argument '--bogus'"},
+        UsageCase{
+            "unknown_option_before_short_help", {"--bogus", "-h"}, "unknown argument '--bogus'"},
+        UsageCase{"bad_choice_before_version",
+                  {"--save", "x", "--format", "ihex", "-V"},
+                  "--format: 'ihex' is not BIN, HEX or S"},
+        UsageCase{"help_as_an_address",
+                  {"--dump", "--help"},
+                  "--dump: '--help' is not ADDRESS, 1 to 8 hex digits"},
+        UsageCase{
+            "version_as_a_range", {"--image", "-V", "--dump", "0"}, "--image: '-V'" + kNotRange},
         UsageCase{"missing_file", {"--load"}, "--load needs FILE"},
         UsageCase{"missing_byte", {"--fill", "0-FF"}, "--fill needs BYTE, 1 or 2 hex digits"},
         UsageCase{"byte_of_three_digits",
@@ -253,7 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "CRC-8/MAXIM-DOW, CRC-16/ARC, CRC-16/IBM-3740, CRC-16/XMODEM, CRC-16/KERMIT, "
                   "CRC-16/MODBUS, CRC-16/IBM-SDLC, CRC-32/ISO-HDLC, CRC-32/BZIP2, CRC-32/MPEG-2, "
                   "CRC-32/ISCSI, CRC-32/JAMCRC, CRC-64/XZ, CRC-64/ECMA-182, CRC-32/STM32, "
-                  "ADLER-32, 8-8SUM, 8-16SUM, 16-16SUM, or CUSTOM"},
+                  "ADLER-32, 8-8SUM, 8-16SUM, 16-16SUM, SHA-1, SHA-224, SHA-256, SHA-384, "
+                  "SHA-512, SHA3-256, MD5, or CUSTOM"},
+        UsageCase{
+            "digest_with_endian",
+            {"--checksum", "0-F", "--algorithm", "sha-256", "--store", "10", "--endian", "LE"},
+            "--endian: a digest is stored in its own byte order"},
         UsageCase{"store_without_endian",
                   {"--checksum", "0-F", "--algorithm", "CRC-32", "--store", "10"},
                   "--store needs --endian BE|LE"},

@@ -45,7 +45,7 @@ TEST_F(BatchMapTest, FillGapsSetsOnlyUnwrittenBytesAndWraps) {
 TEST_F(BatchMapTest, OverlapWarningsNameBothSourcesAndLeaveTheStatus) {
     dir.write("a.hex", IntelHexLine(0, 0x100, "01020304") + "\n:00000001FF\n");
     // Line 1 writes the same bytes again (no overlap), line 2 other ones;
-    // line 3 writes over a fill.
+    // line 3 writes over a fill, which is padding: no overlap either.
     dir.write("b.hex", IntelHexLine(0, 0x100, "0102") + "\n" + IntelHexLine(0, 0x102, "0904") +
                            "\n" + IntelHexLine(0, 0x200, "07") + "\n:00000001FF\n");
     const BatchRun run = Run({"--load", "@a.hex", "--fill", "200-2FF", "0", "--load", "@b.hex"});
@@ -53,8 +53,7 @@ TEST_F(BatchMapTest, OverlapWarningsNameBothSourcesAndLeaveTheStatus) {
     const std::string a = dir.file("a.hex");
     const std::string b = dir.file("b.hex");
     EXPECT_EQ(run.err, "quillon-batch: warning: " + b + ":2: 00000102-00000102 written before by " +
-                           a + ":1\n" + "quillon-batch: warning: " + b +
-                           ":3: 00000200-00000200 written before by fill\n");
+                           a + ":1\n");
 }
 
 TEST_F(BatchMapTest, OverlapWarningsGiveTheLinesThatWroteTheChangedBytes) {
@@ -95,6 +94,18 @@ TEST_F(BatchMapTest, FillsAndStoredChecksumsThatChangeWrittenBytesWarnAsLoadsDo)
                   "quillon-batch: warning: checksum: 00000106-00000107 written before by " + a +
                   ":2\n" +
                   "quillon-batch: warning: fill: 00000108-00000108 written before by checksum\n");
+}
+
+// Padding first, the checksum stored into it: the common recipe passes
+// --strict. A load and a fill over padding are quiet as well.
+TEST_F(BatchMapTest, WritesOverPaddingDoNotWarn) {
+    dir.write("a.hex", IntelHexLine(0, 0x10, "0102") + "\n:00000001FF\n");
+    const BatchRun run =
+        Run({"--strict",    "--fill", "0-F",     "AA",        "--fill-gaps", "0-7FFF",     "00",
+             "--load",      "@a.hex", "--fill",  "7000-70FF", "55",          "--checksum", "0-7FFB",
+             "--algorithm", "CRC-32", "--store", "7FFC",      "--endian",    "LE"});
+    EXPECT_EQ(run.status, batch::kExitSuccess);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(BatchMapTest, ALaterLoadWarnsOfItsOwnOverlapsAfterManyKept) {

@@ -1,7 +1,7 @@
 #include "support/FakeUserMessages.h"
 
-#include "ui/BusyGuard.h"
-#include "ui/QtUserMessages.h"
+#include "ui/widgets/BusyGuard.h"
+#include "ui/widgets/QtUserMessages.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

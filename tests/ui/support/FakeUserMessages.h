@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/UserMessages.h"
+#include "ui/widgets/UserMessages.h"
 
 #include <QString>
 #include <deque>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QStringList>
+#include "ui/widgets/VolumeSource.h"
 
-#include "ui/VolumeSource.h"
+#include <QStringList>
 
 namespace quillon::uitest {
 

@@ -1,6 +1,6 @@
 #include "support/UiTestHelpers.h"
 
-#include "ui/FrmBufAddr.h"
+#include "ui/dialogs/FrmBufAddr.h"
 
 #include <QLineEdit>
 #include <QListWidget>

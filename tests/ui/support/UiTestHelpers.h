@@ -3,8 +3,8 @@
 #include "base/SettingsStore.h"
 #include "image/SharedState.h"
 #include "support/FakeUserMessages.h"
-#include "ui/FrmSumTool.h"
-#include "ui/QtSettingsStore.h"
+#include "ui/main/FrmSumTool.h"
+#include "ui/widgets/QtSettingsStore.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,0 +1,410 @@
+// Every step and option of quillon-batch, declared once. The parser, the
+// usage text (--help) and the bash completion are made from this table, and a
+// test holds the man page to it.
+//
+// To add a step: a Step struct (BatchCommand.h) and its run (BatchRunner.cpp),
+// a build function that makes the Step of the values read (BatchStepBuild.*),
+// then a StepSpec below in the place the usage lists it: its operands, its
+// options, a help line. To add an option: an OptionSpec in its step's list,
+// where the usage shows it. The kind checks the value as it is read (a choice's
+// names come from the core's own lists); the build function reads it by name
+// (StepSpec::ValueOr for one with a default). The same name may mean something
+// else in another step. Then describe it in data/man/quillon-batch.1.in: the
+// test BatchOptionTable.ManPageNamesEveryOptionAndNoOther fails until it does.
+#include "app/batch/BatchOptionTable.h"
+
+#include "app/batch/BatchStepBuild.h"
+#include "entry/Choices.h"
+#include "export/ExportOptions.h"
+#include "sums/ChecksumCatalogue.h"
+
+#include <algorithm>
+
+namespace quillon::batch {
+
+namespace {
+
+// What --export writes, in the order the usage names them.
+constexpr std::array<ObjectFormat, 3> kExportFormats = {
+    ObjectFormat::IntelHex, ObjectFormat::SRecord, ObjectFormat::Binary};
+
+template <typename Choice, std::size_t N>
+std::vector<std::string> Names(const std::array<Choice, N>& choices, const char* (*name)(Choice)) {
+    std::vector<std::string> names;
+    names.reserve(N);
+    for (Choice c : choices) {
+        names.emplace_back(name(c));
+    }
+    return names;
+}
+
+template <std::size_t N> std::vector<std::string> Numbers(const std::array<int, N>& values) {
+    std::vector<std::string> names;
+    names.reserve(N);
+    for (int v : values) {
+        names.push_back(std::to_string(v));
+    }
+    return names;
+}
+
+std::vector<std::string> LoadFormatNames() {
+    std::vector<std::string> names;
+    for (LoadFormat f :
+         {LoadFormat::IntelHex, LoadFormat::SRecord, LoadFormat::Binary, LoadFormat::Elf}) {
+        names.emplace_back(LoadFormatName(f));
+    }
+    return names;
+}
+
+// The names --algorithm takes: the catalogue's, the digests, the aliases, CUSTOM.
+std::vector<std::string> AlgorithmWords() {
+    std::vector<std::string> names;
+    for (const auto& list : {ChecksumAlgorithms(), DigestAlgorithms()}) {
+        for (const ChecksumAlgorithm& a : list) {
+            names.emplace_back(a.name);
+        }
+    }
+    for (const ChecksumAlias& a : ChecksumAliases()) {
+        names.emplace_back(a.alias);
+    }
+    names.emplace_back(kCustomChecksumName);
+    return names;
+}
+
+// --load and --compare read their file alike.
+std::vector<OptionSpec> SourceOptions() {
+    return {
+        {.name = "--window", .kind = ValueKind::Range, .help = "the range the load may write"},
+        {.name = "--offset", .kind = ValueKind::Offset, .help = "added to the file's addresses"},
+        {.name = "--as",
+         .kind = ValueKind::Choice,
+         .choices = LoadFormatNames(),
+         .help = "the file's format, in place of the rule by name and content"},
+    };
+}
+
+std::vector<StepSpec> MakeSteps() {
+    const OptionSpec file{.kind = ValueKind::File, .help = "the file"};
+    const OptionSpec range{.kind = ValueKind::Range, .help = "the range"};
+    const OptionSpec byte{.kind = ValueKind::Byte, .help = "the byte"};
+    const OptionSpec recordLength{.name = "--record-length",
+                                  .kind = ValueKind::Length,
+                                  .defaultValue = "10",
+                                  .help = "data bytes a record"};
+    std::vector<OptionSpec> compareOptions = SourceOptions();
+    compareOptions.push_back({.name = "--ignore",
+                              .kind = ValueKind::Range,
+                              .shown = Shown::Repeated,
+                              .help = "a range whose differences do not count"});
+    const std::vector<std::string> hexAndS = {ObjectFormatName(ObjectFormat::IntelHex),
+                                              ObjectFormatName(ObjectFormat::SRecord)};
+    const std::vector<std::string> s = {ObjectFormatName(ObjectFormat::SRecord)};
+    std::vector<OptionSpec> exportRecordLength = {recordLength};
+    exportRecordLength[0].formats = hexAndS;
+    return {
+        {.name = "--load",
+         .operands = {file},
+         .options = SourceOptions(),
+         .help = "loads a file into the image",
+         .build = BuildLoad},
+        {.name = "--fill",
+         .operands = {range, byte},
+         .help = "sets every byte of the range",
+         .build = BuildFill},
+        {.name = "--sum", .operands = {range}, .help = "prints the SUM values", .build = BuildSum},
+        {.name = "--save",
+         .operands = {file},
+         .options =
+             {
+                 {.name = "--format",
+                  .kind = ValueKind::Choice,
+                  .choices = Names(kObjectFormats, &ObjectFormatName),
+                  .help = "the file's format; by default what the name's extension says"},
+                 {.name = "--range", .kind = ValueKind::Range, .help = "the range saved"},
+                 recordLength,
+             },
+         .help = "saves the image as the File Save dialog does",
+         .build = BuildSave},
+        {.name = "--ysm",
+         .operands = {file},
+         .options =
+             {
+                 {.name = "--method",
+                  .kind = ValueKind::Choice,
+                  .choices = Names(kSumMethods, &SumMethodName),
+                  .shown = Shown::Required,
+                  .help = "the SUM value the file carries"},
+                 {.name = "--range", .kind = ValueKind::Range, .help = "the range summed"},
+             },
+         .help = "writes a SUM file",
+         .build = BuildYsm},
+        {.name = "--dump",
+         .operands = {{.kind = ValueKind::Address, .help = "the first address"}},
+         .help = "prints 256 bytes from the address",
+         .build = BuildDump},
+        {.name = "--map", .help = "prints the ranges written so far", .build = BuildMap},
+        {.name = "--fill-gaps",
+         .operands = {range, byte},
+         .help = "sets the bytes of the range that nothing has written yet",
+         .build = BuildFillGaps},
+        {.name = "--checksum",
+         .operands = {range},
+         .options =
+             {
+                 {.name = "--algorithm",
+                  .kind = ValueKind::Text,
+                  .choices = AlgorithmWords(),
+                  .metavar = "NAME",
+                  .shown = Shown::Required,
+                  .help = "a catalogue name or CUSTOM"},
+                 {.name = "--store",
+                  .kind = ValueKind::Address,
+                  .help = "where the value is written into the image"},
+                 {.name = "--endian",
+                  .kind = ValueKind::Text,
+                  .choices = {"BE", "LE"},
+                  .need = "BE or LE",
+                  .shown = Shown::WithPrevious,
+                  .help = "the byte order of the stored value"},
+                 // CUSTOM's width counts bits.
+                 {.name = "--width",
+                  .kind = ValueKind::Text,
+                  .metavar = "N",
+                  .need = "a value",
+                  .shown = Shown::InNote,
+                  .help = "the CRC's width in bits, 1 to 64"},
+                 {.name = "--poly",
+                  .kind = ValueKind::Text,
+                  .metavar = "HEX",
+                  .need = "a value",
+                  .shown = Shown::InNote,
+                  .help = "the CRC's polynomial"},
+                 {.name = "--init",
+                  .kind = ValueKind::Text,
+                  .metavar = "HEX",
+                  .need = "a value",
+                  .shown = Shown::InNote,
+                  .help = "the CRC's initial value"},
+                 {.name = "--refin",
+                  .kind = ValueKind::Text,
+                  .choices = {"YES", "NO"},
+                  .need = "a value",
+                  .shown = Shown::InNote,
+                  .help = "whether input bytes are reflected"},
+                 {.name = "--refout",
+                  .kind = ValueKind::Text,
+                  .choices = {"YES", "NO"},
+                  .need = "a value",
+                  .shown = Shown::InNote,
+                  .help = "whether the result is reflected"},
+                 {.name = "--xorout",
+                  .kind = ValueKind::Text,
+                  .metavar = "HEX",
+                  .need = "a value",
+                  .shown = Shown::InNote,
+                  .help = "what the result is XORed with"},
+             },
+         .note = "NAME CUSTOM takes {} (N 1 to 64, the values at most N bits)",
+         .help = "prints a CRC or checksum of the range, and may store it",
+         .build = BuildChecksum},
+        {.name = "--compare",
+         .operands = {file},
+         .options = compareOptions,
+         .help = "compares the image with a file loaded as --load loads it",
+         .build = BuildCompare},
+        {.name = "--export",
+         .operands = {file},
+         .options =
+             {
+                 {.name = "--format",
+                  .kind = ValueKind::Choice,
+                  .choices = Names(kExportFormats, &ObjectFormatName),
+                  .help = "the file's format; by default what the name's extension says"},
+                 {.name = "--range",
+                  .kind = ValueKind::Range,
+                  .help = "the range exported; by default the written span"},
+                 {.name = "--written-only", .help = "only the written bytes of the range"},
+                 exportRecordLength[0],
+                 {.name = "--hex-addressing",
+                  .kind = ValueKind::Choice,
+                  .choices = Names(kHexAddressings, &HexAddressingName),
+                  .defaultValue = HexAddressingName(HexAddressing::Linear),
+                  .formats = {ObjectFormatName(ObjectFormat::IntelHex)},
+                  .help = "the HEX base records"},
+                 {.name = "--srec-type",
+                  .kind = ValueKind::Choice,
+                  .choices = Names(kSRecordTypes, &SRecordTypeName),
+                  .metavar = "S1|S2|S3|auto",
+                  .defaultValue = SRecordTypeName(SRecordType::Auto),
+                  .formats = s,
+                  .help = "the S-record type; auto by the highest address"},
+                 {.name = "--header",
+                  .kind = ValueKind::Text,
+                  .metavar = "TEXT",
+                  .formats = s,
+                  .help = "the S0 record's text"},
+                 {.name = "--count", .formats = s, .help = "an S5/S6 count record"},
+                 {.name = "--start",
+                  .kind = ValueKind::Address,
+                  .formats = hexAndS,
+                  .help = "the start address record"},
+                 {.name = "--eol",
+                  .kind = ValueKind::Choice,
+                  .choices = Names(kLineEnds, &LineEndName),
+                  .defaultValue = LineEndName(LineEnd::CrLf),
+                  .help = "the line end"},
+                 {.name = "--to",
+                  .kind = ValueKind::Address,
+                  .help = "the file's address of the range's first byte"},
+                 {.name = "--lanes",
+                  .kind = ValueKind::Choice,
+                  .choices = Numbers(kLaneCounts),
+                  .defaultValue = "1",
+                  .help = "splits the bytes into this many files"},
+                 {.name = "--lane-width",
+                  .kind = ValueKind::Choice,
+                  .choices = Numbers(kLaneWidths),
+                  .defaultValue = "1",
+                  .shown = Shown::InsidePrevious,
+                  .help = "bytes a lane takes in turn"},
+                 {.name = "--swap",
+                  .kind = ValueKind::Choice,
+                  .choices = Numbers(kSwapWidths),
+                  .defaultValue = "1",
+                  .help = "reverses the bytes of each word of this size"},
+                 {.name = "--verify", .help = "reads each file back and compares it"},
+             },
+         .help = "writes a file every common reader reads alike",
+         .build = BuildExport},
+    };
+}
+
+void SetImage(Command& command, const std::string& range) {
+    command.image = SplitRange(range);
+}
+
+void SetStrict(Command& command, const std::string& /*value*/) {
+    command.strict = true;
+}
+
+void SetPrintCommand(Command& command, const std::string& /*value*/) {
+    command.printCommand = true;
+}
+
+// The usage lists them in this order: those before the steps on its first
+// line, the anywhere ones after STEP..., Help and Version at the end.
+constexpr std::array<GlobalOption, 5> kGlobals = {{
+    {.name = "--image", .kind = ValueKind::Range, .apply = SetImage, .help = "the image's range"},
+    {.name = "--strict", .apply = SetStrict, .help = "a warning fails the run"},
+    {.name = "--print-command",
+     .anywhere = true,
+     .apply = SetPrintCommand,
+     .help = "prints a command that makes the image again"},
+    {.name = "--help",
+     .shortName = "-h",
+     .action = Command::Action::Help,
+     .help = "show this text and exit"},
+    {.name = "--version",
+     .shortName = "-V",
+     .action = Command::Action::Version,
+     .help = "show the version and exit"},
+}};
+
+} // namespace
+
+bool StepValues::Has(std::string_view option) const {
+    return Find(option).has_value();
+}
+
+std::optional<std::string> StepValues::Find(std::string_view option) const {
+    for (const auto& [name, value] : given) {
+        if (name == option) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+const OptionSpec* StepSpec::Option(std::string_view option) const {
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [option](const OptionSpec& o) { return o.name == option; });
+    return found == options.end() ? nullptr : &*found;
+}
+
+std::string StepSpec::ValueOr(const StepValues& values, std::string_view option) const {
+    if (std::optional<std::string> value = values.Find(option)) {
+        return *value;
+    }
+    const OptionSpec* spec = Option(option);
+    return spec ? spec->defaultValue : std::string();
+}
+
+std::span<const StepSpec> BatchSteps() {
+    static const std::vector<StepSpec> steps = MakeSteps();
+    return steps;
+}
+
+std::span<const GlobalOption> GlobalOptions() {
+    return kGlobals;
+}
+
+const StepSpec* FindStep(std::string_view name) {
+    for (const StepSpec& s : BatchSteps()) {
+        if (s.name == name) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+const GlobalOption* FindGlobal(std::string_view name) {
+    for (const GlobalOption& g : kGlobals) {
+        if (g.name == name || (!g.shortName.empty() && g.shortName == name)) {
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+bool IsStepOption(std::string_view name) {
+    return std::any_of(BatchSteps().begin(), BatchSteps().end(),
+                       [name](const StepSpec& s) { return s.Option(name) != nullptr; });
+}
+
+std::string_view KindMetavar(ValueKind kind) {
+    switch (kind) {
+    case ValueKind::File:
+        return "FILE";
+    case ValueKind::Range:
+        return "FIRST-LAST";
+    case ValueKind::Address:
+        return "ADDRESS";
+    case ValueKind::Byte:
+        return "BYTE";
+    case ValueKind::Length:
+        return "HEX";
+    case ValueKind::Offset:
+        return "OFFSET";
+    case ValueKind::None:
+    case ValueKind::Text:
+    case ValueKind::Choice:
+        break;
+    }
+    return {};
+}
+
+std::string Metavar(const OptionSpec& option) {
+    if (!option.metavar.empty()) {
+        return option.metavar;
+    }
+    if (option.choices.empty()) {
+        return std::string(KindMetavar(option.kind));
+    }
+    std::string text;
+    for (const std::string& c : option.choices) {
+        text += (text.empty() ? "" : "|") + c;
+    }
+    return text;
+}
+
+} // namespace quillon::batch

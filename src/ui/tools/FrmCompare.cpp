@@ -1,0 +1,172 @@
+#include "ui/tools/FrmCompare.h"
+
+#include "compare/CompareText.h"
+#include "compare/FileCompare.h"
+#include "ui/tools/CompareModel.h"
+#include "ui/widgets/BusyGuard.h"
+#include "ui/widgets/DialogWidgets.h"
+#include "ui/widgets/DifferenceMarks.h"
+#include "ui/widgets/FixedFont.h"
+#include "ui/widgets/MainWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace quillon::ui {
+
+namespace {
+const FileWindowKeys kKeys{keys::CompareFile, keys::CompareFirst, keys::CompareLast,
+                           keys::CompareOffsetOn, keys::CompareOffset};
+} // namespace
+
+FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* parent)
+    : QWidget(parent, Qt::Window), context_(context), marks_(marks) {
+    setObjectName(QStringLiteral("frmcompare"));
+    setWindowTitle(QStringLiteral("Compare"));
+    form_ = std::make_unique<FileWindowForm>(
+        *this, context, kKeys,
+        QStringLiteral("Object files (*.hex *.ihx *.ihex *.s *.s19 *.s28 *.s37 *.srec *.mot "
+                       "*.sx *.bin);;All files (*)"));
+    // The linker's output compares by its sections, as Load ELF loads it.
+    chkelf = Named(new QCheckBox(QStringLiteral("ELF file")), "chkelf");
+    chkelf->setChecked(context.settings.Read(keys::CompareElf) == "1");
+    cmdcompare = Named(new QPushButton(QStringLiteral("Compare")), "cmdcompare");
+    cmdcompare->setDefault(true);
+    model_ = new CompareModel(this);
+    tblcompare = Named(new QTableView, "tblcompare");
+    tblcompare->setModel(model_);
+    tblcompare->setFont(FixedFont());
+    tblcompare->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblcompare->setSelectionMode(QAbstractItemView::SingleSelection);
+    tblcompare->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblcompare->verticalHeader()->hide();
+    tblcompare->horizontalHeader()->setStretchLastSection(true);
+    lblsummary = Named(new QLabel, "lblsummary");
+    lblsummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* grid = new QGridLayout;
+    form_->layOut(grid);
+    grid->addWidget(chkelf, 2, 3);
+    grid->addWidget(cmdcompare, 3, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(tblcompare, 1);
+    layout->addWidget(lblsummary);
+    resize(820, 420);
+
+    setTabOrder(form_->txtfile, form_->cmdbrowse);
+    setTabOrder(form_->cmdbrowse, form_->txtfirst);
+    setTabOrder(form_->txtfirst, form_->txtlast);
+    setTabOrder(form_->txtlast, form_->chkoffset);
+    setTabOrder(form_->chkoffset, form_->txtoffset);
+    setTabOrder(form_->txtoffset, chkelf);
+    setTabOrder(chkelf, cmdcompare);
+    setTabOrder(cmdcompare, tblcompare);
+
+    connect(cmdcompare, &QPushButton::clicked, this, &FrmCompare::compare);
+    // Enter in a field compares, as the default button of a dialog would.
+    for (QLineEdit* field : {form_->txtfile, form_->txtfirst, form_->txtlast, form_->txtoffset}) {
+        connect(field, &QLineEdit::returnPressed, this, &FrmCompare::compare);
+    }
+    const auto choose = [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            const Difference& d = model_->range(index.row());
+            emit rangeChosen(d.first, d.last);
+        }
+    };
+    connect(tblcompare, &QTableView::clicked, this, choose);
+    connect(tblcompare, &QTableView::activated, this, choose);
+
+    connect(&context.mainWindow, &MainWindow::imageChanged, this, &FrmCompare::imageChanged);
+
+    form_->restore();
+    form_->txtfile->setFocus();
+}
+
+FrmCompare::~FrmCompare() = default;
+
+void FrmCompare::takeRange(const QString& first, const QString& last) {
+    form_->txtfirst->setText(first);
+    form_->txtlast->setText(last);
+}
+
+QString FrmCompare::summaryText() const {
+    return lblsummary->text();
+}
+
+void FrmCompare::compare() {
+    LoadValues values;
+    if (!form_->check(values)) {
+        return;
+    }
+    const QString path = form_->path();
+    FileCompareRequest request;
+    request.path = QFile::encodeName(path).toStdString();
+    request.name = QFileInfo(path).fileName().toStdString();
+    request.windowFirst = values.windowFirst;
+    request.windowLast = values.windowLast;
+    request.offset = values.offset;
+    if (chkelf->isChecked()) {
+        request.as = LoadFormat::Elf;
+    }
+    FileCompare result;
+    bool done = false;
+    {
+        BusyGuard busy{cmdcompare};
+        done = CompareWithFile(context_.state, context_.messages, request, result);
+    }
+    if (!done) {
+        return;
+    }
+    form_->store();
+    context_.settings.Write(keys::CompareElf, chkelf->isChecked() ? "1" : "0");
+    const std::string name = QFileInfo(path).fileName().toStdString();
+    QString summary = QString::fromStdString(CompareSummary(result.result.totals, name));
+    if (const std::uint64_t more = result.result.NotKept(); more > 0) {
+        summary += QStringLiteral(" (the first %1 ranges listed)").arg(result.result.ranges.size());
+    }
+    summary_ = summary;
+    lblsummary->setText(summary);
+    marks_.set(result.result.ranges);
+    model_->setResult(std::move(result), context_.state.Written, QString::fromStdString(name));
+    tblcompare->resizeColumnsToContents();
+}
+
+void FrmCompare::imageChanged() {
+    if (!summary_.isEmpty()) {
+        lblsummary->setText(summary_ + QStringLiteral(" (the image has changed since: Compare "
+                                                      "again)"));
+    }
+}
+
+void FrmCompare::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (model_->rowCount() > 0) {
+        marks_.set(model_->result().result.ranges);
+    }
+}
+
+void FrmCompare::closeEvent(QCloseEvent* event) {
+    marks_.clear();
+    event->accept();
+}
+
+void FrmCompare::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace quillon::ui

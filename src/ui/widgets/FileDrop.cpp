@@ -1,0 +1,69 @@
+#include "ui/widgets/FileDrop.h"
+
+#include "load/ElfReader.h"
+#include "ui/widgets/WindowOpener.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+namespace quillon::ui {
+
+DropChoice ChooseDrop(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return {};
+    }
+    return ChooseFile(urls.front().toLocalFile());
+}
+
+DropChoice ChooseFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        return {};
+    }
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    if (HasElfMagic(head.constData(), static_cast<std::size_t>(head.size()))) {
+        return {DropChoice::Opens::LoadElf, path};
+    }
+    return {DropChoice::Opens::FileLoad, path};
+}
+
+void OpenDrop(AppContext& context, const DropChoice& choice) {
+    context.windows.openDrop(choice);
+}
+
+FileDropTarget::FileDropTarget(QWidget& window, AppContext& context)
+    : QObject(&window), context_(context) {}
+
+void FileDropTarget::Install(QWidget& window, AppContext& context) {
+    window.setAcceptDrops(true);
+    window.installEventFilter(new FileDropTarget(window, context));
+}
+
+bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasUrls() || (drop->possibleActions() & Qt::CopyAction) == 0) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        const DropChoice choice = ChooseDrop(*drop->mimeData());
+        // The dialog runs after the drop has ended, so that the program the
+        // file came from is not kept waiting for it.
+        QMetaObject::invokeMethod(
+            this, [this, choice] { OpenDrop(context_, choice); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,162 @@
+// --json: the report fits its schema and says what the text says.
+#include "app/batch/BatchCommand.h"
+#include "app/batch/BatchRunner.h"
+#include "app/batch/BatchTestSupport.h"
+#include "app/batch/JsonText.h"
+#include "support/LoaderFixture.h"
+#include "support/Process.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quillon::test {
+namespace {
+
+const std::string kPython = "/usr/bin/python3";
+
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+bool HaveJsonSchema() {
+    static const bool have = RunProcess({kPython, "-c", "import jsonschema"}).status == 0;
+    return have;
+}
+
+class BatchJsonTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveJsonSchema()) {
+            GTEST_SKIP() << kPython << " cannot import jsonschema (package python3-jsonschema)";
+        }
+    }
+
+    // The same command with --json.
+    BatchRun RunJson(const std::vector<std::string>& args) {
+        std::vector<std::string> expanded;
+        expanded.reserve(args.size());
+        for (const std::string& a : args) {
+            expanded.push_back(a.starts_with('@') ? dir.file(a.substr(1)) : a);
+        }
+        std::vector<std::string_view> views(expanded.begin(), expanded.end());
+        batch::ParseResult parsed = batch::ParseCommandLine(views);
+        parsed.command.json = true;
+        std::ostringstream out;
+        std::ostringstream err;
+        BatchRun run;
+        run.status = batch::RunCommand(parsed.command, out, err);
+        run.out = out.str();
+        run.err = err.str();
+        return run;
+    }
+
+    // The report checked against the schema and written again as text.
+    ProcessResult AsText(const std::string& report) {
+        const std::string path = dir.write("report.json", report);
+        return RunProcess({kPython, QUILLON_BATCH_REPORT_AS_TEXT, QUILLON_BATCH_SCHEMA, path});
+    }
+
+    // Runs args with and without --json: the report must fit the schema,
+    // give the same status, and every line the text run printed must come
+    // out of the report again. Returns the report.
+    std::string ExpectSameAsText(const std::vector<std::string>& args) {
+        const BatchRun text = RunBatchArgs(dir, args);
+        const BatchRun json = RunJson(args);
+        EXPECT_EQ(json.status, text.status);
+        EXPECT_EQ(json.err, text.err);
+        const ProcessResult again = AsText(json.out);
+        EXPECT_EQ(again.status, 0) << again.err << "\n" << json.out;
+        EXPECT_EQ(again.out, text.out);
+        EXPECT_EQ(SortedLines(again.err), SortedLines(text.err));
+        EXPECT_NE(json.out.find("\"status\":" + std::to_string(text.status) + ","),
+                  std::string::npos);
+        return json.out;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(BatchJsonTest, EveryStepKindFitsTheSchemaAndSaysWhatTheTextSays) {
+    const std::string eof = ":00000001FF\n";
+    dir.write("a.hex", IntelHexLine(0, 0x00, std::string(32, '1')) + "\n" +
+                           IntelHexLine(0, 0x10, std::string(32, '2')) + "\n" + eof);
+    // Over a.hex at 10 with other bytes (an overlap), and a record beyond
+    // the window.
+    dir.write("b.hex", IntelHexLine(0, 0x10, std::string(32, '3')) + "\n" +
+                           IntelHexLine(0, 0x9000, std::string(32, '4')) + "\n" + eof);
+    const std::string report = ExpectSameAsText({
+        "--image",  "0-FFFF",      "--load",  "@a.hex",          "--load",   "@b.hex",
+        "--window", "0-7FFF",      "--fill",  "100-10F",         "5A",       "--fill-gaps",
+        "FFF0-F",   "00",          "--map",   "--sum",           "0-3F",     "--checksum",
+        "20-FF",    "--algorithm", "CRC-32",  "--store",         "10",       "--endian",
+        "LE",       "--dump",      "0",       "--save",          "@out.hex", "--ysm",
+        "@out.ysm", "--method",    "8-16SUM", "--export",        "@out.s",   "--written-only",
+        "--verify", "--compare",   "@a.hex",  "--print-command",
+    });
+    // The figures the text leaves out are there too.
+    for (const char* field :
+         {R"("step":"--load","file":")", R"("format":"HEX","format_by":"name","loaded":32)",
+          R"("outside":{"count":16,"first":"00009000","last":"0000900F"})", R"("new":")",
+          R"("overlap_count":1)", R"("filled":)",
+          R"("stored":{"first":"00000010","last":"00000013","endian":"LE"})"}) {
+        EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
+    }
+}
+
+TEST_F(BatchJsonTest, AFailedStepHoldsItsErrorInParts) {
+    dir.write("prog.hex", IntelHexLine(0, 0, "0102") + "\n:0100100001EF\n:00000001FF\n");
+    const std::string report = ExpectSameAsText({"--load", "@prog.hex", "--sum", "0-F"});
+    EXPECT_NE(report.find(R"("message":"SUM Error","file":")" + dir.file("prog.hex") +
+                          R"(","line":2,"detail":"expected EE, found EF"})"),
+              std::string::npos)
+        << report;
+
+    // A field's message with the values that show the fix; a failure
+    // before any step is the document's own.
+    ExpectSameAsText(
+        {"--image", "8000000-800FFFF", "--load", "@prog.hex", "--window", "7000000-800FFFF"});
+    const std::string image = ExpectSameAsText({"--image", "10-0", "--map"});
+    EXPECT_NE(image.find(R"("steps":[],"error":{"text":")"), std::string::npos) << image;
+
+    // --strict stops after the warning, as the text says.
+    ExpectSameAsText({"--strict", "--fill", "F-0", "00", "--map"});
+}
+
+// Exact escaping: every reader must take the document, whatever the bytes
+// of a file name.
+TEST(JsonString, EscapesAndKeepsItValidUtf8) {
+    const struct {
+        std::string text;
+        std::string json;
+    } cases[] = {
+        {"plain", R"("plain")"},
+        {"a\"b\\c/", R"("a\"b\\c/")"},
+        {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {std::string("\x01\x1F\x7F", 3), R"("\u0001\u001F)"
+                                         "\x7F\""},
+        {std::string("nul\0x", 5), R"("nul\u0000x")"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+        // A stray continuation byte, a cut sequence, an overlong form, a
+        // surrogate and a code point past U+10FFFF are each replaced.
+        {"a\x80z", "\"a\xEF\xBF\xBDz\""},
+        {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(batch::JsonString(c.text), c.json) << c.text;
+    }
+}
+
+} // namespace
+} // namespace quillon::test

@@ -1,4 +1,0 @@
-quillon_ui_test(checksum_tests
-  BusyProbe.h
-  FrmChecksumTest.cpp
-)

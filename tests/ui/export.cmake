@@ -1,3 +1,0 @@
-quillon_ui_test(export_dialog_tests
-  FrmExportTest.cpp
-)

@@ -1,4 +1,0 @@
-quillon_ui_test(store_tests
-  BusyProbe.h
-  FrmStoreTest.cpp
-)

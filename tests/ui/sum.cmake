@@ -1,4 +1,0 @@
-quillon_ui_test(sum_tests
-  BusyProbe.h
-  FrmSumTest.cpp
-)
