@@ -40,19 +40,20 @@ void WriteDfuSe(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file
     CrcOut crc(out);
 
     std::uint8_t prefix[dfuse::kPrefixSize] = {};
-    std::memcpy(prefix, dfuse::kPrefixSignature.data(), dfuse::kPrefixSignature.size());
+    std::copy(dfuse::kPrefixSignature.begin(), dfuse::kPrefixSignature.end(), prefix);
     prefix[dfuse::kVersionAt] = dfuse::kPrefixVersion;
     PutLe32(prefix + dfuse::kImageSizeAt, static_cast<std::uint32_t>(imageSize));
     prefix[dfuse::kTargetsAt] = 1;
     crc.Put(prefix, sizeof prefix);
 
     std::uint8_t target[dfuse::kTargetSize] = {};
-    std::memcpy(target, dfuse::kTargetSignature.data(), dfuse::kTargetSignature.size());
+    std::copy(dfuse::kTargetSignature.begin(), dfuse::kTargetSignature.end(), target);
     target[dfuse::kAltAt] = static_cast<std::uint8_t>(o.dfuAlt);
     if (o.dfuTargetName) {
         PutLe32(target + dfuse::kNamedAt, 1);
-        std::memcpy(target + dfuse::kNameAt, o.dfuTargetName->data(),
-                    std::min(o.dfuTargetName->size(), dfuse::kMaxNameBytes));
+        // The rest of its room stays 00: the name's end.
+        const std::size_t n = std::min(o.dfuTargetName->size(), dfuse::kMaxNameBytes);
+        std::copy_n(o.dfuTargetName->begin(), n, target + dfuse::kNameAt);
     }
     PutLe32(target + dfuse::kTargetSizeAt, static_cast<std::uint32_t>(elementBytes));
     PutLe32(target + dfuse::kElementsAt, static_cast<std::uint32_t>(file.spans.size()));
@@ -77,8 +78,8 @@ void WriteDfuSe(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file
     PutLe16(end - dfuse::kProductFromEnd, o.dfuProduct);
     PutLe16(end - dfuse::kVendorFromEnd, o.dfuVendor);
     PutLe16(end - dfuse::kDfuVersionFromEnd, dfuse::kDfuSeVersion);
-    std::memcpy(end - dfuse::kSignatureFromEnd, dfuse::kSuffixSignature.data(),
-                dfuse::kSuffixSignature.size());
+    std::copy(dfuse::kSuffixSignature.begin(), dfuse::kSuffixSignature.end(),
+              end - dfuse::kSignatureFromEnd);
     end[-static_cast<std::ptrdiff_t>(dfuse::kLengthFromEnd)] = dfuse::kSuffixSize;
     crc.Put(suffix, sizeof suffix - 4);
     PutLe32(end - dfuse::kCrcFromEnd, crc.crc());

@@ -18,12 +18,12 @@ namespace quillon {
 // A load of the file at path into windowFirst..windowLast, shifted by offset.
 struct LoggedLoad {
     LoggedLoad() = default;
-    LoggedLoad(std::string path_, std::int64_t windowFirst_, std::int64_t windowLast_,
-               std::int64_t offset_, std::string format_,
-               std::optional<std::uint32_t> family_ = std::nullopt,
-               std::optional<int> alt_ = std::nullopt)
-        : path(std::move(path_)), windowFirst(windowFirst_), windowLast(windowLast_),
-          offset(offset_), format(std::move(format_)), family(family_), alt(alt_) {}
+    LoggedLoad(std::string loadPath, std::int64_t first, std::int64_t last,
+               std::int64_t loadOffset, std::string loadFormat,
+               std::optional<std::uint32_t> loadFamily = std::nullopt,
+               std::optional<int> loadAlt = std::nullopt)
+        : path(std::move(loadPath)), windowFirst(first), windowLast(last), offset(loadOffset),
+          format(std::move(loadFormat)), family(loadFamily), alt(loadAlt) {}
 
     std::string path; // as the load opened it
     std::int64_t windowFirst = 0;

@@ -42,7 +42,7 @@ std::string BlockWhere(std::int64_t block) {
 
 std::string DefectText(const ChunkCheck& c) {
     const uf2::Header& h = c.header;
-    const std::string where = BlockWhere(c.defectBlock);
+    std::string where = BlockWhere(c.defectBlock);
     switch (c.defect) {
     case uf2::BlockDefect::StartMagic:
         return where + ": no UF2 magic numbers (0A324655 9E5D5157) at its start";

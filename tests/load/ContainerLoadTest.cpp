@@ -403,6 +403,7 @@ TEST_F(ContainerChunks, TiTxtOverManyChunksAsOnOneThread) {
 
 TEST_F(ContainerChunks, Uf2OverManyChunksAsOnOneThread) {
     std::vector<Uf2TestBlock> blocks;
+    blocks.reserve(2000);
     for (int i = 0; i < 2000; ++i) {
         blocks.push_back({static_cast<std::uint32_t>(0x1000 + 256 * i),
                           Bytes(256, static_cast<std::uint8_t>(i)), 0, 0});
@@ -413,7 +414,7 @@ TEST_F(ContainerChunks, Uf2OverManyChunksAsOnOneThread) {
     again.push_back({0x1080, Bytes(256, 0xEE), 0, 0});
     ExpectSameBothWays(Uf2File(again), LoadFormat::Uf2);
     std::string damaged = Uf2File(blocks);
-    damaged[1900 * 512] = 0;
+    damaged[std::size_t{1900} * 512] = 0;
     ExpectSameBothWays(damaged, LoadFormat::Uf2);
 }
 

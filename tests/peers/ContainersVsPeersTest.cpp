@@ -9,6 +9,7 @@
 #include "load/ObjectFileLoader.h"
 #include "peers/PeerTools.h"
 #include "support/ContainerFiles.h"
+#include "support/LoaderFixture.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
 
@@ -28,7 +29,7 @@ class ContainersVsPeers : public ::testing::Test {
         ASSERT_TRUE(state.NewImage(0, 0x3FFFF));
         std::mt19937 rng(seed);
         for (int r = 0; r < 12; ++r) {
-            const std::int64_t first = static_cast<std::int64_t>(rng() % 0x3F000);
+            const auto first = static_cast<std::int64_t>(rng() % 0x3F000);
             const std::int64_t n = 1 + static_cast<std::int64_t>(rng() % 3000);
             for (std::int64_t i = 0; i < n; ++i) {
                 state.Buffer.At(first)[i] = static_cast<std::uint8_t>(rng());
@@ -221,19 +222,17 @@ int main(void) {
 // srec_cat reads the HEX to the same bytes.
 TEST_F(ContainersVsPeers, Uf2ApplicationOverAHexBootLoaderExportedAsDfuAndHex) {
     ASSERT_TRUE(state.NewImage(0x10000000, 0x1003FFFF));
-    std::string boot;
-    for (int r = 0; r < 16; ++r) {
-        std::string line = ":10" + HexDigits(static_cast<std::uint64_t>(r * 16), 4) + "00";
-        unsigned sum = 0x10 + static_cast<unsigned>(r * 16 / 256 + (r * 16) % 256);
-        for (int k = 0; k < 16; ++k) {
-            const unsigned b = static_cast<unsigned>(r * 16 + k);
-            line += HexDigits(b & 0xFF, 2);
-            sum += b & 0xFF;
+    std::string boot = IntelHexLine(4, 0, "1000") + "\n";
+    for (unsigned r = 0; r < 16; ++r) {
+        std::string data;
+        for (unsigned k = 0; k < 16; ++k) {
+            data += HexDigits(r * 16 + k, 2);
         }
-        boot += line + HexDigits((0x100 - (sum & 0xFF)) & 0xFF, 2) + "\n";
+        boot += IntelHexLine(0, r * 16, data) + "\n";
     }
-    boot = ":020000041000EA\n" + boot + ":00000001FF\n";
+    boot += ":00000001FF\n";
     std::vector<Uf2TestBlock> blocks;
+    blocks.reserve(8);
     for (int i = 0; i < 8; ++i) {
         blocks.push_back({static_cast<std::uint32_t>(0x10001000 + 256 * i),
                           std::vector<std::uint8_t>(256, static_cast<std::uint8_t>(0xA0 + i)),
