@@ -52,7 +52,7 @@ void BatchReport::BeginStep(std::size_t number, std::string_view option) {
 }
 
 void BatchReport::Warn(std::string_view text) {
-    warnings_.Add(text);
+    (open_ ? warnings_ : runWarnings_).Add(text);
 }
 
 void BatchReport::Fail(std::string_view text, std::string_view message, std::string_view detail) {
@@ -103,6 +103,9 @@ void BatchReport::Write(std::ostream& out, int status) {
     JsonObject tail;
     if (command_) {
         tail.Add("command", *command_);
+    }
+    if (!runWarnings_.Empty()) {
+        tail.Add("warnings", runWarnings_);
     }
     if (runError_) {
         tail.AddJson("error", *runError_);

@@ -29,7 +29,8 @@ class BatchReport {
     void BeginStep(std::size_t number, std::string_view option);
     // What the current step found or did.
     JsonObject& Fields() { return fields_; }
-    // A warning as the text says it, after "quillon-batch: warning: ".
+    // A warning as the text says it, after "quillon-batch: warning: ";
+    // one after the last step (of --print-command) is the document's own.
     void Warn(std::string_view text);
     // A failure, as its line says it after "quillon-batch: " (text), with its
     // parts. Only the first failure of a step is kept: later ones follow from it.
@@ -53,6 +54,7 @@ class BatchReport {
     bool open_ = false;
     JsonObject fields_; // the open step's object: its number and name, then its fields
     JsonArray warnings_;
+    JsonArray runWarnings_;
     std::optional<std::string> error_;
     std::optional<std::string> runError_;
     std::optional<std::string> image_;
