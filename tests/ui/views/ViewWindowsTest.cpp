@@ -235,6 +235,23 @@ TEST_F(ViewWindows, TablesHoldEveryRangeAndSayWhichOverlapsAreLeftOut) {
     EXPECT_EQ(colourAt(picture, 60, true), ui::MapBar::kWritten);
 }
 
+// A range cut by a later load names the lines that wrote its own bytes, as
+// the overlaps do, not those of the whole range it was part of.
+TEST_F(ViewWindows, RangesNameTheLinesThatWroteThem) {
+    LoadText("a.hex", IntelHexLine(0, 0x100, "0011") + "\n" + IntelHexLine(0, 0x102, "2233") +
+                          "\n" + IntelHexLine(0, 0x104, "4455") + "\n");
+    LoadText("b.hex", IntelHexLine(0, 0x102, "AAAA") + "\n");
+    ui::FrmMap* map = openMap();
+    auto* ranges = Find<QTableView>(map, "tblranges");
+    ASSERT_EQ(ranges->model()->rowCount(), 3);
+    EXPECT_EQ(cell(ranges, 0, 4), "a.hex line 1");
+    EXPECT_EQ(cell(ranges, 1, 4), "b.hex line 1");
+    EXPECT_EQ(cell(ranges, 2, 4), "a.hex line 3");
+    EXPECT_EQ(cell(Find<QTableView>(map, "tbloverlaps"), 0, 3), "a.hex line 2");
+    EXPECT_TRUE(
+        ranges->model()->index(2, 4).data(Qt::ToolTipRole).toString().endsWith("a.hex line 3"));
+}
+
 TEST_F(ViewWindows, OverlapsListFillsOverLoadedBytes) {
     LoadText("a.hex",
              IntelHexLine(0, 0x100, "0011") + "\n" + IntelHexLine(0, 0x102, "2233") + "\n");
@@ -570,7 +587,7 @@ class FileDrop : public ViewWindows {
         QDropEvent event(QPointF(at), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
         event.setDropAction(Qt::MoveAction);
         QApplication::sendEvent(target, &event);
-        EXPECT_TRUE(event.isAccepted());
+        EXPECT_EQ(event.isAccepted(), event.dropAction() != Qt::IgnoreAction);
         QApplication::processEvents();
         return {enter.dropAction(), event.dropAction()};
     }
@@ -628,11 +645,18 @@ TEST_F(FileDrop, SeveralFilesOrADirectoryOpenNothing) {
         ++opened;
         return static_cast<int>(QDialog::Rejected);
     });
-    // Refused drops are answered as copies too.
-    EXPECT_EQ(drop({a, b}), kCopied);
-    EXPECT_EQ(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}), kCopied);
+    // The drag is taken, so that the drop can be answered; the drop itself
+    // is answered as refused, with the message over the window dropped on.
+    constexpr std::pair<Qt::DropAction, Qt::DropAction> refused{Qt::CopyAction, Qt::IgnoreAction};
+    EXPECT_EQ(drop({a, b}), refused);
+    EXPECT_EQ(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}), refused);
+    ui::FrmMap* map = openMap();
+    EXPECT_EQ(drop(map, {a, b}), refused);
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(messages.texts(), (QStringList{"Drop One File!", "Drop One File!"}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"Drop One File!", "Drop One File!", "Drop One File!"}));
+    EXPECT_EQ(messages.entries[0].over, window.get());
+    EXPECT_EQ(messages.entries[2].over, map);
 }
 
 // A drag that cannot be a copy, or carries no files, is not taken.
