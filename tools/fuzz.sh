@@ -38,7 +38,7 @@ else
 fi
 shift
 fixed_seed=1
-all=(load_intel_hex load_srecord load_binary load_by_content line_reader load_elf load_parallel)
+all=(load_intel_hex load_srecord load_binary load_by_content line_reader load_elf load_parallel export)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 jobs=${FUZZ_JOBS:-1}
@@ -62,6 +62,8 @@ max_len() {
     load_binary) echo 4096 ;;
     # Six loads an input, chunks of a few bytes each reading ahead 4 KiB.
     load_parallel) echo 4096 ;;
+    # 16 bytes of choices and 8 a write into the image; more are not read.
+    export) echo 144 ;;
     *) echo 8192 ;;
   esac
 }
@@ -75,6 +77,7 @@ fixed_runs() {
     line_reader) echo 20000 ;;
     load_elf) echo 2000000 ;;
     load_parallel) echo 15000 ;;
+    export) echo 12000 ;;
   esac
 }
 

@@ -22,10 +22,16 @@ static_assert(kTextBlock <= SafeFile::kBufferSize);
 // A data record's text at most, and an address record before it.
 constexpr std::size_t kMaxLineEnd = 2;
 constexpr std::size_t kAddressRecordText = ihex::kRecordOverhead + 2 * 2 + kMaxLineEnd;
+constexpr std::size_t kStartRecordText = ihex::kRecordOverhead + 2 * 4 + kMaxLineEnd;
 constexpr std::size_t kSRecordOverhead = 2 + 2 + 8 + 2 + kMaxLineEnd;
+// The smallest room a HEX export keeps (a one-byte record and an address
+// record) holds its start record too, and so its end record.
+static_assert(kStartRecordText <= kAddressRecordText + ihex::kRecordOverhead + 2 + kMaxLineEnd);
 
 // Text formatted straight into the file's buffer, a block at a time, with
-// room for one more record always at hand.
+// room for one more record always at hand: every record is written at a
+// fresh At(), never two at one (the room is one record's, up to the
+// buffer's end).
 class TextBlocks {
   public:
     TextBlocks(SafeFile& file, std::size_t maxRecord) : file_(file), maxRecord_(maxRecord) {
@@ -206,7 +212,6 @@ void WriteHex(SafeFile& out, const Job& job, const ExportOptions& o) {
 #else
         PutHexDataPlain(text, job, segment);
 #endif
-        char* end = text.At();
         if (o.start) {
             // 03 holds CS:IP, 05 the 32-bit address.
             const auto start = static_cast<std::uint32_t>(*o.start);
@@ -216,13 +221,12 @@ void WriteHex(SafeFile& out, const Job& job, const ExportOptions& o) {
                 static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
             constexpr std::uint8_t kStartSegment = 0x03;
             constexpr std::uint8_t kStartLinear = 0x05;
-            end = EndLine(
-                ihex::EncodeRecord(end, segment ? kStartSegment : kStartLinear, 0, bytes, 4),
-                job.crlf);
+            text.Set(EndLine(
+                ihex::EncodeRecord(text.At(), segment ? kStartSegment : kStartLinear, 0, bytes, 4),
+                job.crlf));
         }
         constexpr std::string_view kEnd = ":00000001FF";
-        end = std::copy(kEnd.begin(), kEnd.end(), end);
-        text.Set(EndLine(end, job.crlf));
+        text.Set(EndLine(std::copy(kEnd.begin(), kEnd.end(), text.At()), job.crlf));
     }
 }
 

@@ -482,6 +482,25 @@ TEST_F(Exporter, VerifyReadsEveryFileBack) {
     }
 }
 
+// One-byte records whose text fills the first half of the file's buffer
+// exactly: the start and end records then come right at its end, and each
+// needs room of its own (under AddressSanitizer a write past it fails).
+TEST_F(Exporter, StartAndEndRecordsAtTheEndOfTheBufferStayInIt) {
+    Image(0, 0x7FFFF);
+    for (std::int64_t block = 0; block < 7; ++block) {
+        const std::int64_t at = block * 0x10000;
+        Fill(at, block == 2 || block == 6 ? at + 0x8880 : at, static_cast<int>(0x11 * (block + 1)));
+    }
+    ExportOptions o = Options(ObjectFormat::IntelHex, 0, 0x68880);
+    o.writtenOnly = true;
+    o.recordLength = 1;
+    o.start = 0;
+    o.verify = true;
+    Run(o, "edge.hex");
+    const std::string text = Text("edge.hex");
+    EXPECT_EQ(text.substr(text.size() - 34), ":0400000500000000F7\r\n:00000001FF\r\n");
+}
+
 TEST_F(Exporter, ALargeMostlyBlankBinaryIsWarnedAbout) {
     Image(0, (std::int64_t{64} << 20)); // one byte over 64 MiB
     Fill(0x300000, 0x300000, 0);

@@ -5,6 +5,7 @@
 #include "base/TextCompare.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace quillon::batch {
 
@@ -108,6 +109,9 @@ class Parser {
         }
         if (ok() && result.command.steps.empty()) {
             error_ = "no step given";
+        }
+        if (ok()) {
+            CheckStreams(result.command);
         }
         result.error = error_;
         return result;
@@ -323,6 +327,38 @@ class Parser {
         return spec.build(spec, values, error_);
     }
 
+    // Standard input can be read once and standard output takes one file;
+    // a report on standard output leaves no room for a file there.
+    void CheckStreams(const Command& command) {
+        const char* reads = nullptr;
+        const char* writes = nullptr;
+        for (const Step& step : command.steps) {
+            const StepStream stream = StreamOf(step);
+            if (stream.option == nullptr) {
+                continue;
+            }
+            const char*& first = stream.writes ? writes : reads;
+            if (first != nullptr) {
+                error_ = std::string(stream.option) + " -: standard " +
+                         (stream.writes ? "output takes one file, and " + std::string(first) +
+                                              " - writes it already"
+                                        : "input is read once, and " + std::string(first) +
+                                              " - reads it already");
+                return;
+            }
+            first = stream.option;
+            if (const auto* e = std::get_if<ExportStep>(&step); e != nullptr && e->lanes > 1) {
+                error_ = "--export -: --lanes " + std::to_string(e->lanes) + " writes " +
+                         std::to_string(e->lanes) + " files, and standard output takes one";
+                return;
+            }
+        }
+        if (command.json && writes != nullptr) {
+            error_ = std::string("--json and ") + writes +
+                     " - both write standard output: give the file a name";
+        }
+    }
+
     std::span<const std::string_view> args_;
     std::size_t next_ = 0;
     std::vector<std::string_view> globalsSeen_; // their long names
@@ -333,6 +369,41 @@ class Parser {
 };
 
 } // namespace
+
+namespace {
+
+template <typename T> const char* StreamStepName() {
+    if constexpr (std::is_same_v<T, LoadStep>) {
+        return "--load";
+    } else if constexpr (std::is_same_v<T, CompareStep>) {
+        return "--compare";
+    } else if constexpr (std::is_same_v<T, SaveStep>) {
+        return "--save";
+    } else if constexpr (std::is_same_v<T, YsmStep>) {
+        return "--ysm";
+    } else {
+        return "--export";
+    }
+}
+
+} // namespace
+
+StepStream StreamOf(const Step& step) {
+    return std::visit(
+        [](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            constexpr bool kReads = std::is_same_v<T, LoadStep> || std::is_same_v<T, CompareStep>;
+            constexpr bool kWrites = std::is_same_v<T, SaveStep> || std::is_same_v<T, YsmStep> ||
+                                     std::is_same_v<T, ExportStep>;
+            if constexpr (kReads || kWrites) {
+                if (s.file == kStandardStream) {
+                    return StepStream{StreamStepName<T>(), kWrites};
+                }
+            }
+            return StepStream{};
+        },
+        step);
+}
 
 ParseResult ParseCommandLine(std::span<const std::string_view> args) {
     return Parser(args).Run();

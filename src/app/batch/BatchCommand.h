@@ -6,6 +6,7 @@
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,6 +95,11 @@ struct YsmStep {
     std::optional<RangeText> range;
 };
 
+// Clear Range: the range back to unwritten, every byte FF.
+struct ClearStep {
+    RangeText range;
+};
+
 struct DumpStep {
     std::string address;
 };
@@ -107,8 +113,34 @@ struct ChecksumStep {
     ByteOrder order = ByteOrder::LittleEndian;
 };
 
+// The patches: the address as its field would hold it, the values read and
+// checked by the command line; the image's checks come when they run.
+struct PutStep {
+    std::string address;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct PutNumberStep {
+    std::string address;
+    std::uint64_t value = 0;
+    int width = 1; // in bytes
+    ByteOrder order = ByteOrder::LittleEndian;
+};
+
+struct PutStringStep {
+    std::string address;
+    std::string text;
+    bool nul = false;
+};
+
+struct FillPatternStep {
+    RangeText range;
+    std::vector<std::uint8_t> pattern;
+};
+
 using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep,
-                          MapStep, ChecksumStep, CompareStep, ExportStep>;
+                          MapStep, ChecksumStep, CompareStep, ExportStep, PutStep, PutNumberStep,
+                          PutStringStep, FillPatternStep, ClearStep>;
 
 struct Command {
     enum class Action { Run, Help, Version };
@@ -122,6 +154,14 @@ struct Command {
     // --print-command: after the last step, the command that makes the image again.
     bool printCommand = false;
 };
+
+// The step's option when its file is "-", and whether it writes standard
+// output (else it reads standard input); option is null for any other step.
+struct StepStream {
+    const char* option = nullptr;
+    bool writes = false;
+};
+StepStream StreamOf(const Step& step);
 
 struct ParseResult {
     Command command;

@@ -87,6 +87,9 @@ std::vector<StepSpec> MakeSteps() {
     const OptionSpec file{.kind = ValueKind::File, .help = "the file"};
     const OptionSpec range{.kind = ValueKind::Range, .help = "the range"};
     const OptionSpec byte{.kind = ValueKind::Byte, .help = "the byte"};
+    const OptionSpec address{.kind = ValueKind::Address, .help = "the first address written"};
+    const OptionSpec hexBytes{
+        .kind = ValueKind::Text, .metavar = "HEXBYTES", .help = "pairs of hex digits"};
     const OptionSpec recordLength{.name = "--record-length",
                                   .kind = ValueKind::Length,
                                   .defaultValue = "10",
@@ -147,6 +150,45 @@ std::vector<StepSpec> MakeSteps() {
          .operands = {range, byte},
          .help = "sets the bytes of the range that nothing has written yet",
          .build = BuildFillGaps},
+        {.name = "--put",
+         .operands = {address, hexBytes},
+         .help = "writes bytes from the address on",
+         .build = BuildPut},
+        {.name = "--put-number",
+         .operands = {address,
+                      {.kind = ValueKind::Text, .metavar = "VALUE", .help = "the number, in hex"}},
+         .options =
+             {
+                 // A number's width counts bytes.
+                 {.name = "--width",
+                  .kind = ValueKind::Choice,
+                  .choices = {"1", "2", "4", "8"},
+                  .shown = Shown::Required,
+                  .help = "the number's width in bytes"},
+                 {.name = "--endian",
+                  .kind = ValueKind::Choice,
+                  .choices = {"LE", "BE"},
+                  .defaultValue = "LE",
+                  .help = "the number's byte order"},
+             },
+         .help = "writes a number at the address",
+         .build = BuildPutNumber},
+        {.name = "--put-string",
+         .operands = {address,
+                      {.kind = ValueKind::Text,
+                       .metavar = "TEXT",
+                       .help = "the text, as given (UTF-8)"}},
+         .options = {{.name = "--nul", .help = "a 00 byte after the text"}},
+         .help = "writes the bytes of a text from the address on",
+         .build = BuildPutString},
+        {.name = "--fill-pattern",
+         .operands = {range, hexBytes},
+         .help = "repeats a pattern of 1 to 64 bytes over the range",
+         .build = BuildFillPattern},
+        {.name = "--clear",
+         .operands = {range},
+         .help = "sets the range back to unwritten: every byte FF",
+         .build = BuildClear},
         {.name = "--checksum",
          .operands = {range},
          .options =
@@ -156,7 +198,7 @@ std::vector<StepSpec> MakeSteps() {
                   .choices = AlgorithmWords(),
                   .metavar = "NAME",
                   .shown = Shown::Required,
-                  .help = "a catalogue name or CUSTOM"},
+                  .help = "a catalogue name, a digest or CUSTOM"},
                  {.name = "--store",
                   .kind = ValueKind::Address,
                   .help = "where the value is written into the image"},
@@ -205,7 +247,7 @@ std::vector<StepSpec> MakeSteps() {
                   .help = "what the result is XORed with"},
              },
          .note = "NAME CUSTOM takes {} (N 1 to 64, the values at most N bits)",
-         .help = "prints a CRC or checksum of the range, and may store it",
+         .help = "prints a CRC, checksum or digest of the range, and may store it",
          .build = BuildChecksum},
         {.name = "--compare",
          .operands = {file},
@@ -287,15 +329,22 @@ void SetStrict(Command& command, const std::string& /*value*/) {
     command.strict = true;
 }
 
+void SetJson(Command& command, const std::string& /*value*/) {
+    command.json = true;
+}
+
 void SetPrintCommand(Command& command, const std::string& /*value*/) {
     command.printCommand = true;
 }
 
 // The usage lists them in this order: those before the steps on its first
 // line, the anywhere ones after STEP..., Help and Version at the end.
-constexpr std::array<GlobalOption, 5> kGlobals = {{
+constexpr std::array<GlobalOption, 6> kGlobals = {{
     {.name = "--image", .kind = ValueKind::Range, .apply = SetImage, .help = "the image's range"},
     {.name = "--strict", .apply = SetStrict, .help = "a warning fails the run"},
+    {.name = "--json",
+     .apply = SetJson,
+     .help = "prints a JSON report of the run on stdout, and nothing else there"},
     {.name = "--print-command",
      .anywhere = true,
      .apply = SetPrintCommand,

@@ -12,12 +12,15 @@
 #include "load/InputBytes.h"
 #include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
+#include "patch/PatternFill.h"
+#include "patch/Puts.h"
 #include "save/HexReadingRisk.h"
 #include "save/SafeFile.h"
 #include "save/Writers.h"
 #include "steps/CommandPrinter.h"
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
+#include "sums/ClearRange.h"
 #include "sums/FillGaps.h"
 #include "sums/FillRange.h"
 #include "sums/SumValues.h"
@@ -52,24 +55,9 @@ constexpr std::size_t kMaxOverlapWarnings = 20;
 constexpr std::int64_t kInputPerImageByte = 4;
 constexpr std::int64_t kInputMargin = std::int64_t{64} << 20;
 
-// Whether a step writes its file to standard output.
-bool WritesStandardOutput(const Step& step) {
-    return std::visit(
-        [](const auto& s) {
-            using T = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<T, SaveStep> || std::is_same_v<T, YsmStep> ||
-                          std::is_same_v<T, ExportStep>) {
-                return s.file == kStandardStream;
-            } else {
-                return false;
-            }
-        },
-        step);
-}
-
 bool WritesStandardOutput(const Command& command) {
     return std::any_of(command.steps.begin(), command.steps.end(),
-                       [](const Step& s) { return WritesStandardOutput(s); });
+                       [](const Step& s) { return StreamOf(s).writes; });
 }
 
 // FILE:LINE or FILE:FIRST-LAST for a load (FILE alone without lines),
@@ -190,6 +178,16 @@ const char* StepOption(const Step& step) {
                 return "--compare";
             } else if constexpr (std::is_same_v<T, ExportStep>) {
                 return "--export";
+            } else if constexpr (std::is_same_v<T, PutStep>) {
+                return "--put";
+            } else if constexpr (std::is_same_v<T, PutNumberStep>) {
+                return "--put-number";
+            } else if constexpr (std::is_same_v<T, PutStringStep>) {
+                return "--put-string";
+            } else if constexpr (std::is_same_v<T, FillPatternStep>) {
+                return "--fill-pattern";
+            } else if constexpr (std::is_same_v<T, ClearStep>) {
+                return "--clear";
             } else {
                 return "--dump";
             }
@@ -607,6 +605,22 @@ class Runner {
         return true;
     }
 
+    // The SUM's checks: inside the image, and a first address above the
+    // last is refused (a clear that wrapped round the end would undo work).
+    bool Do(const ClearStep& step) {
+        RangeText texts = step.range;
+        AddressRange range;
+        if (const auto error = CheckSumFields(state_.Buffer, texts, range)) {
+            return FieldFailure(*error, texts);
+        }
+        const std::int64_t before = state_.Written.BytesWritten();
+        ClearRange(state_, range.first, range.last);
+        report_.Fields()
+            .AddJson("range", RangeJson(range.first, range.last))
+            .Add("cleared", before - state_.Written.BytesWritten());
+        return true;
+    }
+
     bool Do(const MapStep&) {
         JsonArray ranges;
         ForEachMergedRange(state_.Written, [&](std::int64_t first, std::int64_t last) {
@@ -866,6 +880,74 @@ class Runner {
         return true;
     }
 
+    // A patch's address as its field would complete it.
+    static std::int64_t PatchAddress(const std::string& text) {
+        return HexToAddress(PadAddressText(text));
+    }
+
+    // Runs a patch with the overlap warnings of a write; a refusal is the
+    // step's failure, with its reason. On success the report gets the range
+    // written.
+    template <typename Patch> bool Patched(std::int64_t first, std::int64_t n, Patch&& patch) {
+        std::optional<PatchRefusal> refusal;
+        WithOverlapWarnings([&] { refusal = patch(); });
+        if (refusal) {
+            return Failure(PatchErrorText(refusal->error), refusal->reason);
+        }
+        report_.Fields().AddJson("range", RangeJson(first, first + n - 1));
+        return true;
+    }
+
+    static std::string BytesText(const std::vector<std::uint8_t>& bytes) {
+        std::string text;
+        for (const std::uint8_t b : bytes) {
+            text += HexDigits(b, 2);
+        }
+        return text;
+    }
+
+    bool Do(const PutStep& step) {
+        const std::int64_t address = PatchAddress(step.address);
+        report_.Fields().Add("address", AddressToHex(address)).Add("bytes", BytesText(step.bytes));
+        return Patched(address, static_cast<std::int64_t>(step.bytes.size()),
+                       [&] { return PutBytes(state_, address, step.bytes); });
+    }
+
+    bool Do(const PutNumberStep& step) {
+        const std::int64_t address = PatchAddress(step.address);
+        report_.Fields()
+            .Add("address", AddressToHex(address))
+            .Add("value", HexDigits(step.value, 2 * step.width))
+            .Add("width", step.width)
+            .Add("endian", step.order == ByteOrder::BigEndian ? "BE" : "LE");
+        return Patched(address, step.width, [&] {
+            return PutNumber(state_, address, step.value, step.width, step.order);
+        });
+    }
+
+    bool Do(const PutStringStep& step) {
+        const std::int64_t address = PatchAddress(step.address);
+        report_.Fields()
+            .Add("address", AddressToHex(address))
+            .Add("text", step.text)
+            .Add("nul", step.nul);
+        const auto n = static_cast<std::int64_t>(step.text.size() + (step.nul ? 1 : 0));
+        return Patched(address, n, [&] { return PutString(state_, address, step.text, step.nul); });
+    }
+
+    // The range is checked as --sum checks it: a first address above the
+    // last is refused, where a fill would wrap.
+    bool Do(const FillPatternStep& step) {
+        RangeText texts = step.range;
+        AddressRange r;
+        report_.Fields().Add("pattern", BytesText(step.pattern));
+        if (const auto error = CheckSumFields(state_.Buffer, texts, r)) {
+            return FieldFailure(*error, texts);
+        }
+        return Patched(r.first, r.last - r.first + 1,
+                       [&] { return FillPattern(state_, r.first, r.last, step.pattern); });
+    }
+
     std::ostream& out_;
     std::ostream& err_;
     bool json_ = false;
@@ -910,6 +992,10 @@ int RunBatch(std::span<const std::string_view> args, std::ostream& out, std::ost
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.error.empty()) {
         err << kProgram << ": " << parsed.error << '\n' << kTryHelp << '\n';
+        // Asked for a report, a script gets one, wherever --json stood.
+        if (parsed.command.json || std::find(args.begin(), args.end(), "--json") != args.end()) {
+            out << UsageErrorDocument(parsed.error);
+        }
         return kExitUsage;
     }
     return RunCommand(parsed.command, out, err);

@@ -16,6 +16,7 @@ std::optional<Step> BuildSave(const StepSpec& spec, const StepValues& values, st
 std::optional<Step> BuildYsm(const StepSpec& spec, const StepValues& values, std::string& error);
 std::optional<Step> BuildDump(const StepSpec& spec, const StepValues& values, std::string& error);
 std::optional<Step> BuildMap(const StepSpec& spec, const StepValues& values, std::string& error);
+std::optional<Step> BuildClear(const StepSpec& spec, const StepValues& values, std::string& error);
 std::optional<Step> BuildFillGaps(const StepSpec& spec, const StepValues& values,
                                   std::string& error);
 std::optional<Step> BuildChecksum(const StepSpec& spec, const StepValues& values,
@@ -23,6 +24,13 @@ std::optional<Step> BuildChecksum(const StepSpec& spec, const StepValues& values
 std::optional<Step> BuildCompare(const StepSpec& spec, const StepValues& values,
                                  std::string& error);
 std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values, std::string& error);
+std::optional<Step> BuildPut(const StepSpec& spec, const StepValues& values, std::string& error);
+std::optional<Step> BuildPutNumber(const StepSpec& spec, const StepValues& values,
+                                   std::string& error);
+std::optional<Step> BuildPutString(const StepSpec& spec, const StepValues& values,
+                                   std::string& error);
+std::optional<Step> BuildFillPattern(const StepSpec& spec, const StepValues& values,
+                                     std::string& error);
 
 // "FIRST-LAST" as a range read stores it.
 RangeText SplitRange(std::string_view range);

@@ -31,6 +31,11 @@ constexpr std::string_view kNotes =
     "a line; --fill-gaps sets the bytes of the range that nothing has written yet.\n"
     "--as sets the format in place of the rule by name and content; ELF files\n"
     "load only with --as ELF.\n"
+    "HEXBYTES are pairs of hex digits (spaces between pairs allowed, no 0x);\n"
+    "--put-number's --width counts bytes, its VALUE is unsigned; --fill-pattern\n"
+    "repeats 1 to 64 bytes from FIRST, the last copy cut at LAST. A digest\n"
+    "(SHA-1, SHA-224, SHA-256, SHA-384, SHA-512, SHA3-256, MD5) is stored in its\n"
+    "own byte order: --store without --endian.\n"
     "--compare loads FILE as --load would into an image of its own and prints the\n"
     "ranges written in either that differ, one a line, then a summary line; the\n"
     "image is not changed.\n"
@@ -43,7 +48,13 @@ constexpr std::string_view kNotes =
     "that the common readers take differently. --strict makes any warning fail\n"
     "the run like a failed step.\n"
     "--print-command (anywhere) prints after the last step a command that makes\n"
-    "the image again: its range, loads, fills and stored checksums.\n";
+    "the image again: its range, loads, fills, patches and stored checksums.\n"
+    "--json prints one JSON document on stdout when the run ends, whatever the\n"
+    "outcome: each step's results, warnings and error (the schema is\n"
+    "/usr/share/quillon/quillon-batch.schema.json).\n"
+    "FILE - is standard input (--load, --compare: read once, whole) or standard\n"
+    "output (--save, --ysm, --export: one step, with --format); the lines the\n"
+    "steps print go to stderr then.\n";
 
 constexpr std::string_view kExitStatus =
     "Exit status: 0 when every step succeeded, 1 when a step failed (no later\n"

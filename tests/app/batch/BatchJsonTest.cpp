@@ -41,22 +41,9 @@ class BatchJsonTest : public ::testing::Test {
     }
 
     // The same command with --json.
-    BatchRun RunJson(const std::vector<std::string>& args) {
-        std::vector<std::string> expanded;
-        expanded.reserve(args.size());
-        for (const std::string& a : args) {
-            expanded.push_back(a.starts_with('@') ? dir.file(a.substr(1)) : a);
-        }
-        std::vector<std::string_view> views(expanded.begin(), expanded.end());
-        batch::ParseResult parsed = batch::ParseCommandLine(views);
-        parsed.command.json = true;
-        std::ostringstream out;
-        std::ostringstream err;
-        BatchRun run;
-        run.status = batch::RunCommand(parsed.command, out, err);
-        run.out = out.str();
-        run.err = err.str();
-        return run;
+    BatchRun RunJson(std::vector<std::string> args) {
+        args.insert(args.begin(), "--json");
+        return RunBatchArgs(dir, args);
     }
 
     // The report checked against the schema and written again as text.
@@ -94,20 +81,78 @@ TEST_F(BatchJsonTest, EveryStepKindFitsTheSchemaAndSaysWhatTheTextSays) {
     dir.write("b.hex", IntelHexLine(0, 0x10, std::string(32, '3')) + "\n" +
                            IntelHexLine(0, 0x9000, std::string(32, '4')) + "\n" + eof);
     const std::string report = ExpectSameAsText({
-        "--image",  "0-FFFF",      "--load",  "@a.hex",          "--load",   "@b.hex",
-        "--window", "0-7FFF",      "--fill",  "100-10F",         "5A",       "--fill-gaps",
-        "FFF0-F",   "00",          "--map",   "--sum",           "0-3F",     "--checksum",
-        "20-FF",    "--algorithm", "CRC-32",  "--store",         "10",       "--endian",
-        "LE",       "--dump",      "0",       "--save",          "@out.hex", "--ysm",
-        "@out.ysm", "--method",    "8-16SUM", "--export",        "@out.s",   "--written-only",
-        "--verify", "--compare",   "@a.hex",  "--print-command",
+        "--image",  "0-FFFF",
+        "--load",   "@a.hex",
+        "--load",   "@b.hex",
+        "--window", "0-7FFF",
+        "--fill",   "100-10F",
+        "5A",       "--fill-gaps",
+        "FFF0-F",   "00",
+        "--clear",  "108-10B",
+        "--map",    "--sum",
+        "0-3F",     "--checksum",
+        "20-FF",    "--algorithm",
+        "CRC-32",   "--store",
+        "10",       "--endian",
+        "LE",       "--dump",
+        "0",        "--save",
+        "@out.hex", "--ysm",
+        "@out.ysm", "--method",
+        "8-16SUM",  "--export",
+        "@out.s",   "--written-only",
+        "--verify", "--compare",
+        "@a.hex",   "--print-command",
     });
     // The figures the text leaves out are there too.
     for (const char* field :
          {R"("step":"--load","file":")", R"("format":"HEX","format_by":"name","loaded":32)",
           R"("outside":{"count":16,"first":"00009000","last":"0000900F"})", R"("new":")",
-          R"("overlap_count":1)", R"("filled":)",
+          R"("overlap_count":1)", R"("filled":)", R"("cleared":4)",
           R"("stored":{"first":"00000010","last":"00000013","endian":"LE"})"}) {
+        EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
+    }
+}
+
+TEST_F(BatchJsonTest, PatchesAndADigestFitTheSchema) {
+    dir.write("a.hex", IntelHexLine(0, 0x10, "11223344") + "\n:00000001FF\n");
+    const std::string report = ExpectSameAsText({
+        "--image",
+        "0-FF",
+        "--load",
+        "@a.hex",
+        "--fill-pattern",
+        "0-1F",
+        "DEADBEEF",
+        "--put",
+        "10",
+        "1122",
+        "--put-number",
+        "20",
+        "1234",
+        "--width",
+        "2",
+        "--put-string",
+        "30",
+        "SN\"1\"",
+        "--nul",
+        "--checksum",
+        "0-DF",
+        "--algorithm",
+        "SHA-256",
+        "--store",
+        "E0",
+        "--put",
+        "F0",
+        "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 00",
+    });
+    for (
+        const char* field :
+        {R"("step":"--fill-pattern","pattern":"DEADBEEF")",
+         R"("overlap_count":1,"range":{"first":"00000000","last":"0000001F"})",
+         R"("new":"pattern")", R"("address":"00000020","value":"1234","width":2,"endian":"LE")",
+         R"("text":"SN\"1\"","nul":true)", R"("range":{"first":"00000030","last":"00000035"})",
+         R"("stored":{"first":"000000E0","last":"000000FF"})",
+         R"x("error":{"text":"Address Error! (17 bytes at 000000F0-00000100 run past the image's end 000000FF) (step 7, --put)")x"}) {
         EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
     }
 }
@@ -129,6 +174,26 @@ TEST_F(BatchJsonTest, AFailedStepHoldsItsErrorInParts) {
 
     // --strict stops after the warning, as the text says.
     ExpectSameAsText({"--strict", "--fill", "F-0", "00", "--map"});
+}
+
+// A usage error still gives a document, wherever --json stood; --help and
+// --version print their text.
+TEST_F(BatchJsonTest, AUsageErrorIsADocumentWithStatusTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--json", "--sum", "0-F", "--bogus"},
+          std::vector<std::string>{"--sum", "0-F", "--json"},
+          std::vector<std::string>{"--json", "--save", "-", "--format", "BIN"}}) {
+        const BatchRun run = RunBatchArgs(dir, args);
+        EXPECT_EQ(run.status, batch::kExitUsage);
+        const std::string error =
+            run.err.substr(run.err.find(": ") + 2, run.err.find('\n') - run.err.find(": ") - 2);
+        const ProcessResult again = AsText(run.out);
+        EXPECT_EQ(again.status, 0) << again.err << "\n" << run.out;
+        EXPECT_EQ(again.err, "quillon-batch: " + error + "\n");
+        EXPECT_NE(run.out.find(R"("status":2,"steps":[],"error":)"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(RunBatchArgs(dir, {"--json", "--help"}).out, batch::UsageText());
+    EXPECT_EQ(RunBatchArgs(dir, {"--json", "--version"}).out.rfind("quillon-batch ", 0), 0U);
 }
 
 // Exact escaping: every reader must take the document, whatever the bytes

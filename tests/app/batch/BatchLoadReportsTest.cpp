@@ -36,8 +36,8 @@ TEST(BatchLoadReports, AFileAboveTheDefaultImageIsReported) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.bin")));
 
     // Covered by the image, the same file loads without a word.
-    const BatchRun fits = RunBatchArgs(dir, {"--image", "08000000-0800FFFF", "--load",
-                                             file.string(), "--map"});
+    const BatchRun fits =
+        RunBatchArgs(dir, {"--image", "08000000-0800FFFF", "--load", file.string(), "--map"});
     EXPECT_EQ(fits.err, "");
     EXPECT_EQ(fits.out, "08000000-08000CFB\n");
 }
@@ -60,8 +60,7 @@ TEST(BatchLoadReports, ANameThatSaysAnotherFormatThanTheContent) {
     dir.write("srec.hex", srec);
     const BatchRun wrong = RunBatchArgs(dir, {"--load", "@srec.hex"});
     EXPECT_EQ(wrong.status, batch::kExitStepFailed);
-    EXPECT_EQ(wrong.err.rfind("quillon-batch: " + dir.file("srec.hex") + ":1: Format Error", 0),
-              0U)
+    EXPECT_EQ(wrong.err.rfind("quillon-batch: " + dir.file("srec.hex") + ":1: Format Error", 0), 0U)
         << wrong.err;
     EXPECT_NE(wrong.err.find(" (the name says Intel HEX, the content looks like S-records)\n"),
               std::string::npos)

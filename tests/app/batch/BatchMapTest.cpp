@@ -42,6 +42,27 @@ TEST_F(BatchMapTest, FillGapsSetsOnlyUnwrittenBytesAndWraps) {
                                                "00000000  000011220000FFFFFFFFFFFFFFFFFFFF\n");
 }
 
+// --clear cuts the ranges back and sets FF; unlike --fill it refuses a
+// first address above the last.
+TEST_F(BatchMapTest, ClearSetsTheRangeBackToUnwrittenAndRefusesAReversedRange) {
+    dir.write("a.hex", IntelHexLine(0, 0x100, "0102030405060708") + "\n:00000001FF\n");
+    const BatchRun run =
+        Run({"--image", "0-FFF", "--load", "@a.hex", "--clear", "102-105", "--map", "--dump", "100",
+             "--fill-gaps", "0-FFF", "00", "--clear", "0-FFF", "--map"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
+    EXPECT_EQ(run.out.substr(0, 36 + 43), "00000100-00000101\n00000106-00000107\n"
+                                          "00000100  0102FFFFFFFF0708FFFFFFFFFFFFFFFF\n");
+    EXPECT_TRUE(run.out.ends_with("FFFFFFFFFFFFFFFF\n")) << run.out; // the last --map: nothing
+
+    const BatchRun reversed = Run({"--image", "0-FFF", "--clear", "105-102"});
+    EXPECT_EQ(reversed.status, batch::kExitStepFailed);
+    EXPECT_EQ(reversed.err, "quillon-batch: Address Error! (first 00000105 is above last "
+                            "00000102) (step 1, --clear)\n");
+    const BatchRun outside = Run({"--image", "0-FFF", "--clear", "F00-1000"});
+    EXPECT_EQ(outside.status, batch::kExitStepFailed);
+    EXPECT_NE(outside.err.find("(step 1, --clear)"), std::string::npos) << outside.err;
+}
+
 TEST_F(BatchMapTest, OverlapWarningsNameBothSourcesAndLeaveTheStatus) {
     dir.write("a.hex", IntelHexLine(0, 0x100, "01020304") + "\n:00000001FF\n");
     // Line 1 writes the same bytes again (no overlap), line 2 other ones;

@@ -37,7 +37,7 @@ TEST(BatchPrintCommand, StandsBeforeBetweenOrAfterTheSteps) {
 
 // The printed command of a run, run again by the shell with the same saves,
 // writes the same files: names that need quoting, a window, a negative
-// offset, a format asked for, a fill around the end, Fill Gaps and stored
+// offset, a format asked for, a fill around the end, a clear, Fill Gaps and stored
 // checksums of both kinds included. Steps that only read the image are not
 // in it.
 TEST(BatchPrintCommand, ThePrintedCommandMakesTheSameImage) {
@@ -56,6 +56,7 @@ TEST(BatchPrintCommand, ThePrintedCommandMakesTheSameImage) {
         {"--load", srec, "--window", "1C00-1CFF", "--as", "bin", "--offset=0x0"},
         {"--fill", "1FF0-100F", "A5"},
         {"--map"},
+        {"--clear", "1010-1011"},
         {"--fill-gaps", "1000-1FFF", "00"},
         {"--checksum", "1000-1EFF", "--algorithm", "crc-32/stm32", "--store", "1F00", "--endian",
          "LE"},
@@ -81,6 +82,69 @@ TEST(BatchPrintCommand, ThePrintedCommandMakesTheSameImage) {
     EXPECT_NE(command.find("table.dat --window 00001C00-00001CFF --as BIN \\\n"), std::string::npos)
         << command;
     EXPECT_TRUE(command.ends_with("--endian BE\n")) << command;
+
+    const ProcessResult again =
+        RunPrintedCommand(kProgram, command, {"--save", dir.file("again.hex"), "--format", "HEX"});
+    ASSERT_EQ(again.status, 0) << command << again.err;
+    const std::string saved = ReadFileBytes(dir.file("first.hex"));
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(ReadFileBytes(dir.file("again.hex")), saved);
+}
+
+// The patches and a stored SHA-256, run again by the shell from the
+// printed command: texts that need quoting or start with a dash, a number
+// in each byte order, a pattern under them.
+TEST(BatchPrintCommand, PatchesAndADigestReplayByteForByte) {
+    TempDir dir;
+    const std::string hex = dir.write("app.hex", ":020010001122BB\r\n:00000001FF\r\n");
+    const ProcessResult run = RunProcess({kProgram,
+                                          "--image",
+                                          "08000000-0800FFFF",
+                                          "--fill-pattern",
+                                          "08000000-0800FFFF",
+                                          "DE AD BE EF",
+                                          "--load",
+                                          hex,
+                                          "--offset",
+                                          "8000000",
+                                          "--put",
+                                          "08000100",
+                                          "00 1a ff",
+                                          "--put-number",
+                                          "0800FFC0",
+                                          "0x1234",
+                                          "--width",
+                                          "4",
+                                          "--put-number",
+                                          "0800FFC4",
+                                          "ABCD",
+                                          "--width",
+                                          "2",
+                                          "--endian",
+                                          "be",
+                                          "--put-string",
+                                          "08000200",
+                                          "it's \"v1.0\" $HOME",
+                                          "--nul",
+                                          "--put-string",
+                                          "08000300",
+                                          "--help",
+                                          "--checksum",
+                                          "08000000-0800FFDF",
+                                          "--algorithm",
+                                          "SHA-256",
+                                          "--store",
+                                          "0800FFE0",
+                                          "--save",
+                                          dir.file("first.hex"),
+                                          "--print-command"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t at = run.out.find("quillon-batch --image");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string command = run.out.substr(at);
+    EXPECT_NE(command.find("--put-number 0800FFC4 ABCD --width 2 --endian BE"), std::string::npos)
+        << command;
+    EXPECT_TRUE(command.ends_with("--algorithm SHA-256 --store 0800FFE0\n")) << command;
 
     const ProcessResult again =
         RunPrintedCommand(kProgram, command, {"--save", dir.file("again.hex"), "--format", "HEX"});

@@ -1,4 +1,6 @@
 // "-" as a file: standard input and output in a pipeline, the program itself.
+#include "app/batch/BatchRunner.h"
+#include "app/batch/BatchTestSupport.h"
 #include "base/AddressText.h"
 #include "support/LoaderFixture.h"
 #include "support/Process.h"
@@ -117,6 +119,37 @@ TEST_F(BatchStreamsTest, AStreamThatCannotBeHadFailsTheStep) {
     EXPECT_EQ(ranges.out, "");
     EXPECT_EQ(ranges.err, "quillon-batch: BIN --written-only writes one file per written range, "
                           "3 here, and standard output takes one (step 3, --export)\n");
+}
+
+// Standard input is read once, standard output takes one file, and a report
+// leaves it no room: usage errors before anything runs.
+TEST(BatchStreams, TheStreamsAreRefusedWhereTheyCannotServe) {
+    const TempDir dir;
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--load", "-", "--compare", "-"},
+         "--compare -: standard input is read once, and --load - reads it already"},
+        {{"--load", "-", "--load", "-"},
+         "--load -: standard input is read once, and --load - reads it already"},
+        {{"--save", "-", "--format", "BIN", "--export", "-", "--format", "S"},
+         "--export -: standard output takes one file, and --save - writes it already"},
+        {{"--export", "-", "--format", "HEX", "--ysm", "-", "--method", "8-8SUM"},
+         "--ysm -: standard output takes one file, and --export - writes it already"},
+        {{"--export", "-", "--format", "BIN", "--lanes", "4"},
+         "--export -: --lanes 4 writes 4 files, and standard output takes one"},
+        {{"--json", "--ysm", "-", "--method", "8-8SUM"},
+         "--json and --ysm - both write standard output: give the file a name"},
+        {{"--save", "-"},
+         "--save needs --format BIN|HEX|S: the name '-' does not end in an extension that "
+         "says it"},
+    };
+    for (const auto& c : cases) {
+        const BatchRun run = RunBatchArgs(dir, c.args);
+        EXPECT_EQ(run.status, batch::kExitUsage) << c.error;
+        EXPECT_EQ(run.firstErrLine(), "quillon-batch: " + c.error);
+    }
 }
 
 } // namespace
