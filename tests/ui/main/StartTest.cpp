@@ -107,7 +107,7 @@ TEST_F(StartWindow, AboutFollowsVersionAndTellsWhatAReportNeeds) {
     ASSERT_GE(help.size(), 2);
     EXPECT_EQ(help[0], child<QAction>("mnuversion"));
     EXPECT_EQ(help[1], child<QAction>("mnuabout"));
-    EXPECT_EQ(help[1]->text(), "About");
+    EXPECT_EQ(help[1]->text(), "&About");
     QStringList shown;
     ui::ScopedModalRunner runner([&](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), "frmabout");

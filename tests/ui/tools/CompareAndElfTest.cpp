@@ -91,8 +91,8 @@ TEST_F(CompareWindow, ToolsMenuKeepsItsOrder) {
     // Export… sits between them where it is built.
     EXPECT_EQ(compare, checksum + 1 + (names.contains("mnuexport") ? 1 : 0));
     EXPECT_EQ(names.indexOf("mnuloadelf"), compare + 1);
-    EXPECT_EQ(child<QAction>("mnucompare")->text(), "Compare…");
-    EXPECT_EQ(child<QAction>("mnuloadelf")->text(), "Load ELF…");
+    EXPECT_EQ(child<QAction>("mnucompare")->text(), "C&ompare…");
+    EXPECT_EQ(child<QAction>("mnuloadelf")->text(), "&Load ELF…");
 }
 
 TEST_F(CompareWindow, ListsTheRangesAndTheSummaryAndLeavesTheImage) {

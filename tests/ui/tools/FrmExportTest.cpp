@@ -61,7 +61,7 @@ TEST_F(ExportDialog, OpensFromToolsAfterChecksumOnTheWrittenSpan) {
     ASSERT_NE(at, tools.end());
     ASSERT_NE(at + 1, tools.end());
     EXPECT_EQ((*(at + 1))->objectName(), "mnuexport");
-    EXPECT_EQ((*(at + 1))->text(), "Export…");
+    EXPECT_EQ((*(at + 1))->text(), "&Export…");
 
     bool opened = false;
     ui::ScopedModalRunner runner([&](QDialog& d) {

@@ -89,8 +89,8 @@ TEST_F(ViewWindows, ViewMenuSitsBetweenSetUpAndHelp) {
     auto* view = child<QMenu>("mnuview");
     ASSERT_EQ(view->actions().size(), 2);
     EXPECT_EQ(view->actions()[0], child<QAction>("mnumap"));
-    EXPECT_EQ(view->actions()[0]->text(), "Memory Map");
-    EXPECT_EQ(view->actions()[1]->text(), "Hex View");
+    EXPECT_EQ(view->actions()[0]->text(), "&Memory Map");
+    EXPECT_EQ(view->actions()[1]->text(), "&Hex View");
 
     ui::FrmMap* map = openMap();
     ui::FrmHexView* hex = openHex();
