@@ -235,6 +235,37 @@ TEST_F(ViewWindows, TablesHoldEveryRangeAndSayWhichOverlapsAreLeftOut) {
     EXPECT_EQ(colourAt(picture, 60, true), ui::MapBar::kWritten);
 }
 
+// Empty, the tables' columns are already as wide as the addresses and sizes
+// they will hold need: nothing widens under the user's eyes.
+TEST_F(ViewWindows, EmptyTablesHaveColumnsWideEnoughForTheirValues) {
+    ui::FrmMap* map = openMap();
+    auto* ranges = Find<QTableView>(map, "tblranges");
+    auto* overlaps = Find<QTableView>(map, "tbloverlaps");
+    ASSERT_EQ(ranges->model()->rowCount(), 0);
+    const auto widths = [](QTableView* t, int columns) {
+        std::vector<int> out;
+        for (int c = 0; c < columns; ++c) {
+            out.push_back(t->columnWidth(c));
+        }
+        return out;
+    };
+    const std::vector<int> emptyRanges = widths(ranges, 4);
+    const std::vector<int> emptyOverlaps = widths(overlaps, 2);
+    LoadText("a.hex", IntelHexLine(0, 0x7FF00, "0011") + "\n");
+    LoadText("b.hex", IntelHexLine(0, 0x7FF00, "2233") + "\n");
+    map->refresh();
+    QApplication::processEvents();
+    ASSERT_EQ(overlaps->model()->rowCount(), 1);
+    const std::vector<int> fullRanges = widths(ranges, 4);
+    const std::vector<int> fullOverlaps = widths(overlaps, 2);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(emptyRanges[c], fullRanges[c]) << "ranges column " << c;
+    }
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(emptyOverlaps[c], fullOverlaps[c]) << "overlaps column " << c;
+    }
+}
+
 // A range cut by a later load names the lines that wrote its own bytes, as
 // the overlaps do, not those of the whole range it was part of.
 TEST_F(ViewWindows, RangesNameTheLinesThatWroteThem) {
