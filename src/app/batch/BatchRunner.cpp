@@ -424,8 +424,8 @@ class Runner {
                                   : notes.formatByName ? "name"
                                                        : "content");
         }
-        fields.Add("loaded", notes.loaded)
-            .AddJson("written", WrittenSinceJson(state_.Written, sourcesBefore));
+        fields.Add("loaded", notes.loaded);
+        ReportWritten(sourcesBefore);
         JsonObject outside;
         outside.Add("count", notes.outside.count);
         if (notes.outside.count > 0) {
@@ -569,8 +569,16 @@ class Runner {
         WarnIfWrapping(values);
         const SourceId before = state_.Written.NextSource();
         WithOverlapWarnings([&] { StoreBlock(state_, values.first, values.last, values.data); });
-        report_.Fields().AddJson("written", WrittenSinceJson(state_.Written, before));
+        ReportWritten(before);
         return true;
+    }
+
+    // The ranges the sources from on wrote. Only for a report: a load of
+    // irregular records can leave millions of them.
+    void ReportWritten(SourceId from) {
+        if (json_) {
+            report_.Fields().AddJson("written", WrittenSinceJson(state_.Written, from));
+        }
     }
 
     // A range whose first address is above its last goes round the end of
@@ -599,9 +607,8 @@ class Runner {
         WarnIfWrapping(values);
         const SourceId before = state_.Written.NextSource();
         const std::int64_t filled = FillGaps(state_, values.first, values.last, values.data);
-        report_.Fields()
-            .Add("filled", filled)
-            .AddJson("written", WrittenSinceJson(state_.Written, before));
+        report_.Fields().Add("filled", filled);
+        ReportWritten(before);
         return true;
     }
 

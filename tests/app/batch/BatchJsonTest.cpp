@@ -1,5 +1,6 @@
 // --json: the report fits its schema and says what the text says.
 #include "app/batch/BatchCommand.h"
+#include "app/batch/BatchOptionTable.h"
 #include "app/batch/BatchRunner.h"
 #include "app/batch/BatchTestSupport.h"
 #include "app/batch/JsonText.h"
@@ -80,35 +81,32 @@ TEST_F(BatchJsonTest, EveryStepKindFitsTheSchemaAndSaysWhatTheTextSays) {
     // the window.
     dir.write("b.hex", IntelHexLine(0, 0x10, std::string(32, '3')) + "\n" +
                            IntelHexLine(0, 0x9000, std::string(32, '4')) + "\n" + eof);
-    const std::string report = ExpectSameAsText({
-        "--image",  "0-FFFF",
-        "--load",   "@a.hex",
-        "--load",   "@b.hex",
-        "--window", "0-7FFF",
-        "--fill",   "100-10F",
-        "5A",       "--fill-gaps",
-        "FFF0-F",   "00",
-        "--clear",  "108-10B",
-        "--map",    "--sum",
-        "0-3F",     "--checksum",
-        "20-FF",    "--algorithm",
-        "CRC-32",   "--store",
-        "10",       "--endian",
-        "LE",       "--dump",
-        "0",        "--save",
-        "@out.hex", "--ysm",
-        "@out.ysm", "--method",
-        "8-16SUM",  "--export",
-        "@out.s",   "--written-only",
-        "--verify", "--compare",
-        "@a.hex",   "--print-command",
-    });
+    // One run through every step the tool has: a step added to the table
+    // and left out here fails below.
+    std::vector<std::string> args;
+    std::istringstream words(
+        "--image 0-FFFF --load @a.hex --load @b.hex --window 0-7FFF --fill 100-10F 5A "
+        "--fill-gaps FFF0-F 00 --clear 108-10B --map --sum 0-3F "
+        "--checksum 20-FF --algorithm CRC-32 --store 10 --endian LE "
+        "--checksum 0-1F --algorithm SHA-256 --store 200 --put 300 0102 "
+        "--put-number 304 1234 --width 2 --put-string 308 hi --nul --fill-pattern 310-31F A55A "
+        "--dump 0 --save @out.hex "
+        "--ysm @out.ysm --method 8-16SUM --export @out.s --written-only --verify "
+        "--compare @a.hex --print-command");
+    for (std::string word; words >> word;) {
+        args.push_back(word);
+    }
+    for (const batch::StepSpec& step : batch::BatchSteps()) {
+        EXPECT_NE(std::find(args.begin(), args.end(), step.name), args.end()) << step.name;
+    }
+    const std::string report = ExpectSameAsText(args);
     // The figures the text leaves out are there too.
     for (const char* field :
          {R"("step":"--load","file":")", R"("format":"HEX","format_by":"name","loaded":32)",
           R"("outside":{"count":16,"first":"00009000","last":"0000900F"})", R"("new":")",
           R"("overlap_count":1)", R"("filled":)", R"("cleared":4)",
-          R"("stored":{"first":"00000010","last":"00000013","endian":"LE"})"}) {
+          R"("stored":{"first":"00000010","last":"00000013","endian":"LE"})",
+          R"("stored":{"first":"00000200","last":"0000021F"})"}) {
         EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
     }
 }
