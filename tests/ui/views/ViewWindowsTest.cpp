@@ -244,6 +244,7 @@ TEST_F(ViewWindows, EmptyTablesHaveColumnsWideEnoughForTheirValues) {
     ASSERT_EQ(ranges->model()->rowCount(), 0);
     const auto widths = [](QTableView* t, int columns) {
         std::vector<int> out;
+        out.reserve(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c) {
             out.push_back(t->columnWidth(c));
         }
@@ -678,11 +679,11 @@ TEST_F(FileDrop, SeveralFilesOrADirectoryOpenNothing) {
     });
     // The drag is taken, so that the drop can be answered; the drop itself
     // is answered as refused, with the message over the window dropped on.
-    constexpr std::pair<Qt::DropAction, Qt::DropAction> refused{Qt::CopyAction, Qt::IgnoreAction};
-    EXPECT_EQ(drop({a, b}), refused);
-    EXPECT_EQ(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}), refused);
+    constexpr std::pair<Qt::DropAction, Qt::DropAction> kRefused{Qt::CopyAction, Qt::IgnoreAction};
+    EXPECT_EQ(drop({a, b}), kRefused);
+    EXPECT_EQ(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}), kRefused);
     ui::FrmMap* map = openMap();
-    EXPECT_EQ(drop(map, {a, b}), refused);
+    EXPECT_EQ(drop(map, {a, b}), kRefused);
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(messages.texts(),
               (QStringList{"Drop One File!", "Drop One File!", "Drop One File!"}));
