@@ -275,7 +275,7 @@ class Runner {
     int Run(const Command& command) {
         const int status = RunSteps(command);
         if (json_) {
-            out_ << report_.Document(status);
+            report_.Write(out_, status);
             out_.flush();
         }
         return status;
@@ -467,13 +467,14 @@ class Runner {
     // Standard input, read to its end, or nothing after its message.
     std::optional<InputBytes> ReadStandardInput() {
         const std::int64_t limit = kInputPerImageByte * state_.Buffer.Size + kInputMargin;
-        std::string error;
-        std::optional<InputBytes> input = InputBytes::ReadWhole(STDIN_FILENO, limit, error);
+        InputBytes::Failure failure;
+        std::optional<InputBytes> input = InputBytes::ReadWhole(STDIN_FILENO, limit, failure);
         if (!input) {
             sink_.Show(MakeMessage(MessageKind::ReadError, std::string(kStandardStream), 0,
-                                   "standard input: " + error +
-                                       ", the most it may hold (four times the image's size "
-                                       "and 64 MiB)"));
+                                   failure.tooLong
+                                       ? "standard input holds more than " + std::to_string(limit) +
+                                             " bytes, four times the image's size and 64 MiB"
+                                       : "standard input: " + failure.reason));
         }
         return input;
     }
@@ -495,7 +496,7 @@ class Runner {
             outside.Add("first", SpanAddressText(notes.outside.first))
                 .Add("last", SpanAddressText(notes.outside.last));
         }
-        fields.AddJson("outside", outside.Text());
+        fields.Add("outside", outside);
         if (notes.format == LoadFormat::Uf2) {
             JsonArray families;
             for (const std::uint32_t id : notes.uf2.families) {
@@ -504,9 +505,9 @@ class Runner {
                 if (const char* name = Uf2FamilyName(id)) {
                     family.Add("name", name);
                 }
-                families.AddJson(family.Text());
+                families.Add(family);
             }
-            fields.AddJson("families", families.Text())
+            fields.Add("families", families)
                 .Add("not_main_flash", notes.uf2.notMainFlash)
                 .Add("other_family", notes.uf2.otherFamily);
         }
@@ -515,7 +516,7 @@ class Runner {
             for (const int a : notes.dfu.alternates) {
                 alternates.Add(a);
             }
-            fields.AddJson("alternates", alternates.Text())
+            fields.Add("alternates", alternates)
                 .Add("dfu_prefix", !notes.dfu.withoutPrefix);
         }
     }
@@ -558,7 +559,7 @@ class Runner {
             request.ignored.push_back({r.first, r.last});
             ignored.AddJson(RangeJson(r.first, r.last));
         }
-        fields.AddJson("ignored", ignored.Text());
+        fields.Add("ignored", ignored);
         FileCompare compare;
         if (!CompareWithFile(state_, sink_, request, compare)) {
             return false;
@@ -594,9 +595,7 @@ class Runner {
             .Add("only_image_ranges", t.imageOnlyRanges)
             .Add("only_file_bytes", t.fileOnlyBytes)
             .Add("only_file_ranges", t.fileOnlyRanges);
-        fields.AddJson("ranges", ranges.Text())
-            .Add("not_listed", more)
-            .AddJson("summary", summary.Text());
+        fields.Add("ranges", ranges).Add("not_listed", more).Add("summary", summary);
         differed_ = differed_ || !t.Identical();
         return true;
     }
@@ -619,7 +618,7 @@ class Runner {
                                                             o.earlierLastLine))
                                  .Text());
             }
-            report_.Fields().AddJson("overlaps", kept.Text()).Add("overlap_count", count);
+            report_.Fields().Add("overlaps", kept).Add("overlap_count", count);
         }
         if (count == 0) {
             return;
@@ -723,7 +722,7 @@ class Runner {
                 ranges.AddJson(RangeJson(first, last));
             }
         });
-        report_.Fields().AddJson("ranges", ranges.Text());
+        report_.Fields().Add("ranges", ranges);
         return true;
     }
 
@@ -890,7 +889,7 @@ class Runner {
             }
             files.AddJson(file.Text());
         }
-        report_.Fields().AddJson("files", files.Text());
+        report_.Fields().Add("files", files);
         if (!result.error.empty()) {
             return Failure(result.error.c_str());
         }
@@ -926,9 +925,7 @@ class Runner {
             text_ << line << '\n';
             lines.Add(line);
         }
-        report_.Fields()
-            .Add("address", AddressToHex(state_.DumpAddress))
-            .AddJson("lines", lines.Text());
+        report_.Fields().Add("address", AddressToHex(state_.DumpAddress)).Add("lines", lines);
         return true;
     }
 
@@ -973,7 +970,7 @@ class Runner {
             if (!IsDigest(algorithm)) {
                 stored.Add("endian", step.order == ByteOrder::BigEndian ? "BE" : "LE");
             }
-            report_.Fields().AddJson("stored", stored.Text());
+            report_.Fields().Add("stored", stored);
             WithOverlapWarnings([&] {
                 StoreChecksumBytes(state_, storeAddress, result->bytes, algorithm, step.order,
                                    r.first, r.last);

@@ -10,6 +10,7 @@
 #include "ui/tools/FrmChecksum.h"
 #include "ui/tools/FrmExport.h"
 #include "ui/tools/FrmLoadElf.h"
+#include "ui/tools/FrmPatch.h"
 #include "ui/widgets/DialogWidgets.h"
 
 #include <QAction>
@@ -41,6 +42,7 @@ void FrmSumTool::buildMenus() {
     mnuexport = Named(mnutools->addAction(QStringLiteral("Export…")), "mnuexport");
     mnucompare = Named(mnutools->addAction(QStringLiteral("Compare…")), "mnucompare");
     mnuloadelf = Named(mnutools->addAction(QStringLiteral("Load ELF…")), "mnuloadelf");
+    mnupatch = Named(mnutools->addAction(QStringLiteral("Patch…")), "mnupatch");
     // The image's steps come last in Tools, after the tools that work on it.
     mnutools->addSeparator();
     mnucopycommand =
@@ -70,6 +72,7 @@ void FrmSumTool::connectCommands() {
     connect(mnuexport, &QAction::triggered, this, [this] { FrmExport::open(context_); });
     connect(mnucompare, &QAction::triggered, this, &FrmSumTool::openCompare);
     connect(mnuloadelf, &QAction::triggered, this, [this] { FrmLoadElf::open(context_); });
+    connect(mnupatch, &QAction::triggered, this, [this] { FrmPatch::open(context_, this); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
     connect(mnuabout, &QAction::triggered, this, [this] { FrmAbout::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);

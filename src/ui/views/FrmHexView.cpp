@@ -381,6 +381,15 @@ QMenu* FrmHexView::buildContextMenu() {
             context_.windows.openExportForRange(this, first, last);
         }
     });
+    QAction* patch = Named(menu->addAction(QStringLiteral("Patch Selection…")), "mnuhexpatch");
+    patch->setEnabled(selected);
+    connect(patch, &QAction::triggered, this, [this] {
+        const std::int64_t first = pichex->selectionFirst();
+        const std::int64_t last = pichex->selectionLast();
+        if (first <= last) {
+            context_.windows.openPatchForSelection(this, first, last);
+        }
+    });
     return menu;
 }
 

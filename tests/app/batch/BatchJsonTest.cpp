@@ -174,6 +174,25 @@ TEST_F(BatchJsonTest, AFailedStepHoldsItsErrorInParts) {
     ExpectSameAsText({"--strict", "--fill", "F-0", "00", "--map"});
 }
 
+// Standard input and the warning of a command that reads it, which comes
+// after the last step.
+TEST_F(BatchJsonTest, AReportOfStandardInput) {
+    dir.write("a.hex", IntelHexLine(0, 0x10, "0102") + "\n:00000001FF\n");
+    const auto run = [&](const std::string& json) {
+        return RunProcess({"/bin/sh", "-c", R"(exec "$0" $1 --load - --map --print-command <"$2")",
+                           QUILLON_BATCH_PROGRAM, json, dir.file("a.hex")});
+    };
+    const ProcessResult text = run("");
+    const ProcessResult report = run("--json");
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(report.err, text.err);
+    const ProcessResult again = AsText(report.out);
+    EXPECT_EQ(again.status, 0) << again.err << "\n" << report.out;
+    EXPECT_EQ(again.out, text.out);
+    EXPECT_EQ(again.err, text.err);
+    EXPECT_NE(report.out.find(R"("file":"-","window")"), std::string::npos) << report.out;
+}
+
 // A usage error still gives a document, wherever --json stood; --help and
 // --version print their text.
 TEST_F(BatchJsonTest, AUsageErrorIsADocumentWithStatusTwo) {

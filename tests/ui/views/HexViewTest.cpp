@@ -270,7 +270,8 @@ TEST_F(HexView, SelectionMenuCopiesAndOpensChecksumAndExportWithTheRange) {
     for (QAction* a : menu->actions()) {
         items << a->text();
     }
-    EXPECT_EQ(items, (QStringList{"Copy", "Checksum of Selection…", "Export Selection…"}));
+    EXPECT_EQ(items, (QStringList{"Copy", "Checksum of Selection…", "Export Selection…",
+                                  "Patch Selection…"}));
     QApplication::clipboard()->clear();
     Find<QAction>(menu, "mnuhexcopy")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), area->selectionHex());
@@ -291,6 +292,16 @@ TEST_F(HexView, SelectionMenuCopiesAndOpensChecksumAndExportWithTheRange) {
     });
     Find<QAction>(menu, "mnuhexexport")->trigger();
     EXPECT_EQ(exported, "frmexport 00000010-0000002F");
+    // Patch at the selection's first address, the selection as a pattern's range.
+    QString patch;
+    ui::ScopedModalRunner patchRunner([&](QDialog& dialog) {
+        patch = dialog.objectName() + " " + Find<QLineEdit>(&dialog, "Text1")->text() + " " +
+                Find<QLineEdit>(&dialog, "Text3")->text() + "-" +
+                Find<QLineEdit>(&dialog, "Text4")->text();
+        return 0;
+    });
+    Find<QAction>(menu, "mnuhexpatch")->trigger();
+    EXPECT_EQ(patch, "frmpatch 00000010 00000010-0000002F");
     menu->close();
 }
 
