@@ -516,8 +516,7 @@ class Runner {
             for (const int a : notes.dfu.alternates) {
                 alternates.Add(a);
             }
-            fields.Add("alternates", alternates)
-                .Add("dfu_prefix", !notes.dfu.withoutPrefix);
+            fields.Add("alternates", alternates).Add("dfu_prefix", !notes.dfu.withoutPrefix);
         }
     }
 
