@@ -209,7 +209,7 @@ TEST_F(PatchWindow, EscapeClosesAndTheChoicesAreRemembered) {
 TEST_F(PatchWindow, ToolsMenuOpensIt) {
     start();
     auto* action = child<QAction>("mnupatch");
-    EXPECT_EQ(action->text(), "Patch…");
+    EXPECT_EQ(action->text(), "&Patch…");
     QString opened;
     ui::ScopedModalRunner runner([&](QDialog& d) {
         opened = d.objectName();

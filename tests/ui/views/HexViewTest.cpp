@@ -214,6 +214,22 @@ TEST_F(HexView, FindSelectsMatchesGoesOnAndWraps) {
     QTest::mouseClick(Find<QPushButton>(hex, "cmdfindnext"), Qt::LeftButton);
     EXPECT_EQ(note(), "Not found: FF FF");
     EXPECT_TRUE(messages.texts().isEmpty());
+    // The note is about where the caret was: it goes when the caret moves.
+    key(Qt::Key_Right);
+    EXPECT_EQ(note(), "");
+
+    // Ctrl+Home in the find type box goes to the image's start, and leaves
+    // the choice as it is.
+    auto* type = Find<QComboBox>(hex, "cbofindtype");
+    type->setCurrentIndex(1);
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(type->currentIndex(), 1);
+    EXPECT_EQ(area->caret(), state.Buffer.First);
+    type->setCurrentIndex(0);
+    QTest::keyClick(type, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(type->currentIndex(), 0);
+    EXPECT_EQ(area->caret(), state.Buffer.Last);
 
     const std::vector<std::string>& w = settings.writes;
     EXPECT_NE(std::find(w.begin(), w.end(), "View/HexFindWritten=1"), w.end());
