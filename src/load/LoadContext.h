@@ -31,6 +31,18 @@ struct LoadContext {
         Fail(MessageKind::FormatError, DefectDetail(defect), flagFirst);
     }
     void SumError(unsigned expected, unsigned found, bool flagFirst = true);
+
+    // Tells state.Progress, if any, that done of total bytes are read (total
+    // 0: not known). False when it asks to stop: the load then ends as a
+    // failed one, without a message of its own.
+    bool Going(std::int64_t done, std::int64_t total) {
+        if (state.Progress == nullptr || state.Progress->Going(done, total)) {
+            return true;
+        }
+        failed = true;
+        state.ErrorFlag = kErrorSet;
+        return false;
+    }
 };
 
 } // namespace quillon
