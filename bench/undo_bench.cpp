@@ -84,7 +84,7 @@ void Measure(benchmark::State& state, Phase phase, Prepare&& prepare, Step&& ste
 }
 
 // A 64 MiB binary file loaded into an empty 64 MiB image.
-void BM_Load64MiB(benchmark::State& state, Phase phase) {
+void BM_LoadBinaryImageSize(benchmark::State& state, Phase phase) {
     Measure(
         state, phase,
         [](SharedState& s) {
@@ -95,10 +95,10 @@ void BM_Load64MiB(benchmark::State& state, Phase phase) {
         LoadAndClose);
     state.SetBytesProcessed(state.iterations() * kImageSize);
 }
-BENCHMARK_CAPTURE(BM_Load64MiB, plain, Phase::Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load64MiB, step, Phase::Step)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load64MiB, undo, Phase::Undo)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load64MiB, redo, Phase::Redo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoadBinaryImageSize, plain, Phase::Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoadBinaryImageSize, step, Phase::Step)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoadBinaryImageSize, undo, Phase::Undo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoadBinaryImageSize, redo, Phase::Redo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Fill Gaps over a 64 MiB image written in 1,048,576 ranges of 16 bytes,
 // one every 64 bytes: a million gaps filled, the ranges doubled.

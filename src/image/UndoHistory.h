@@ -28,7 +28,7 @@ void ReleaseStepBytes(std::uint8_t* p, std::size_t n) noexcept;
 // of a large step's memory twice.
 template <typename T> struct StepBytesAllocator {
     static_assert(std::is_trivially_copyable_v<T>);
-    using value_type = T;
+    using value_type = T; // NOLINT(readability-identifier-naming): the name allocators must have
     StepBytesAllocator() = default;
     template <typename U>
     explicit StepBytesAllocator(const StepBytesAllocator<U>& /*other*/) noexcept {}
