@@ -17,6 +17,7 @@ class BenchMessages : public ui::UserMessages {
     explicit BenchMessages(BusySpan& span) : span_(span) {}
 
     void Inform(const QString& text) override { record(text); }
+    void InformOver(QWidget*, const QString& text) override { record(text); }
     void InformWithReason(const QString& text, const QString&) override { record(text); }
     void Show(const Message& message) override { record(QString::fromStdString(message.text)); }
     ui::Answer Ask(const QString& text, const QString&, ui::QuestionIcon) override {

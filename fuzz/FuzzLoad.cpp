@@ -3,6 +3,7 @@
 #include "image/SharedState.h"
 #include "load/ObjectFileLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,27 @@ bool SplitInput(const std::uint8_t* data, std::size_t size, LoadCase& out) {
 
 void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view fileName,
                   std::optional<LoadFormat> as) {
+    LoadAndCheckWith(file, choice, fileName, LoadChoice{as, std::nullopt, std::nullopt});
+}
+
+void ExpectRefusedWhole(std::initializer_list<int> allowedKinds, const char* reader) {
+    if (LastMessageCount() == 0) {
+        return;
+    }
+    if (std::find(allowedKinds.begin(), allowedKinds.end(), LastMessageKind()) ==
+        allowedKinds.end()) {
+        std::fprintf(stderr, "%s: message kind %d\n", reader, LastMessageKind());
+        Violation("a refused file gave a message of a kind its reader never gives");
+    }
+    const std::string_view image = LastImage();
+    if (std::memcmp(image.data(), UntouchedBytes(), image.size()) != 0) {
+        std::fprintf(stderr, "%s\n", reader);
+        Violation("a refused file changed the image");
+    }
+}
+
+void LoadAndCheckWith(std::string_view file, std::uint8_t choice, std::string_view fileName,
+                      const LoadChoice& how) {
     Harness& h = TheHarness();
     const int image = choice & 1;
     const Window w = kWindows[(choice >> 1) & 3];
@@ -144,8 +166,8 @@ void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view f
     state.Steps.Start(state.Buffer.First, state.Buffer.Last);
     state.LoadOffset = (choice & 0x40) ? state.Buffer.First + offset : offset;
     CountingSink sink(state);
-    LoadObjectFileAs(state, sink, state.Buffer.First + w.first, state.Buffer.First + w.last,
-                     fileName, as);
+    LoadObjectFileWith(state, sink, state.Buffer.First + w.first, state.Buffer.First + w.last,
+                       fileName, how);
 
     Unpoison(bytes, kImageSize);
     if (std::memcmp(bytes, before, w.first) != 0 ||

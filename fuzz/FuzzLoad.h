@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillon {
 enum class LoadFormat;
+struct LoadChoice;
 }
 
 namespace quillon::fuzz {
@@ -30,6 +32,14 @@ bool SplitInput(const std::uint8_t* data, std::size_t size, LoadCase& out);
 // as: the format the load is told to use, the rule by name and content when absent.
 void LoadAndCheck(std::string_view file, std::uint8_t choice, std::string_view fileName,
                   std::optional<LoadFormat> as = std::nullopt);
+// The same with every choice a load takes (--family, --alt).
+void LoadAndCheckWith(std::string_view file, std::uint8_t choice, std::string_view fileName,
+                      const LoadChoice& how);
+
+// For the readers that check a whole file before they place a byte: aborts
+// unless the last load either succeeded or gave one message of an allowed
+// kind and left the image exactly as it was.
+void ExpectRefusedWhole(std::initializer_list<int> allowedKinds, const char* reader);
 
 // What the last LoadAndCheck used and what it reported. Indices count from
 // the image's first byte.

@@ -9,6 +9,7 @@ quillon_core_test(batch_tests
   app/batch/BatchCompareTest.cpp
   app/batch/BatchElfTest.cpp
   app/batch/BatchPrintCommandTest.cpp
+  app/batch/BatchPatchTest.cpp
   app/batch/BatchLoadReportsTest.cpp
   app/batch/BatchJsonTest.cpp
   app/batch/BatchStreamsTest.cpp

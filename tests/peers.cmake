@@ -33,7 +33,8 @@ quillon_core_test(peers_tests
   peers/ChecksumsVsCrccheckTest.cpp
   peers/DigestsVsHashlibTest.cpp
   peers/ExportReadByPeersTest.cpp
-  peers/SaveRiskMatchesReadersTest.cpp)
+  peers/SaveRiskMatchesReadersTest.cpp
+  peers/ContainersVsPeersTest.cpp)
 if(QUILLON_INTELHEX_PYTHON)
   target_compile_definitions(peers_tests PRIVATE
     QUILLON_INTELHEX_PYTHON="${QUILLON_INTELHEX_PYTHON}")

@@ -16,4 +16,5 @@ quillon_core_test(writers_tests
   save/BlockedSaveTest.cpp)
 # Exports: the choices beside the writers.
 quillon_core_test(export_tests
-  export/ExporterTest.cpp)
+  export/ExporterTest.cpp
+  export/ContainerExportTest.cpp)

@@ -7,7 +7,7 @@
 #
 # BUILD_DIR: a Release build (default build/rel, configured and built here
 # when missing, without the desktop program). MIB: the image size in MiB
-# (default 64). Needs hyperfine, srecord and binutils (tools/install-deps.sh).
+# (default 64). Needs hyperfine, srecord, binutils and openssl (tools/install-deps.sh).
 # Each ratio is printed beside its target. SMALL_ROUNDS (default 10) sets the
 # series of the small-file row.
 #
@@ -27,7 +27,7 @@ build=${1:-build/rel}
 mib=${2:-64}
 runs=${RUNS:-5}
 
-for tool in hyperfine srec_cat objcopy python3; do
+for tool in hyperfine srec_cat objcopy python3 openssl; do
   command -v "$tool" >/dev/null || { echo "compare-peers: $tool is not on PATH" >&2; exit 1; }
 done
 if [ ! -x "$build/src/app/batch/quillon-batch" ]; then
@@ -107,6 +107,27 @@ crc_q=$("$batch" --image "0-$last" --load image.bin --checksum "0-$last" --algor
 crc_s=$(od -An -tx4 crc-s.bin | tr -d ' ' | tr a-f A-F)
 [ "$crc_q" = "$crc_s" ] || { echo "CRC-32 differs: quillon-batch $crc_q, srec_cat $crc_s" >&2; exit 1; }
 echo "  both give $crc_q"
+
+# SHA-256 of the whole binary image against openssl dgst of the same file,
+# each a whole process with the file read: the digest is libcrypto's on
+# both sides, so the figure is what the image and the load cost beside it.
+prepare=()
+compare sha256 \
+  -n quillon-batch "$batch --image 0-$last --load image.bin --checksum 0-$last --algorithm SHA-256" \
+  -n openssl "openssl dgst -sha256 image.bin"
+prepare=("${saved_prepare[@]}")
+sha_q=$("$batch" --image "0-$last" --load image.bin --checksum "0-$last" --algorithm SHA-256 | awk '{ print $3 }')
+sha_o=$(openssl dgst -sha256 -r image.bin | awk '{ print toupper($1) }')
+[ "$sha_q" = "$sha_o" ] || { echo "SHA-256 differs: quillon-batch $sha_q, openssl $sha_o" >&2; exit 1; }
+echo "  both give $sha_q"
+python3 - sha256.json <<'EOF'
+import json, statistics, sys
+with open(sys.argv[1]) as f:
+    median = {r["command"]: statistics.median(r["times"]) for r in json.load(f)["results"]}
+q, o = median["quillon-batch"], median["openssl"]
+print("  quillon-batch %.1f ms, openssl dgst %.1f ms (medians): %.2fx openssl's (target <= 1.25x: %s)" % (
+    q * 1e3, o * 1e3, q / o, "met" if q <= 1.25 * o else "NOT met"))
+EOF
 
 # A small file (3 KiB of data, about 9 KB of HEX), where starting the
 # program and the safe save's file operations are most of the run. Each run

@@ -38,7 +38,8 @@ else
 fi
 shift
 fixed_seed=1
-all=(load_intel_hex load_srecord load_binary load_by_content line_reader load_elf load_parallel export)
+all=(load_intel_hex load_srecord load_binary load_by_content line_reader load_elf load_parallel export
+  load_uf2 load_dfuse load_ti_txt)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 jobs=${FUZZ_JOBS:-1}
@@ -78,6 +79,8 @@ fixed_runs() {
     load_elf) echo 2000000 ;;
     load_parallel) echo 15000 ;;
     export) echo 12000 ;;
+    load_uf2 | load_dfuse) echo 2000000 ;;
+    load_ti_txt) echo 1500000 ;;
   esac
 }
 

@@ -15,7 +15,7 @@ run_packages=(
 # screenshots, the package build and its checks.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 clang-tidy-14 libclang-rt-14-dev
-  srecord python3-intelhex python3-crccheck binutils hyperfine
+  srecord python3-intelhex python3-crccheck binutils hyperfine openssl
   dfu-util python3-jsonschema
   zlib1g-dev libcrcutil-dev
   xvfb xauth x11-apps imagemagick xdotool fonts-dejavu-core fonts-liberation2

@@ -75,7 +75,9 @@ int main(int argc, char* argv[]) {
     // The threads Qt starts with the application hold those signals back, so
     // that they reach the main thread, where the saves run.
     auto held = std::make_unique<quillon::EndSignalsHeldBack>();
-    QApplication app(argc, argv);
+    // Qt reads its options up to "--" only: what follows is the file.
+    int qtArgc = argc > 0 ? 1 + static_cast<int>(quillon::ui::QtArgumentCount(args)) : 0;
+    QApplication app(qtArgc, argv);
     held.reset();
     quillon::ui::ApplyAppIdentity();
 

@@ -85,6 +85,22 @@ inline constexpr SettingKey kChecksum[] = {
     ChecksumXorOut, ChecksumStoreAddress, ChecksumEndian,
 };
 
+// The Patch window's fields and choices, under a section of their own.
+// NOLINTBEGIN(readability-identifier-naming)
+inline constexpr SettingKey PatchAddress{"Patch", "Address"};
+inline constexpr SettingKey PatchKind{"Patch", "Kind"};
+inline constexpr SettingKey PatchValue{"Patch", "Value"};
+inline constexpr SettingKey PatchWidth{"Patch", "Width"};
+inline constexpr SettingKey PatchEndian{"Patch", "Endian"};
+inline constexpr SettingKey PatchNul{"Patch", "Nul"};
+inline constexpr SettingKey PatchFirst{"Patch", "First"};
+inline constexpr SettingKey PatchLast{"Patch", "Last"};
+// NOLINTEND(readability-identifier-naming)
+
+inline constexpr SettingKey kPatch[] = {
+    PatchAddress, PatchKind, PatchValue, PatchWidth, PatchEndian, PatchNul, PatchFirst, PatchLast,
+};
+
 // The Export dialog's file and choices, under a section of their own. The
 // range is not kept: it starts as the written span each time.
 // NOLINTBEGIN(readability-identifier-naming)

@@ -3,6 +3,7 @@
 #include "export/ExportOptions.h"
 #include "export/Exporter.h"
 #include "image/BufferArea.h"
+#include "load/ObjectFileLoader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -60,8 +61,7 @@ class ExportBytes {
 // placed. Empty when all agree; otherwise what differs. A reader's message
 // goes to sink. copy: the file's bytes, where the file cannot be read again
 // (standard output).
-std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file,
-                               ObjectFormat format, MessageSink& sink,
-                               const InputBytes* copy = nullptr);
+std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file, LoadFormat format,
+                               MessageSink& sink, const InputBytes* copy = nullptr);
 
 } // namespace quillon

@@ -2,6 +2,9 @@
 
 #include "entry/ParseChoice.h"
 
+#include <algorithm>
+#include <array>
+
 namespace quillon {
 
 const char* HexAddressingName(HexAddressing addressing) {
@@ -48,6 +51,87 @@ const char* LineEndName(LineEnd end) {
 
 std::optional<LineEnd> ParseLineEnd(std::string_view text) {
     return ParseChoice(kLineEnds, &LineEndName, text);
+}
+
+const char* ExportFormatName(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Uf2:
+        return "UF2";
+    case ExportFormat::DfuSe:
+        return "DFU";
+    case ExportFormat::TiTxt:
+        return "TI-TXT";
+    case ExportFormat::CArray:
+        return "C";
+    }
+    return "";
+}
+
+std::optional<ExportFormat> ParseExportFormat(std::string_view text) {
+    return ParseChoice(kExportFormats, &ExportFormatName, text);
+}
+
+bool WritesOnlyWritten(ExportFormat format) {
+    return format != ExportFormat::CArray;
+}
+
+namespace {
+
+// C99 and C11's keywords, and the types the file itself takes from <stdint.h>.
+constexpr std::array<std::string_view, 46> kReserved = {
+    "auto",       "break",     "case",           "char",
+    "const",      "continue",  "default",        "do",
+    "double",     "else",      "enum",           "extern",
+    "float",      "for",       "goto",           "if",
+    "inline",     "int",       "long",           "register",
+    "restrict",   "return",    "short",          "signed",
+    "sizeof",     "static",    "struct",         "switch",
+    "typedef",    "union",     "unsigned",       "void",
+    "volatile",   "while",     "_Bool",          "_Complex",
+    "_Imaginary", "_Alignas",  "_Alignof",       "_Atomic",
+    "_Generic",   "_Noreturn", "_Static_assert", "_Thread_local",
+    "uint8_t",    "uint32_t"};
+
+bool Letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+bool IsCSymbol(std::string_view text) {
+    if (text.empty() || !Letter(text.front())) {
+        return false;
+    }
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return Letter(c) || Digit(c); })) {
+        return false;
+    }
+    return std::find(kReserved.begin(), kReserved.end(), text) == kReserved.end();
+}
+
+std::string CSymbolFor(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        name = name.substr(0, dot);
+    }
+    std::string out;
+    for (const char c : name) {
+        out += Letter(c) || Digit(c) ? c : '_';
+    }
+    if (out.empty()) {
+        return "image";
+    }
+    if (Digit(out.front())) {
+        out.insert(out.begin(), '_');
+    }
+    if (!IsCSymbol(out)) {
+        out += '_'; // a keyword: "int.c" names int_
+    }
+    return out;
 }
 
 } // namespace quillon

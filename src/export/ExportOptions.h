@@ -43,6 +43,30 @@ inline constexpr std::array<int, 3> kSwapWidths = {2, 4, 8};
 
 inline constexpr std::int64_t kDefaultExportRecordLength = 0x10;
 
+// The formats an export writes beyond File Save's three, for boot loaders,
+// programmers and firmware that carries firmware. UF2, DFU and TI-TXT carry
+// their addresses and so hold only the written bytes.
+enum class ExportFormat { Uf2, DfuSe, TiTxt, CArray };
+inline constexpr std::array<ExportFormat, 4> kExportFormats = {
+    ExportFormat::Uf2, ExportFormat::DfuSe, ExportFormat::TiTxt, ExportFormat::CArray};
+const char* ExportFormatName(ExportFormat format); // "UF2", "DFU", "TI-TXT", "C"
+std::optional<ExportFormat> ParseExportFormat(std::string_view text);
+// Whether the format holds only the written bytes, whatever the choice.
+bool WritesOnlyWritten(ExportFormat format);
+
+// The DfuSe file's defaults, as ST's tools write them.
+inline constexpr std::uint16_t kDefaultDfuVendor = 0x0483;
+inline constexpr std::uint16_t kDefaultDfuProduct = 0xDF11;
+inline constexpr std::uint16_t kDefaultDfuDevice = 0x0000;
+
+// Whether text can name the C objects: a C identifier and no keyword (nor
+// a name <stdint.h> defines).
+bool IsCSymbol(std::string_view text);
+// The C objects' name for the file at path: its base name without the
+// extension, with every character but letters, digits and _ made _, and _
+// before a leading digit.
+std::string CSymbolFor(std::string_view path);
+
 struct ExportOptions {
     ObjectFormat format = ObjectFormat::IntelHex;
     // The range of the image to export, inside it, first <= last.
@@ -66,6 +90,18 @@ struct ExportOptions {
     int laneWidth = 1; // bytes per group of a lane
     int swap = 1;      // 1, or the word whose bytes are reversed first
     bool verify = false;
+
+    // When set, the file is written in this format and format is not used.
+    std::optional<ExportFormat> writeAs;
+    std::optional<std::uint32_t> family; // UF2: the family ID every block carries
+    // DfuSe: the suffix's device, product and vendor, the target's
+    // alternate setting and name.
+    std::uint16_t dfuVendor = kDefaultDfuVendor;
+    std::uint16_t dfuProduct = kDefaultDfuProduct;
+    std::uint16_t dfuDevice = kDefaultDfuDevice;
+    int dfuAlt = 0;
+    std::optional<std::string> dfuTargetName;
+    std::string symbol; // C: the objects' name; empty: from the file's name
 };
 
 } // namespace quillon

@@ -1,5 +1,6 @@
 #include "base/AddressText.h"
 #include "export/Exporter.h"
+#include "records/DfuSeLayout.h"
 #include "save/SafeFile.h"
 
 #include <algorithm>
@@ -192,7 +193,7 @@ class Planner {
             return Refuse("the range " + RangeText(o_.first, o_.last) +
                           " is not a range of the image " + RangeText(image.First, image.Last));
         }
-        if (o_.format != ObjectFormat::Binary &&
+        if (!o_.writeAs && o_.format != ObjectFormat::Binary &&
             (o_.recordLength < 1 || o_.recordLength > kMaxRecordLength)) {
             return Refuse("record length " +
                           HexDigits(static_cast<std::uint64_t>(o_.recordLength), 2) +
@@ -218,7 +219,29 @@ class Planner {
         if (o_.to && (*o_.to < 0 || *o_.to > kMaxFileAddress)) {
             return Refuse("the address to relocate to is not an address");
         }
+        return CheckContainerChoices();
+    }
+
+    bool CheckContainerChoices() {
+        if (o_.dfuAlt < 0 || o_.dfuAlt > 0xFF) {
+            return Refuse("alternate setting " + std::to_string(o_.dfuAlt) + ": 0 to 255");
+        }
+        if (o_.dfuTargetName && o_.dfuTargetName->size() > dfuse::kMaxNameBytes) {
+            return Refuse("the target name has " + std::to_string(o_.dfuTargetName->size()) +
+                          " bytes; a DfuSe target holds at most 254");
+        }
+        if (o_.verify && o_.writeAs == ExportFormat::CArray) {
+            return Refuse("a C file is not read back: verify takes HEX, S, BIN, UF2, DFU and "
+                          "TI-TXT files");
+        }
+        if (!o_.symbol.empty() && !IsCSymbol(o_.symbol)) {
+            return Refuse("\"" + o_.symbol + "\" is not a C identifier (or is a C keyword)");
+        }
         return true;
+    }
+
+    bool WrittenOnly() const {
+        return o_.writtenOnly || (o_.writeAs && WritesOnlyWritten(*o_.writeAs));
     }
 
     bool Aligned(std::int64_t unit) const {
@@ -254,7 +277,8 @@ class Planner {
                           std::to_string(laneSize) + " bytes would run past FFFFFFFF");
         }
         std::vector<StreamSpan> written;
-        if (o_.writtenOnly) {
+        const bool writtenOnly = WrittenOnly();
+        if (writtenOnly) {
             written = WrittenOffsets(state_.Written, o_.first, o_.last);
             if (written.empty()) {
                 return Refuse("nothing is written in " + RangeText(o_.first, o_.last));
@@ -268,7 +292,11 @@ class Planner {
             file.lane = k;
             file.fileBase = laneBase;
             file.path = o_.lanes > 1 ? NameWithSuffix(path_, std::to_string(k)) : path_;
-            if (!o_.writtenOnly) {
+            file.streamSize = laneSize;
+            if (o_.writeAs == ExportFormat::CArray) {
+                file.symbol = o_.symbol.empty() ? CSymbolFor(file.path) : o_.symbol;
+            }
+            if (!writtenOnly) {
                 file.spans.push_back({0, laneSize - 1});
             } else {
                 file.spans = o_.lanes > 1 ? LaneSpans(written, o_.lanes, o_.laneWidth, k) : written;
@@ -278,8 +306,9 @@ class Planner {
                     continue;
                 }
             }
-            if (o_.format == ObjectFormat::Binary && o_.writtenOnly &&
-                IsStandardOutputName(file.path)) {
+            const bool binaryWritten =
+                !o_.writeAs && o_.format == ObjectFormat::Binary && writtenOnly;
+            if (binaryWritten && IsStandardOutputName(file.path)) {
                 // A stream is one file: one written range fits it, more do not.
                 if (file.spans.size() > 1) {
                     return Refuse("BIN --written-only writes one file per written range, " +
@@ -287,7 +316,7 @@ class Planner {
                                   " here, and standard output takes one");
                 }
                 plan_.files.push_back(std::move(file));
-            } else if (o_.format == ObjectFormat::Binary && o_.writtenOnly) {
+            } else if (binaryWritten) {
                 // One file a written range, named after its first address.
                 for (const StreamSpan& s : file.spans) {
                     PlannedFile one = file;
@@ -303,6 +332,10 @@ class Planner {
     }
 
     void CheckFormat() {
+        if (o_.writeAs) {
+            CheckContainer(*o_.writeAs);
+            return;
+        }
         switch (o_.format) {
         case ObjectFormat::IntelHex:
             CheckHex();
@@ -312,6 +345,22 @@ class Planner {
             return;
         case ObjectFormat::Binary:
             CheckBinary();
+            return;
+        }
+    }
+
+    void CheckContainer(ExportFormat format) {
+        switch (format) {
+        case ExportFormat::Uf2:
+            if (!o_.family) {
+                plan_.warnings.push_back(
+                    path_ + ": its blocks name no family; boot loaders that check the family "
+                            "(the RP2040's and RP2350's) may skip them (--family sets it)");
+            }
+            return;
+        case ExportFormat::DfuSe:
+        case ExportFormat::TiTxt:
+        case ExportFormat::CArray:
             return;
         }
     }

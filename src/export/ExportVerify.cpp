@@ -1,4 +1,5 @@
 #include "base/AddressText.h"
+#include "export/ContainerWriters.h"
 #include "export/ExportBytes.h"
 #include "load/ObjectFileLoader.h"
 
@@ -15,19 +16,6 @@ namespace {
 constexpr std::int64_t kMaxScratchSpan = std::int64_t{256} << 20;
 constexpr std::int64_t kCompareChunk = std::int64_t{64} << 10;
 
-// The name the loader takes the format from.
-const char* FormatName(ObjectFormat format) {
-    switch (format) {
-    case ObjectFormat::IntelHex:
-        return "readback.HEX";
-    case ObjectFormat::SRecord:
-        return "readback.S";
-    case ObjectFormat::Binary:
-        return "readback.BIN";
-    }
-    return "readback.BIN";
-}
-
 std::string SpansText(const std::vector<StreamSpan>& spans, std::int64_t base) {
     std::string text;
     for (std::size_t i = 0; i < spans.size() && i < 3; ++i) {
@@ -39,20 +27,23 @@ std::string SpansText(const std::vector<StreamSpan>& spans, std::int64_t base) {
 
 } // namespace
 
-std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file,
-                               ObjectFormat format, MessageSink& sink, const InputBytes* copy) {
+std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file, LoadFormat format,
+                               MessageSink& sink, const InputBytes* copy) {
     const std::string failed = file.path + ": verify failed: ";
+    // A UF2 file holds whole blocks: what lies around the written bytes in
+    // them reads back too.
+    const bool blocks = format == LoadFormat::Uf2;
+    const std::vector<StreamSpan> spans = blocks ? Uf2BlockSpans(file) : file.spans;
     std::size_t next = 0;
-    while (next < file.spans.size()) {
+    while (next < spans.size()) {
         // One group of spans that share a scratch image.
         const std::size_t from = next;
-        const std::int64_t lo = file.spans[from].lo;
-        while (next < file.spans.size() &&
-               (next == from || file.spans[next].hi - lo < kMaxScratchSpan)) {
+        const std::int64_t lo = spans[from].lo;
+        while (next < spans.size() && (next == from || spans[next].hi - lo < kMaxScratchSpan)) {
             ++next;
         }
-        const std::vector<StreamSpan> meant(file.spans.begin() + static_cast<std::ptrdiff_t>(from),
-                                            file.spans.begin() + static_cast<std::ptrdiff_t>(next));
+        const std::vector<StreamSpan> meant(spans.begin() + static_cast<std::ptrdiff_t>(from),
+                                            spans.begin() + static_cast<std::ptrdiff_t>(next));
         const std::int64_t first = file.fileBase + lo;
         const std::int64_t last = file.fileBase + meant.back().hi;
 
@@ -62,11 +53,12 @@ std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file
                    AddressToHex(last);
         }
         scratch.LoadFilePath = file.path;
+        // Binary alone is placed at the window's start; the others carry
+        // their addresses.
         if (copy != nullptr) {
-            LoadInputAs(scratch, sink, first, last, *copy,
-                        ParseLoadFormat(ObjectFormatName(format)));
+            LoadInputAs(scratch, sink, first, last, *copy, format);
         } else {
-            LoadObjectFile(scratch, sink, first, last, FormatName(format));
+            LoadObjectFileAs(scratch, sink, first, last, "readback", format);
         }
         if (scratch.Failed()) {
             return failed + "the file does not read back";
@@ -90,7 +82,15 @@ std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file
         for (const StreamSpan& s : meant) {
             for (std::int64_t off = s.lo; off <= s.hi; off += kCompareChunk) {
                 const auto n = static_cast<std::size_t>(std::min(kCompareChunk, s.hi - off + 1));
-                const std::uint8_t* want = bytes.Get(off, n, chunk.data());
+                const std::uint8_t* want = nullptr;
+                if (blocks) {
+                    for (std::size_t i = 0; i < n; ++i) {
+                        chunk[i] = Uf2ByteAt(bytes, file, off + static_cast<std::int64_t>(i));
+                    }
+                    want = chunk.data();
+                } else {
+                    want = bytes.Get(off, n, chunk.data());
+                }
                 const std::uint8_t* got = scratch.Buffer.At(file.fileBase + off);
                 const auto [w, g] = std::mismatch(want, want + n, got);
                 if (w != want + n) {

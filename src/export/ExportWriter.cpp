@@ -1,6 +1,8 @@
 #include "base/AddressText.h"
+#include "export/ContainerWriters.h"
 #include "export/ExportBytes.h"
 #include "export/Exporter.h"
+#include "load/ObjectFileLoader.h"
 #include "load/InputBytes.h"
 #include "records/HexEncode.h"
 #include "records/IntelHexCodec.h"
@@ -294,6 +296,47 @@ void WriteBinary(SafeFile& out, const ExportBytes& bytes, const PlannedFile& fil
     }
 }
 
+void WriteContainer(SafeFile& out, const Job& job, const ExportOptions& o) {
+    switch (*o.writeAs) {
+    case ExportFormat::Uf2:
+        WriteUf2(out, job.bytes, job.file, o);
+        return;
+    case ExportFormat::DfuSe:
+        WriteDfuSe(out, job.bytes, job.file, o);
+        return;
+    case ExportFormat::TiTxt:
+        WriteTiTxt(out, job.bytes, job.file, job.crlf);
+        return;
+    case ExportFormat::CArray:
+        WriteCArray(out, job.bytes, job.file, o);
+        return;
+    }
+}
+
+// The format our loader reads the file back as.
+LoadFormat ReadBackFormat(const ExportOptions& o) {
+    if (o.writeAs) {
+        switch (*o.writeAs) {
+        case ExportFormat::Uf2:
+            return LoadFormat::Uf2;
+        case ExportFormat::DfuSe:
+            return LoadFormat::DfuSe;
+        case ExportFormat::TiTxt:
+        case ExportFormat::CArray: // not read back: refused by the plan with verify
+            return LoadFormat::TiTxt;
+        }
+    }
+    switch (o.format) {
+    case ObjectFormat::IntelHex:
+        return LoadFormat::IntelHex;
+    case ObjectFormat::SRecord:
+        return LoadFormat::SRecord;
+    case ObjectFormat::Binary:
+        return LoadFormat::Binary;
+    }
+    return LoadFormat::Binary;
+}
+
 void ReportFailure(MessageSink& sink, const std::string& path, int error) {
     sink.Show(
         MakeMessage(MessageKind::WriteError, path, 0, std::generic_category().message(error)));
@@ -333,6 +376,9 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
             out.CopyTo(copy->Descriptor());
         }
         const Job job{bytes, file, o.recordLength, o.lineEnd == LineEnd::CrLf, ticks};
+        if (o.writeAs) {
+            WriteContainer(out, job, o);
+        } else {
         switch (o.format) {
         case ObjectFormat::IntelHex:
             WriteHex(out, job, o);
@@ -343,6 +389,7 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
         case ObjectFormat::Binary:
             WriteBinary(out, bytes, file, ticks);
             break;
+        }
         }
         if (ticks.stopped()) {
             // Leaving without Commit takes the temporary file away: the old
@@ -359,7 +406,7 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
             {file.path, file.FirstAddress(), file.LastAddress(), file.DataBytes()});
         if (o.verify) {
             std::string error =
-                VerifyExportedFile(bytes, file, o.format, sink, copy ? &*copy : nullptr);
+                VerifyExportedFile(bytes, file, ReadBackFormat(o), sink, copy ? &*copy : nullptr);
             if (!error.empty()) {
                 result.failed = true;
                 result.error = std::move(error);

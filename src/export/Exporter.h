@@ -32,6 +32,8 @@ struct PlannedFile {
     std::int64_t fileBase = 0;     // the file address of stream offset 0
     std::vector<StreamSpan> spans; // what the file holds, ascending, apart
     int addressBytes = 0;          // S-records: 2 (S1), 3 (S2) or 4 (S3)
+    std::int64_t streamSize = 0;   // the bytes of the stream (the range, or its lane)
+    std::string symbol;            // C: the objects' name
 
     std::int64_t FirstAddress() const { return fileBase + spans.front().lo; }
     std::int64_t LastAddress() const { return fileBase + spans.back().hi; }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -16,11 +17,21 @@ namespace quillon {
 
 // A load of the file at path into windowFirst..windowLast, shifted by offset.
 struct LoggedLoad {
+    LoggedLoad() = default;
+    LoggedLoad(std::string loadPath, std::int64_t first, std::int64_t last,
+               std::int64_t loadOffset, std::string loadFormat,
+               std::optional<std::uint32_t> loadFamily = std::nullopt,
+               std::optional<int> loadAlt = std::nullopt)
+        : path(std::move(loadPath)), windowFirst(first), windowLast(last), offset(loadOffset),
+          format(std::move(loadFormat)), family(loadFamily), alt(loadAlt) {}
+
     std::string path; // as the load opened it
     std::int64_t windowFirst = 0;
     std::int64_t windowLast = 0;
     std::int64_t offset = 0;
-    std::string format; // the format the load was told to use; empty: by the rule
+    std::string format;                  // the format the load was told to use; empty: by the rule
+    std::optional<std::uint32_t> family; // UF2: the family it was told to load alone
+    std::optional<int> alt;              // DFU: the alternate setting likewise
     bool operator==(const LoggedLoad&) const = default;
 };
 

@@ -52,22 +52,27 @@ InputBytes::~InputBytes() {
     }
 }
 
-std::optional<InputBytes> InputBytes::Empty(std::string& error) {
+std::optional<InputBytes> InputBytes::Empty(std::string& reason) {
     const int memory = memfd_create("quillon-input", MFD_CLOEXEC);
     if (memory < 0) {
-        error = std::strerror(errno);
+        reason = std::strerror(errno);
         return std::nullopt;
     }
     return InputBytes(memory, 0);
 }
 
-std::optional<InputBytes> InputBytes::ReadWhole(int fd, std::int64_t limit, std::string& error) {
-    std::optional<InputBytes> made = Empty(error);
+std::optional<InputBytes> InputBytes::ReadWhole(int fd, std::int64_t limit, Failure& failure) {
+    // A closed descriptor is no empty input (and the memory file made next
+    // would take its number).
+    if (fcntl(fd, F_GETFD) < 0) {
+        failure.reason = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::optional<InputBytes> made = Empty(failure.reason);
     if (!made) {
         return std::nullopt;
     }
     InputBytes& bytes = *made;
-    const int memory = bytes.fd_;
     const std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
     for (;;) {
         const ssize_t got = read(fd, chunk.get(), kChunk);
@@ -75,19 +80,19 @@ std::optional<InputBytes> InputBytes::ReadWhole(int fd, std::int64_t limit, std:
             if (errno == EINTR) {
                 continue;
             }
-            error = std::strerror(errno);
+            failure.reason = std::strerror(errno);
             return std::nullopt;
         }
         if (got == 0) {
             return made;
         }
         if (bytes.size_ + got > limit) {
-            error = "longer than " + std::to_string(limit) + " bytes";
+            failure.tooLong = true;
             return std::nullopt;
         }
         int writeError = 0;
-        if (!WriteAll(memory, chunk.get(), static_cast<std::size_t>(got), writeError)) {
-            error = std::strerror(writeError);
+        if (!WriteAll(bytes.fd_, chunk.get(), static_cast<std::size_t>(got), writeError)) {
+            failure.reason = std::strerror(writeError);
             return std::nullopt;
         }
         bytes.size_ += got;

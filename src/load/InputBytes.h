@@ -18,13 +18,19 @@ class InputBytes {
     InputBytes& operator=(const InputBytes&) = delete;
     ~InputBytes();
 
-    // Reads fd to its end. More than limit bytes, or a read that fails, give
-    // nothing and error the reason, as a load's detail says it.
-    static std::optional<InputBytes> ReadWhole(int fd, std::int64_t limit, std::string& error);
+    // Why ReadWhole gave nothing: more than its limit, or the system's reason.
+    struct Failure {
+        bool tooLong = false;
+        std::string reason; // when not too long
+    };
+
+    // Reads fd to its end; more than limit bytes, or a read that fails, give
+    // nothing and failure says why.
+    static std::optional<InputBytes> ReadWhole(int fd, std::int64_t limit, Failure& failure);
 
     // None yet, to be written through Descriptor(): a copy of what goes to a
     // stream, to read back.
-    static std::optional<InputBytes> Empty(std::string& error);
+    static std::optional<InputBytes> Empty(std::string& reason);
     int Descriptor() const { return fd_; }
 
     // An open descriptor of the bytes, its offset at their start; the caller

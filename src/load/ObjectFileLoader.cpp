@@ -11,6 +11,7 @@
 #include "load/ParallelTextLoad.h"
 #include "load/RecordPlacement.h"
 #include "load/SRecordReader.h"
+#include "load/TiTxtReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -106,6 +107,27 @@ bool StartsWithElfMagic(int fd) {
            HasElfMagic(head, sizeof head);
 }
 
+// The format read only when asked for that a file the rule takes for binary
+// begins like: worth a word, as a linker's output is.
+std::optional<LoadFormat> LooksLikeContainer(int fd) {
+    // One line of TI-TXT's longest address, "@" and 32 bits of digits, with
+    // room for blanks around it.
+    std::uint8_t head[64];
+    const ssize_t got = pread(fd, head, sizeof head, 0);
+    if (got <= 0) {
+        return std::nullopt;
+    }
+    const auto n = static_cast<std::size_t>(got);
+    if (const std::optional<LoadFormat> f = ContainerByContent(head, n);
+        f && *f != LoadFormat::Elf) {
+        return f;
+    }
+    if (LooksLikeTiTxt(head, n)) {
+        return LoadFormat::TiTxt;
+    }
+    return std::nullopt;
+}
+
 LoadFormat FromObjectFormat(ObjectFormat format) {
     switch (format) {
     case ObjectFormat::Binary:
@@ -126,8 +148,11 @@ std::string_view FileExtension(std::string_view fileName) {
 }
 
 std::optional<LoadFormat> ParseLoadFormat(std::string_view text) {
-    if (EqualsIgnoringCase(text, "ELF")) {
-        return LoadFormat::Elf;
+    for (const LoadFormat f :
+         {LoadFormat::Elf, LoadFormat::Uf2, LoadFormat::DfuSe, LoadFormat::TiTxt}) {
+        if (EqualsIgnoringCase(text, LoadFormatName(f))) {
+            return f;
+        }
     }
     if (const std::optional<ObjectFormat> f = ParseObjectFormat(text)) {
         return FromObjectFormat(*f);
@@ -138,7 +163,7 @@ std::optional<LoadFormat> ParseLoadFormat(std::string_view text) {
 namespace {
 
 void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
-                    std::optional<LoadFormat> as, const InputBytes* input, LoadNotes& notes);
+                    const LoadChoice& choice, const InputBytes* input, LoadNotes& notes);
 
 } // namespace
 
@@ -150,7 +175,7 @@ LoadNotes LoadObjectFile(SharedState& state, MessageSink& sink, std::int64_t win
 namespace {
 
 LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                 std::int64_t windowLast, std::string_view fileName, std::optional<LoadFormat> as,
+                 std::int64_t windowLast, std::string_view fileName, const LoadChoice& choice,
                  const InputBytes* input) {
     LoadNotes notes;
     // Out of memory anywhere in the load (its buffers, the records, the
@@ -162,7 +187,7 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
         placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
                           state.LoadOffset);
         context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath});
-        LoadOpenedFile(*context, *placement, fileName, as, input, notes);
+        LoadOpenedFile(*context, *placement, fileName, choice, input, notes);
         notes.outside = placement->Outside();
         placement->Finish();
     } catch (const std::bad_alloc&) {
@@ -178,7 +203,8 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
 }
 
 void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::string_view fileName,
-                    std::optional<LoadFormat> as, const InputBytes* input, LoadNotes& notes) {
+                    const LoadChoice& choice, const InputBytes* input, LoadNotes& notes) {
+    const std::optional<LoadFormat>& as = choice.as;
     SharedState& state = context.state;
     const auto fail = [&](int error) {
         context.Fail(MessageKind::ReadError, std::strerror(error));
@@ -209,8 +235,9 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
         return;
     }
     if (info.st_size == 0) {
-        if (as == LoadFormat::Elf) {
-            context.Fail(MessageKind::FormatError, "the file is empty: no ELF file");
+        if (as == LoadFormat::Elf || as == LoadFormat::Uf2 || as == LoadFormat::DfuSe) {
+            context.Fail(MessageKind::FormatError,
+                         std::string("the file is empty: no ") + LoadFormatName(*as) + " file");
         }
         return; // an empty file loads nothing and is no failure
     }
@@ -248,10 +275,24 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
         // Asked for, binary is what the user wants; by the rule, a linker's
         // output loaded raw is worth a word.
         notes.elfLoadedAsBinary = !as && StartsWithElfMagic(fd.get());
+        if (!as) {
+            notes.looksLike = LooksLikeContainer(fd.get());
+        }
         ReadBinary(context, fd.get(), static_cast<std::int64_t>(info.st_size));
         return;
     case LoadFormat::Elf:
         ReadElf(context, fd.get(), static_cast<std::int64_t>(info.st_size));
+        return;
+    case LoadFormat::Uf2:
+        ReadUf2(context, fd.get(), static_cast<std::int64_t>(info.st_size), choice.family,
+                notes.uf2);
+        return;
+    case LoadFormat::DfuSe:
+        ReadDfuSe(context, fd.get(), static_cast<std::int64_t>(info.st_size), choice.alt,
+                  notes.dfu);
+        return;
+    case LoadFormat::TiTxt:
+        ReadTiTxt(context, fd.get(), static_cast<std::int64_t>(info.st_size));
         return;
     case LoadFormat::IntelHex: {
         if (UseParallelText(info.st_size)) {
@@ -288,17 +329,37 @@ const char* LoadFormatName(LoadFormat format) {
         return "S";
     case LoadFormat::Elf:
         return "ELF";
+    case LoadFormat::Uf2:
+        return "UF2";
+    case LoadFormat::DfuSe:
+        return "DFU";
+    case LoadFormat::TiTxt:
+        return "TI-TXT";
     }
     return "";
+}
+
+std::optional<LoadFormat> ContainerByContent(const std::uint8_t* bytes, std::size_t n) {
+    if (HasElfMagic(reinterpret_cast<const char*>(bytes), n)) {
+        return LoadFormat::Elf;
+    }
+    if (HasUf2Magic(bytes, n)) {
+        return LoadFormat::Uf2;
+    }
+    if (HasDfuSeMagic(bytes, n)) {
+        return LoadFormat::DfuSe;
+    }
+    return std::nullopt;
 }
 
 namespace {
 
 LoadNotes LoadLogged(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                      std::int64_t windowLast, std::string_view fileName,
-                     std::optional<LoadFormat> as, const InputBytes* input) {
+                     const LoadChoice& choice, const InputBytes* input) {
+    const std::optional<LoadFormat>& as = choice.as;
     const SourceId sourcesBefore = state.Written.NextSource();
-    LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, as, input);
+    LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, choice, input);
     notes.windowFirst = windowFirst;
     notes.windowLast = windowLast;
     // Every source the load made is its own (an ELF file makes one a section).
@@ -310,8 +371,17 @@ LoadNotes LoadLogged(SharedState& state, MessageSink& sink, std::int64_t windowF
     // A failed load is a step of the image only when it placed bytes before
     // the failing line: those bytes are in the image now.
     if (!state.Failed() || state.Written.NextSource() != sourcesBefore) {
-        state.Steps.Add(LoggedLoad{state.LoadFilePath, windowFirst, windowLast, state.LoadOffset,
-                                   as ? LoadFormatName(*as) : ""});
+        LoggedLoad step{state.LoadFilePath, windowFirst, windowLast, state.LoadOffset,
+                        as ? LoadFormatName(*as) : ""};
+        // Only what the format takes: a choice it ignores would not be
+        // given to a command that reloads it either.
+        if (as && TakesFamily(*as)) {
+            step.family = choice.family;
+        }
+        if (as && TakesAlternate(*as)) {
+            step.alt = choice.alt;
+        }
+        state.Steps.Add(std::move(step));
     }
     return notes;
 }
@@ -321,13 +391,26 @@ LoadNotes LoadLogged(SharedState& state, MessageSink& sink, std::int64_t windowF
 LoadNotes LoadObjectFileAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                            std::int64_t windowLast, std::string_view fileName,
                            std::optional<LoadFormat> as) {
-    return LoadLogged(state, sink, windowFirst, windowLast, fileName, as, nullptr);
+    return LoadObjectFileWith(state, sink, windowFirst, windowLast, fileName,
+                              LoadChoice{as, std::nullopt, std::nullopt});
+}
+
+LoadNotes LoadObjectFileWith(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                             std::int64_t windowLast, std::string_view fileName,
+                             const LoadChoice& choice) {
+    return LoadLogged(state, sink, windowFirst, windowLast, fileName, choice, nullptr);
 }
 
 LoadNotes LoadInputAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
                       std::int64_t windowLast, const InputBytes& input,
                       std::optional<LoadFormat> as) {
-    return LoadLogged(state, sink, windowFirst, windowLast, state.LoadFilePath, as, &input);
+    return LoadInputWith(state, sink, windowFirst, windowLast, input,
+                         LoadChoice{as, std::nullopt, std::nullopt});
+}
+
+LoadNotes LoadInputWith(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
+                        std::int64_t windowLast, const InputBytes& input, const LoadChoice& choice) {
+    return LoadLogged(state, sink, windowFirst, windowLast, state.LoadFilePath, choice, &input);
 }
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "steps/CommandPrinter.h"
 
 #include "base/AddressText.h"
+#include "records/Uf2Families.h"
 #include "sums/ChecksumCatalogue.h"
 
 #include <optional>
@@ -69,6 +70,12 @@ Words StepWords(const LoggedStep& step, const StepLog& log) {
                 }
                 if (!s.format.empty()) {
                     words.insert(words.end(), {"--as", s.format});
+                }
+                if (s.family) {
+                    words.insert(words.end(), {"--family", Uf2FamilyWord(*s.family)});
+                }
+                if (s.alt) {
+                    words.insert(words.end(), {"--alt", std::to_string(*s.alt)});
                 }
                 return words;
             } else if constexpr (std::is_same_v<T, LoggedBlockStore>) {

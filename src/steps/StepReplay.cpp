@@ -46,12 +46,12 @@ class Replay {
         state_.ErrorFlag = kErrorNone;
         // As the load was given it: only the name's extension chooses.
         const std::string name = std::filesystem::path(step.path).filename().string();
-        std::optional<LoadFormat> as;
+        LoadChoice choice{std::nullopt, step.family, step.alt};
         if (!step.format.empty()) {
-            as = ParseLoadFormat(step.format);
+            choice.as = ParseLoadFormat(step.format);
         }
         const LoadNotes notes =
-            LoadObjectFileAs(state_, sink_, step.windowFirst, step.windowLast, name, as);
+            LoadObjectFileWith(state_, sink_, step.windowFirst, step.windowLast, name, choice);
         const bool ok = !state_.Failed();
         loads_.push_back(ReplayedLoad{step.path, notes, !ok});
         state_.ErrorFlag = kErrorNone;

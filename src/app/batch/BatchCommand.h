@@ -6,6 +6,7 @@
 #include "sums/ChecksumCatalogue.h"
 #include "sums/ChecksumStore.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -112,8 +113,34 @@ struct ChecksumStep {
     ByteOrder order = ByteOrder::LittleEndian;
 };
 
+// The patches: the address as its field would hold it, the values read and
+// checked by the command line; the image's checks come when they run.
+struct PutStep {
+    std::string address;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct PutNumberStep {
+    std::string address;
+    std::uint64_t value = 0;
+    int width = 1; // in bytes
+    ByteOrder order = ByteOrder::LittleEndian;
+};
+
+struct PutStringStep {
+    std::string address;
+    std::string text;
+    bool nul = false;
+};
+
+struct FillPatternStep {
+    RangeText range;
+    std::vector<std::uint8_t> pattern;
+};
+
 using Step = std::variant<LoadStep, FillStep, SumStep, SaveStep, YsmStep, DumpStep, FillGapsStep,
-                          MapStep, ChecksumStep, CompareStep, ExportStep, ClearStep>;
+                          MapStep, ChecksumStep, CompareStep, ExportStep, PutStep, PutNumberStep,
+                          PutStringStep, FillPatternStep, ClearStep>;
 
 struct Command {
     enum class Action { Run, Help, Version };

@@ -3,6 +3,8 @@
 #include "base/AddressText.h"
 #include "base/Message.h"
 
+#include <ostream>
+
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "unknown"
 #endif
@@ -46,12 +48,11 @@ std::string RangeJson(std::int64_t first, std::int64_t last) {
 void BatchReport::BeginStep(std::size_t number, std::string_view option) {
     Close();
     open_ = true;
-    number_ = number;
-    option_ = std::string(option);
+    fields_.Add("number", static_cast<std::uint64_t>(number)).Add("step", option);
 }
 
 void BatchReport::Warn(std::string_view text) {
-    warnings_.Add(text);
+    (open_ ? warnings_ : runWarnings_).Add(text);
 }
 
 void BatchReport::Fail(std::string_view text, std::string_view message, std::string_view detail) {
@@ -76,43 +77,47 @@ void BatchReport::Close() {
     if (!open_) {
         return;
     }
-    JsonObject step;
-    step.Add("number", static_cast<std::uint64_t>(number_)).Add("step", option_);
-    std::string text = step.Text();
-    if (!fields_.Empty()) {
-        // The step's own fields go between its name and its warnings.
-        text.pop_back();
-        text += ',' + fields_.Text().substr(1);
-    }
-    JsonObject tail;
-    tail.AddJson("warnings", warnings_.Text());
+    fields_.Add("warnings", warnings_);
     if (error_) {
-        tail.AddJson("error", *error_);
+        fields_.AddJson("error", *error_);
     }
-    text.pop_back();
-    text += ',' + tail.Text().substr(1);
-    steps_.AddJson(text);
+    steps_.push_back(fields_.Release());
     open_ = false;
-    fields_ = JsonObject();
     warnings_ = JsonArray();
     error_.reset();
 }
 
-std::string BatchReport::Document(int status) const {
-    BatchReport copy = *this;
-    copy.Close();
-    JsonObject document = DocumentHead(status);
-    if (copy.image_) {
-        document.AddJson("image", *copy.image_);
+void BatchReport::Write(std::ostream& out, int status) {
+    Close();
+    JsonObject head = DocumentHead(status);
+    if (image_) {
+        head.AddJson("image", *image_);
     }
-    document.AddJson("steps", copy.steps_.Text());
-    if (copy.command_) {
-        document.Add("command", *copy.command_);
+    std::string text = head.Release();
+    text.back() = ',';
+    out << text << "\"steps\":[";
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        out << (i > 0 ? "," : "") << steps_[i];
     }
-    if (copy.runError_) {
-        document.AddJson("error", *copy.runError_);
+    out << ']';
+    JsonObject tail;
+    if (command_) {
+        tail.Add("command", *command_);
     }
-    return document.Text() + '\n';
+    if (!runWarnings_.Empty()) {
+        tail.Add("warnings", runWarnings_);
+    }
+    if (runError_) {
+        tail.AddJson("error", *runError_);
+    }
+    if (!tail.Empty()) {
+        text = tail.Release();
+        text.front() = ',';
+        out << text;
+    } else {
+        out << '}';
+    }
+    out << '\n';
 }
 
 std::string UsageErrorDocument(std::string_view error) {

@@ -3,6 +3,7 @@
 #include "app/batch/JsonText.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ class BatchReport {
     void BeginStep(std::size_t number, std::string_view option);
     // What the current step found or did.
     JsonObject& Fields() { return fields_; }
-    // A warning as the text says it, after "quillon-batch: warning: ".
+    // A warning as the text says it, after "quillon-batch: warning: ";
+    // one after the last step (of --print-command) is the document's own.
     void Warn(std::string_view text);
     // A failure, as its line says it after "quillon-batch: " (text), with its
     // parts. Only the first failure of a step is kept: later ones follow from it.
@@ -39,19 +41,20 @@ class BatchReport {
     void SetImage(std::int64_t first, std::int64_t last) { image_ = RangeJson(first, last); }
     void SetCommand(std::string command) { command_ = std::move(command); }
 
-    // The whole document, one line. A failure outside every step (a usage
-    // error, an image that cannot be had) is the document's own "error".
-    std::string Document(int status) const;
+    // Writes the whole document, one line, once the run has ended. A failure
+    // outside every step (a usage error, an image that cannot be had) is the
+    // document's own "error". Written straight out: a compare's million
+    // ranges are not copied again.
+    void Write(std::ostream& out, int status);
 
   private:
     void Close();
 
-    JsonArray steps_;
+    std::vector<std::string> steps_; // each step's object
     bool open_ = false;
-    std::size_t number_ = 0;
-    std::string option_;
-    JsonObject fields_;
+    JsonObject fields_; // the open step's object: its number and name, then its fields
     JsonArray warnings_;
+    JsonArray runWarnings_;
     std::optional<std::string> error_;
     std::optional<std::string> runError_;
     std::optional<std::string> image_;

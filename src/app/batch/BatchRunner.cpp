@@ -12,6 +12,8 @@
 #include "load/InputBytes.h"
 #include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
+#include "patch/PatternFill.h"
+#include "patch/Puts.h"
 #include "save/HexReadingRisk.h"
 #include "save/SafeFile.h"
 #include "save/Writers.h"
@@ -176,6 +178,14 @@ const char* StepOption(const Step& step) {
                 return "--compare";
             } else if constexpr (std::is_same_v<T, ExportStep>) {
                 return "--export";
+            } else if constexpr (std::is_same_v<T, PutStep>) {
+                return "--put";
+            } else if constexpr (std::is_same_v<T, PutNumberStep>) {
+                return "--put-number";
+            } else if constexpr (std::is_same_v<T, PutStringStep>) {
+                return "--put-string";
+            } else if constexpr (std::is_same_v<T, FillPatternStep>) {
+                return "--fill-pattern";
             } else if constexpr (std::is_same_v<T, ClearStep>) {
                 return "--clear";
             } else {
@@ -244,7 +254,7 @@ class Runner {
     int Run(const Command& command) {
         const int status = RunSteps(command);
         if (json_) {
-            out_ << report_.Document(status);
+            report_.Write(out_, status);
             out_.flush();
         }
         return status;
@@ -394,13 +404,14 @@ class Runner {
     // Standard input, read to its end, or nothing after its message.
     std::optional<InputBytes> ReadStandardInput() {
         const std::int64_t limit = kInputPerImageByte * state_.Buffer.Size + kInputMargin;
-        std::string error;
-        std::optional<InputBytes> input = InputBytes::ReadWhole(STDIN_FILENO, limit, error);
+        InputBytes::Failure failure;
+        std::optional<InputBytes> input = InputBytes::ReadWhole(STDIN_FILENO, limit, failure);
         if (!input) {
             sink_.Show(MakeMessage(MessageKind::ReadError, std::string(kStandardStream), 0,
-                                   "standard input: " + error +
-                                       ", the most it may hold (four times the image's size "
-                                       "and 64 MiB)"));
+                                   failure.tooLong
+                                       ? "standard input holds more than " + std::to_string(limit) +
+                                             " bytes, four times the image's size and 64 MiB"
+                                       : "standard input: " + failure.reason));
         }
         return input;
     }
@@ -414,15 +425,15 @@ class Runner {
                                   : notes.formatByName ? "name"
                                                        : "content");
         }
-        fields.Add("loaded", notes.loaded)
-            .AddJson("written", WrittenSinceJson(state_.Written, sourcesBefore));
+        fields.Add("loaded", notes.loaded);
+        ReportWritten(sourcesBefore);
         JsonObject outside;
         outside.Add("count", notes.outside.count);
         if (notes.outside.count > 0) {
             outside.Add("first", SpanAddressText(notes.outside.first))
                 .Add("last", SpanAddressText(notes.outside.last));
         }
-        fields.AddJson("outside", outside.Text());
+        fields.Add("outside", outside);
     }
 
     // The window and offset are checked as a load checks them, then each
@@ -461,7 +472,7 @@ class Runner {
             request.ignored.push_back({r.first, r.last});
             ignored.AddJson(RangeJson(r.first, r.last));
         }
-        fields.AddJson("ignored", ignored.Text());
+        fields.Add("ignored", ignored);
         FileCompare compare;
         if (!CompareWithFile(state_, sink_, request, compare)) {
             return false;
@@ -497,9 +508,7 @@ class Runner {
             .Add("only_image_ranges", t.imageOnlyRanges)
             .Add("only_file_bytes", t.fileOnlyBytes)
             .Add("only_file_ranges", t.fileOnlyRanges);
-        fields.AddJson("ranges", ranges.Text())
-            .Add("not_listed", more)
-            .AddJson("summary", summary.Text());
+        fields.Add("ranges", ranges).Add("not_listed", more).Add("summary", summary);
         differed_ = differed_ || !t.Identical();
         return true;
     }
@@ -522,7 +531,7 @@ class Runner {
                                                             o.earlierLastLine))
                                  .Text());
             }
-            report_.Fields().AddJson("overlaps", kept.Text()).Add("overlap_count", count);
+            report_.Fields().Add("overlaps", kept).Add("overlap_count", count);
         }
         if (count == 0) {
             return;
@@ -559,8 +568,16 @@ class Runner {
         WarnIfWrapping(values);
         const SourceId before = state_.Written.NextSource();
         WithOverlapWarnings([&] { StoreBlock(state_, values.first, values.last, values.data); });
-        report_.Fields().AddJson("written", WrittenSinceJson(state_.Written, before));
+        ReportWritten(before);
         return true;
+    }
+
+    // The ranges the sources from on wrote. Only for a report: a load of
+    // irregular records can leave millions of them.
+    void ReportWritten(SourceId from) {
+        if (json_) {
+            report_.Fields().AddJson("written", WrittenSinceJson(state_.Written, from));
+        }
     }
 
     // A range whose first address is above its last goes round the end of
@@ -589,9 +606,8 @@ class Runner {
         WarnIfWrapping(values);
         const SourceId before = state_.Written.NextSource();
         const std::int64_t filled = FillGaps(state_, values.first, values.last, values.data);
-        report_.Fields()
-            .Add("filled", filled)
-            .AddJson("written", WrittenSinceJson(state_.Written, before));
+        report_.Fields().Add("filled", filled);
+        ReportWritten(before);
         return true;
     }
 
@@ -619,7 +635,7 @@ class Runner {
                 ranges.AddJson(RangeJson(first, last));
             }
         });
-        report_.Fields().AddJson("ranges", ranges.Text());
+        report_.Fields().Add("ranges", ranges);
         return true;
     }
 
@@ -778,7 +794,7 @@ class Runner {
             }
             files.AddJson(file.Text());
         }
-        report_.Fields().AddJson("files", files.Text());
+        report_.Fields().Add("files", files);
         if (!result.error.empty()) {
             return Failure(result.error.c_str());
         }
@@ -814,9 +830,7 @@ class Runner {
             text_ << line << '\n';
             lines.Add(line);
         }
-        report_.Fields()
-            .Add("address", AddressToHex(state_.DumpAddress))
-            .AddJson("lines", lines.Text());
+        report_.Fields().Add("address", AddressToHex(state_.DumpAddress)).Add("lines", lines);
         return true;
     }
 
@@ -861,13 +875,81 @@ class Runner {
             if (!IsDigest(algorithm)) {
                 stored.Add("endian", step.order == ByteOrder::BigEndian ? "BE" : "LE");
             }
-            report_.Fields().AddJson("stored", stored.Text());
+            report_.Fields().Add("stored", stored);
             WithOverlapWarnings([&] {
                 StoreChecksumBytes(state_, storeAddress, result->bytes, algorithm, step.order,
                                    r.first, r.last);
             });
         }
         return true;
+    }
+
+    // A patch's address as its field would complete it.
+    static std::int64_t PatchAddress(const std::string& text) {
+        return HexToAddress(PadAddressText(text));
+    }
+
+    // Runs a patch with the overlap warnings of a write; a refusal is the
+    // step's failure, with its reason. On success the report gets the range
+    // written.
+    template <typename Patch> bool Patched(std::int64_t first, std::int64_t n, Patch&& patch) {
+        std::optional<PatchRefusal> refusal;
+        WithOverlapWarnings([&] { refusal = patch(); });
+        if (refusal) {
+            return Failure(PatchErrorText(refusal->error), refusal->reason);
+        }
+        report_.Fields().AddJson("range", RangeJson(first, first + n - 1));
+        return true;
+    }
+
+    static std::string BytesText(const std::vector<std::uint8_t>& bytes) {
+        std::string text;
+        for (const std::uint8_t b : bytes) {
+            text += HexDigits(b, 2);
+        }
+        return text;
+    }
+
+    bool Do(const PutStep& step) {
+        const std::int64_t address = PatchAddress(step.address);
+        report_.Fields().Add("address", AddressToHex(address)).Add("bytes", BytesText(step.bytes));
+        return Patched(address, static_cast<std::int64_t>(step.bytes.size()),
+                       [&] { return PutBytes(state_, address, step.bytes); });
+    }
+
+    bool Do(const PutNumberStep& step) {
+        const std::int64_t address = PatchAddress(step.address);
+        report_.Fields()
+            .Add("address", AddressToHex(address))
+            .Add("value", HexDigits(step.value, 2 * step.width))
+            .Add("width", step.width)
+            .Add("endian", step.order == ByteOrder::BigEndian ? "BE" : "LE");
+        return Patched(address, step.width, [&] {
+            return PutNumber(state_, address, step.value, step.width, step.order);
+        });
+    }
+
+    bool Do(const PutStringStep& step) {
+        const std::int64_t address = PatchAddress(step.address);
+        report_.Fields()
+            .Add("address", AddressToHex(address))
+            .Add("text", step.text)
+            .Add("nul", step.nul);
+        const auto n = static_cast<std::int64_t>(step.text.size() + (step.nul ? 1 : 0));
+        return Patched(address, n, [&] { return PutString(state_, address, step.text, step.nul); });
+    }
+
+    // The range is checked as --sum checks it: a first address above the
+    // last is refused, where a fill would wrap.
+    bool Do(const FillPatternStep& step) {
+        RangeText texts = step.range;
+        AddressRange r;
+        report_.Fields().Add("pattern", BytesText(step.pattern));
+        if (const auto error = CheckSumFields(state_.Buffer, texts, r)) {
+            return FieldFailure(*error, texts);
+        }
+        return Patched(r.first, r.last - r.first + 1,
+                       [&] { return FillPattern(state_, r.first, r.last, step.pattern); });
     }
 
     std::ostream& out_;

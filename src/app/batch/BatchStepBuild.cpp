@@ -1,8 +1,12 @@
 #include "app/batch/BatchStepBuild.h"
 
+#include "base/AddressText.h"
 #include "base/TextCompare.h"
 #include "entry/FormatByExtension.h"
 #include "entry/ParseChoice.h"
+#include "patch/HexBytes.h"
+#include "patch/PatchError.h"
+#include "patch/Puts.h"
 #include "sums/ChecksumCatalogue.h"
 
 #include <algorithm>
@@ -171,6 +175,46 @@ template <typename Fill> Fill FillOf(const StepValues& values) {
     return fill;
 }
 
+// HEXBYTES: pairs of hex digits, spaces between them; no 0x, no tabs.
+std::optional<std::vector<std::uint8_t>> HexBytesOf(std::string_view step, std::string_view text,
+                                                    std::string& error) {
+    ParsedHexBytes parsed = ParseHexBytes(text);
+    if (parsed.error) {
+        error = std::string(step) + ": " + Quoted(text) +
+                " is not HEXBYTES: " + HexBytesErrorText(parsed);
+        return std::nullopt;
+    }
+    return std::move(parsed.bytes);
+}
+
+// VALUE: hex as every number here, with or without 0x, unsigned, and as
+// wide as its width allows.
+std::optional<std::uint64_t> NumberOf(std::string_view text, int width, std::string& error) {
+    std::string noSign;
+    const std::optional<std::string_view> digits = WithoutHexPrefix(text, false, noSign);
+    const auto notNumber = [&] {
+        error = "--put-number: " + Quoted(text) + " is not a VALUE in hex (unsigned)";
+        return std::nullopt;
+    };
+    if (!digits || digits->empty() || !std::all_of(digits->begin(), digits->end(), IsHexDigit)) {
+        return notNumber();
+    }
+    const std::string_view significant =
+        digits->substr(std::min(digits->find_first_not_of('0'), digits->size()));
+    constexpr std::size_t kMaxDigits = 16;
+    if (significant.size() > kMaxDigits) {
+        error = "--put-number: " + Quoted(text) + " does not fit in " + std::to_string(width) +
+                " bytes";
+        return std::nullopt;
+    }
+    const std::uint64_t value = HexValue(significant);
+    if (const std::optional<PatchRefusal> refusal = CheckNumber(value, width)) {
+        error = "--put-number: " + refusal->reason;
+        return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace
 
 RangeText SplitRange(std::string_view range) {
@@ -323,6 +367,62 @@ std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values,
     e.swap = std::stoi(spec.ValueOr(values, "--swap"));
     e.verify = values.Has("--verify");
     return e;
+}
+
+std::optional<Step> BuildPut(const StepSpec& spec, const StepValues& values, std::string& error) {
+    std::optional<std::vector<std::uint8_t>> bytes =
+        HexBytesOf(spec.name, values.operands[1], error);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return PutStep{values.operands[0], std::move(*bytes)};
+}
+
+std::optional<Step> BuildPutNumber(const StepSpec& spec, const StepValues& values,
+                                   std::string& error) {
+    const std::optional<std::string> width = values.Find("--width");
+    if (!width) {
+        error = std::string(spec.name) + " needs --width " + Metavar(*spec.Option("--width"));
+        return std::nullopt;
+    }
+    PutNumberStep put;
+    put.address = values.operands[0];
+    put.width = std::stoi(*width);
+    const std::optional<std::uint64_t> value = NumberOf(values.operands[1], put.width, error);
+    if (!value) {
+        return std::nullopt;
+    }
+    put.value = *value;
+    put.order = EqualsIgnoringCase(spec.ValueOr(values, "--endian"), "BE")
+                    ? ByteOrder::BigEndian
+                    : ByteOrder::LittleEndian;
+    return put;
+}
+
+std::optional<Step> BuildPutString(const StepSpec& spec, const StepValues& values,
+                                   std::string& error) {
+    PutStringStep put{values.operands[0], values.operands[1], values.Has("--nul")};
+    if (put.text.empty() && !put.nul) {
+        error =
+            std::string(spec.name) + ": an empty TEXT writes nothing (give --nul for one 00 byte)";
+        return std::nullopt;
+    }
+    return put;
+}
+
+std::optional<Step> BuildFillPattern(const StepSpec& spec, const StepValues& values,
+                                     std::string& error) {
+    std::optional<std::vector<std::uint8_t>> pattern =
+        HexBytesOf(spec.name, values.operands[1], error);
+    if (!pattern) {
+        return std::nullopt;
+    }
+    if (pattern->size() > kMaxPatternBytes) {
+        error = std::string(spec.name) + ": a pattern has 1 to " +
+                std::to_string(kMaxPatternBytes) + " bytes, not " + std::to_string(pattern->size());
+        return std::nullopt;
+    }
+    return FillPatternStep{SplitRange(values.operands[0]), std::move(*pattern)};
 }
 
 } // namespace quillon::batch

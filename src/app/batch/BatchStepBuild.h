@@ -24,6 +24,13 @@ std::optional<Step> BuildChecksum(const StepSpec& spec, const StepValues& values
 std::optional<Step> BuildCompare(const StepSpec& spec, const StepValues& values,
                                  std::string& error);
 std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values, std::string& error);
+std::optional<Step> BuildPut(const StepSpec& spec, const StepValues& values, std::string& error);
+std::optional<Step> BuildPutNumber(const StepSpec& spec, const StepValues& values,
+                                   std::string& error);
+std::optional<Step> BuildPutString(const StepSpec& spec, const StepValues& values,
+                                   std::string& error);
+std::optional<Step> BuildFillPattern(const StepSpec& spec, const StepValues& values,
+                                     std::string& error);
 
 // "FIRST-LAST" as a range read stores it.
 RangeText SplitRange(std::string_view range);

@@ -1,6 +1,7 @@
 #include "app/batch/JsonText.h"
 
 #include <array>
+#include <utility>
 
 namespace quillon::batch {
 
@@ -139,6 +140,30 @@ JsonObject& JsonObject::AddJson(std::string_view key, std::string_view json) {
     return *this;
 }
 
+JsonObject& JsonObject::Add(std::string_view key, const JsonObject& object) {
+    Key(key);
+    body_ += '{';
+    body_ += object.body_;
+    body_ += '}';
+    return *this;
+}
+
+JsonObject& JsonObject::Add(std::string_view key, const JsonArray& array) {
+    Key(key);
+    body_ += '[';
+    body_ += array.body_;
+    body_ += ']';
+    return *this;
+}
+
+std::string JsonObject::Release() {
+    std::string text = std::move(body_);
+    body_.clear();
+    text.insert(text.begin(), '{');
+    text += '}';
+    return text;
+}
+
 void JsonArray::Next() {
     if (!body_.empty()) {
         body_ += ',';
@@ -154,6 +179,14 @@ JsonArray& JsonArray::Add(std::string_view text) {
 JsonArray& JsonArray::Add(std::int64_t number) {
     Next();
     body_ += std::to_string(number);
+    return *this;
+}
+
+JsonArray& JsonArray::Add(const JsonObject& object) {
+    Next();
+    body_ += '{';
+    body_ += object.body_;
+    body_ += '}';
     return *this;
 }
 

@@ -2,6 +2,7 @@
 
 #include "entry/FieldChecks.h"
 #include "entry/HexKeyFilter.h"
+#include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
 #include "ui/widgets/BusyGuard.h"
 #include "ui/widgets/DialogWidgets.h"
@@ -169,7 +170,7 @@ void FrmLoad::load() {
     window.reportLoad(fileName, notes, state.Failed());
     if (!state.Failed()) {
         window.setCurrentFile(fileName);
-        messages.Inform(QStringLiteral("Load Complete!"));
+        messages.Inform(QString::fromLatin1(kLoadCompleteText));
         SettingsStore& settings = context_.settings;
         settings.Write(keys::LoadFirst, ToStd(Text4->text()));
         settings.Write(keys::LoadLast, ToStd(Text3->text()));

@@ -13,6 +13,7 @@
 #include "ui/tools/FrmLoadElf.h"
 #include "ui/widgets/BusyGuard.h"
 #include "ui/widgets/FileDrop.h"
+#include "ui/widgets/LongWork.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -153,9 +154,9 @@ void FrmSumTool::watchLoadedFiles() {
 }
 
 void FrmSumTool::filesChanged(const QStringList& paths) {
-    // A dialog works on the image as it is: the reload waits until it is
-    // closed.
-    if (QApplication::activeModalWidget() != nullptr) {
+    // A dialog, or an export or compare still running, works on the image
+    // as it is: the reload waits until it is over.
+    if (QApplication::activeModalWidget() != nullptr || LongWorkRunning()) {
         watch_->askAgainLater();
         return;
     }

@@ -9,6 +9,7 @@
 #include "ui/tools/FrmCompare.h"
 #include "ui/tools/FrmExport.h"
 #include "ui/tools/FrmFillGaps.h"
+#include "ui/tools/FrmPatch.h"
 #include "ui/views/DifferenceHooks.h"
 #include "ui/views/FrmHexView.h"
 #include "ui/views/FrmMap.h"
@@ -320,6 +321,10 @@ void FrmSumTool::openExportForRange(QWidget* parent, std::int64_t first, std::in
 
 void FrmSumTool::openFillGaps(QWidget* parent) {
     FrmFillGaps::open(context_, parent);
+}
+
+void FrmSumTool::openPatchForSelection(QWidget* parent, std::int64_t first, std::int64_t last) {
+    FrmPatch::openForSelection(context_, parent, first, last);
 }
 
 void FrmSumTool::clearBuffer() {

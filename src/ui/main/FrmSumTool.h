@@ -77,6 +77,7 @@ class FrmSumTool : public MainWindow, public WindowOpener {
     void openChecksumForRange(const QString& first, const QString& last) override;
     void openExportForRange(QWidget* parent, std::int64_t first, std::int64_t last) override;
     void openFillGaps(QWidget* parent) override;
+    void openPatchForSelection(QWidget* parent, std::int64_t first, std::int64_t last) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -156,6 +157,7 @@ class FrmSumTool : public MainWindow, public WindowOpener {
     QAction* mnuhexview = nullptr;
     QMenu* mnutools = nullptr;
     QAction* mnuchecksum = nullptr;
+    QAction* mnupatch = nullptr;
     QAction* mnuexport = nullptr;
     QAction* mnucompare = nullptr;
     QAction* mnuloadelf = nullptr;

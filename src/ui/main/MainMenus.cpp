@@ -10,6 +10,7 @@
 #include "ui/tools/FrmChecksum.h"
 #include "ui/tools/FrmExport.h"
 #include "ui/tools/FrmLoadElf.h"
+#include "ui/tools/FrmPatch.h"
 #include "ui/widgets/DialogWidgets.h"
 
 #include <QAction>
@@ -32,28 +33,29 @@ void FrmSumTool::buildMenus() {
 
     mnuview = menuBar()->addMenu(QStringLiteral("View(&V)"));
     mnuview->setObjectName(QStringLiteral("mnuview"));
-    mnumap = Named(mnuview->addAction(QStringLiteral("Memory Map")), "mnumap");
-    mnuhexview = Named(mnuview->addAction(QStringLiteral("Hex View")), "mnuhexview");
+    mnumap = Named(mnuview->addAction(QStringLiteral("&Memory Map")), "mnumap");
+    mnuhexview = Named(mnuview->addAction(QStringLiteral("&Hex View")), "mnuhexview");
 
     mnutools = menuBar()->addMenu(QStringLiteral("Tools(&T)"));
     mnutools->setObjectName(QStringLiteral("mnutools"));
-    mnuchecksum = Named(mnutools->addAction(QStringLiteral("Checksum")), "mnuchecksum");
-    mnuexport = Named(mnutools->addAction(QStringLiteral("Export…")), "mnuexport");
-    mnucompare = Named(mnutools->addAction(QStringLiteral("Compare…")), "mnucompare");
-    mnuloadelf = Named(mnutools->addAction(QStringLiteral("Load ELF…")), "mnuloadelf");
+    mnuchecksum = Named(mnutools->addAction(QStringLiteral("&Checksum")), "mnuchecksum");
+    mnuexport = Named(mnutools->addAction(QStringLiteral("&Export…")), "mnuexport");
+    mnucompare = Named(mnutools->addAction(QStringLiteral("C&ompare…")), "mnucompare");
+    mnuloadelf = Named(mnutools->addAction(QStringLiteral("&Load ELF…")), "mnuloadelf");
+    mnupatch = Named(mnutools->addAction(QStringLiteral("&Patch…")), "mnupatch");
     // The image's steps come last in Tools, after the tools that work on it.
     mnutools->addSeparator();
     mnucopycommand =
-        Named(mnutools->addAction(QStringLiteral("Copy as Command")), "mnucopycommand");
-    mnureload = Named(mnutools->addAction(QStringLiteral("Reload Files")), "mnureload");
+        Named(mnutools->addAction(QStringLiteral("Cop&y as Command")), "mnucopycommand");
+    mnureload = Named(mnutools->addAction(QStringLiteral("&Reload Files")), "mnureload");
     mnureload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    mnuwatch = Named(mnutools->addAction(QStringLiteral("Watch Files")), "mnuwatch");
+    mnuwatch = Named(mnutools->addAction(QStringLiteral("&Watch Files")), "mnuwatch");
     mnuwatch->setCheckable(true);
 
     mnuhelp = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
-    mnuversion = Named(mnuhelp->addAction(QStringLiteral("Version")), "mnuversion");
-    mnuabout = Named(mnuhelp->addAction(QStringLiteral("About")), "mnuabout");
+    mnuversion = Named(mnuhelp->addAction(QStringLiteral("&Version")), "mnuversion");
+    mnuabout = Named(mnuhelp->addAction(QStringLiteral("&About")), "mnuabout");
 }
 
 void FrmSumTool::connectCommands() {
@@ -70,6 +72,7 @@ void FrmSumTool::connectCommands() {
     connect(mnuexport, &QAction::triggered, this, [this] { FrmExport::open(context_); });
     connect(mnucompare, &QAction::triggered, this, &FrmSumTool::openCompare);
     connect(mnuloadelf, &QAction::triggered, this, [this] { FrmLoadElf::open(context_); });
+    connect(mnupatch, &QAction::triggered, this, [this] { FrmPatch::open(context_, this); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
     connect(mnuabout, &QAction::triggered, this, [this] { FrmAbout::open(context_); });
     connect(mnuexit, &QAction::triggered, this, &FrmSumTool::exitProgram);

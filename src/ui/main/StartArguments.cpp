@@ -14,7 +14,9 @@ constexpr std::string_view kUsage =
     "drop of the file does (an ELF file opens Load ELF).\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
-    "Qt's own options (-platform NAME, -style NAME, -reverse, ...) are taken too.\n"
+    "  --             end the options: what follows is FILE\n"
+    "Qt's own options (-platform NAME, -style NAME or --style=NAME, -reverse, ...)\n"
+    "are taken too.\n"
     "The command-line tool on the same engine is quillon-batch.\n";
 
 // Qt's options that take the next argument as their value.
@@ -28,20 +30,36 @@ constexpr std::array<std::string_view, 14> kQtOptionsWithValue = {
     "-title",           "-name",
 };
 
-bool TakesValue(std::string_view option) {
-    // Qt takes both "-style" and "--style".
+// Qt takes both "-style" and "--style".
+std::string_view SingleDash(std::string_view option) {
     if (option.starts_with("--")) {
         option.remove_prefix(1);
     }
+    return option;
+}
+
+bool TakesValue(std::string_view option) {
+    option = SingleDash(option);
     return std::find(kQtOptionsWithValue.begin(), kQtOptionsWithValue.end(), option) !=
            kQtOptionsWithValue.end();
+}
+
+// Those Qt also reads with the value after "=": -style=fusion.
+bool HasJoinedValue(std::string_view option) {
+    option = SingleDash(option);
+    const std::size_t equals = option.find('=');
+    if (equals == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view name = option.substr(0, equals);
+    return name == "-style" || name == "-stylesheet";
 }
 
 } // namespace
 
 StartArguments ReadStartArguments(std::span<const std::string_view> args) {
     StartArguments start;
-    for (std::string_view a : args) {
+    for (std::string_view a : args.first(QtArgumentCount(args))) {
         if (a == "-h" || a == "--help") {
             start.action = StartArguments::Action::Help;
             return start;
@@ -59,7 +77,10 @@ StartArguments ReadStartArguments(std::span<const std::string_view> args) {
             continue;
         }
         if (!optionsEnded && a.size() > 1 && a.front() == '-') {
-            // Qt's options are single-dash words; --name=value forms too.
+            // Qt's options are single-dash words, also with two dashes.
+            if (HasJoinedValue(a)) {
+                continue;
+            }
             if (TakesValue(a)) {
                 ++i;
                 if (i == args.size()) {
@@ -84,6 +105,10 @@ StartArguments ReadStartArguments(std::span<const std::string_view> args) {
         start.file = std::string(a);
     }
     return start;
+}
+
+std::size_t QtArgumentCount(std::span<const std::string_view> args) {
+    return static_cast<std::size_t>(std::find(args.begin(), args.end(), "--") - args.begin());
 }
 
 std::string_view StartUsageText() {

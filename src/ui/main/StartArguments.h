@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ struct StartArguments {
 // args: the arguments after the program name, Qt's own options among them
 // (-platform NAME, -style NAME, -reverse, ...), which are left to Qt.
 StartArguments ReadStartArguments(std::span<const std::string_view> args);
+
+// How many of args are Qt's to read: those before "--", which ends the
+// options, so that a file named like one of Qt's options ("-platform")
+// after it stays a file.
+std::size_t QtArgumentCount(std::span<const std::string_view> args);
 
 // What --help prints.
 std::string_view StartUsageText();

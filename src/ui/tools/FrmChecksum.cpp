@@ -63,8 +63,10 @@ void FrmChecksum::buildWidgets() {
 
     Frame2 = Named(new QGroupBox(QStringLiteral("Algorithm")), "Frame2");
     Combo1 = Named(new QComboBox, "Combo1");
-    for (const ChecksumAlgorithm& a : ChecksumAlgorithms()) {
-        Combo1->addItem(ToQt(std::string(a.name)));
+    for (const auto& list : {ChecksumAlgorithms(), DigestAlgorithms()}) {
+        for (const ChecksumAlgorithm& a : list) {
+            Combo1->addItem(ToQt(std::string(a.name)));
+        }
     }
     Combo1->addItem(ToQt(std::string(kCustomChecksumName)));
     (new QVBoxLayout(Frame2))->addWidget(Combo1);
@@ -194,13 +196,29 @@ void FrmChecksum::clearResult() {
     Text7->clear();
 }
 
+// The field grows to the value, so that a digest is seen whole.
+void FrmChecksum::showResult(const QString& text) {
+    Text7->setText(text);
+    Text7->setCursorPosition(0);
+    constexpr int kFrameAndMargins = 16;
+    const int needed = Text7->fontMetrics().horizontalAdvance(text) + kFrameAndMargins;
+    if (Text7->width() < needed) {
+        Text7->setMinimumWidth(needed);
+        adjustSize();
+    }
+}
+
 void FrmChecksum::updateEnabled() {
     Frame3->setEnabled(showingCustom_);
     const bool store = Check3->isChecked();
     Label7->setEnabled(store);
     Text8->setEnabled(store);
-    Label8->setEnabled(store);
-    Combo2->setEnabled(store);
+    // A digest is stored in its own byte order.
+    const std::optional<ChecksumAlgorithm> chosen =
+        FindChecksumAlgorithm(ToStd(Combo1->currentText()));
+    const bool digest = chosen && IsDigest(*chosen);
+    Label8->setEnabled(store && !digest);
+    Combo2->setEnabled(store && !digest);
     // The default button says what Enter will do.
     Command1->setText(store ? QStringLiteral("Calculate and Store") : QStringLiteral("Calculate"));
 }
@@ -288,14 +306,22 @@ void FrmChecksum::calculate() {
 
     {
         BusyGuard busy{Command1, Command2};
-        const std::uint64_t value = ComputeChecksum(image, first, last, *algorithm);
-        Text7->setText(ToQt(ChecksumText(value, width)));
+        const ByteOrder order =
+            Combo2->currentIndex() == 1 ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+        const std::optional<ChecksumResult> result =
+            ComputeChecksumResult(image, first, last, *algorithm, order);
+        if (!result) {
+            messages.InformWithReason(QStringLiteral("Checksum Error!"),
+                                      QStringLiteral("libcrypto cannot compute %1 here")
+                                          .arg(ToQt(std::string(algorithm->name))));
+            return;
+        }
+        showResult(ToQt(result->text));
         if (!store) {
             return;
         }
-        const ByteOrder order =
-            Combo2->currentIndex() == 1 ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
-        StoreChecksum(context_.state, storeAddress, value, *algorithm, order, first, last);
+        StoreChecksumBytes(context_.state, storeAddress, result->bytes, *algorithm, order, first,
+                           last);
         context_.mainWindow.resetDump();
     }
     messages.Inform(QStringLiteral("Checksum Stored!"));

@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace quillon::ui {
 
-// Tools -> Checksum: a CRC, ADLER-32 or SUM of a range, shown and, when
+// Tools -> Checksum: a CRC, ADLER-32, SUM or digest of a range, shown and, when
 // asked, stored into the image. Like the SUM dialog it stays open after a
 // calculation and remembers its fields only when left with "Close".
 class FrmChecksum : public ModalDialog {
@@ -43,6 +43,7 @@ class FrmChecksum : public ModalDialog {
     // Any change that would give another value empties the result: a value
     // never stands beside an algorithm or range it was not computed for.
     void clearResult();
+    void showResult(const QString& text);
     // The chosen algorithm, CUSTOM with its fields checked; nothing after a
     // message.
     std::optional<ChecksumAlgorithm> takeAlgorithm();

@@ -7,6 +7,7 @@
 #include "ui/widgets/DialogWidgets.h"
 #include "ui/widgets/DifferenceMarks.h"
 #include "ui/widgets/FixedFont.h"
+#include "ui/widgets/LongWork.h"
 #include "ui/widgets/MainWindow.h"
 
 #include <QCheckBox>
@@ -123,9 +124,17 @@ void FrmCompare::compare() {
     bool done = false;
     {
         BusyGuard busy{cmdcompare};
-        done = CompareWithFile(context_.state, context_.messages, request, result);
+        RunLongWork(this, QStringLiteral("Comparing..."), context_.messages,
+                    [&](WorkProgress& progress, MessageSink& sink) {
+                        done = CompareWithFile(context_.state, sink, request, result, &progress);
+                    });
     }
     if (!done) {
+        return;
+    }
+    if (result.result.cancelled) {
+        // The last compare's table and marks stay as they were.
+        lblsummary->setText(QStringLiteral("Compare cancelled"));
         return;
     }
     form_->store();

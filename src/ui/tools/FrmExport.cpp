@@ -7,6 +7,7 @@
 #include "ui/widgets/BusyGuard.h"
 #include "ui/widgets/DialogWidgets.h"
 #include "ui/widgets/FieldText.h"
+#include "ui/widgets/LongWork.h"
 #include "ui/widgets/MainWindow.h"
 
 #include <QCheckBox>
@@ -24,6 +25,15 @@
 namespace quillon::ui {
 
 namespace {
+
+// The core's reasons begin in lower case, to follow "FILE: " in the batch
+// tool; under a title line they begin a sentence.
+QString Capitalised(QString text) {
+    if (!text.isEmpty() && text.front().isLower()) {
+        text.front() = text.front().toUpper();
+    }
+    return text;
+}
 
 const QString kTitle = QStringLiteral("Export");
 const QString kOn = QStringLiteral("1");
@@ -331,8 +341,8 @@ void FrmExport::openForRange(AppContext& context, QWidget* parent, std::int64_t 
 void FrmExport::exportFiles() {
     UserMessages& messages = context_.messages;
     const QString path = Text1->text().trimmed();
-    if (path.isEmpty()) {
-        messages.Inform(QStringLiteral("Enter or Select File Name!"));
+    if (const auto failure = CheckFileName(path.toStdString())) {
+        Refuse(messages, *failure);
         return;
     }
     AddressRange range;
@@ -379,7 +389,7 @@ void FrmExport::exportFiles() {
     const ExportPlan plan =
         PlanExport(context_.state, o, QFileInfo(path).absoluteFilePath().toStdString());
     if (!plan.error.empty()) {
-        messages.Inform(ToQt(plan.error));
+        messages.Inform(QStringLiteral("Export Error!\n\n") + Capitalised(ToQt(plan.error)));
         return;
     }
     QStringList existing;
@@ -402,12 +412,26 @@ void FrmExport::exportFiles() {
     ExportResult result;
     {
         BusyGuard busy{Command1, Command2, Command3};
-        result = WriteExport(context_.state, plan, messages);
+        RunLongWork(this, QStringLiteral("Exporting..."), messages,
+                    [&](WorkProgress& progress, MessageSink& sink) {
+                        result = WriteExport(context_.state, plan, sink, &progress);
+                    });
     }
     if (result.files.empty() && result.failed && result.error.empty()) {
         return; // the write failure has been shown
     }
     QStringList lines;
+    if (result.cancelled) {
+        // The files done before Cancel stay; the one being written does not.
+        for (const ExportedFile& f : result.files) {
+            lines << ToQt(f.path) + QStringLiteral(": written");
+        }
+        const QString left = ToQt(plan.files[result.files.size()].path);
+        lines << left + (existing.contains(left) ? QStringLiteral(": kept as it was")
+                                                 : QStringLiteral(": not written"));
+        messages.Inform(QStringLiteral("Export Cancelled!\n\n") + lines.join(QLatin1Char('\n')));
+        return;
+    }
     for (std::size_t i = 0; i < result.files.size(); ++i) {
         const ExportedFile& f = result.files[i];
         lines << ToQt(f.path) + QLatin1Char(' ') + ToQt(AddressToHex(f.first)) + QLatin1Char('-') +

@@ -1,5 +1,6 @@
 #include "ui/tools/FrmLoadElf.h"
 
+#include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
 #include "ui/widgets/BusyGuard.h"
 #include "ui/widgets/DialogWidgets.h"
@@ -90,7 +91,7 @@ void FrmLoadElf::load() {
     window.reportLoad(QFileInfo(path).fileName(), notes, state.Failed());
     if (!state.Failed()) {
         window.setCurrentFile(QFileInfo(path).fileName());
-        context_.messages.Inform(QStringLiteral("Load Complete!"));
+        context_.messages.Inform(QString::fromLatin1(kLoadCompleteText));
         form_->store();
         accept();
     }

@@ -68,16 +68,27 @@ void StepDifferencesWith(DifferenceMarks& marks, FrmHexView& view) {
     };
     auto* next = new QShortcut(QKeySequence(Qt::Key_F8), &view);
     next->setObjectName(QStringLiteral("keynextdifference"));
-    QObject::connect(next, &QShortcut::activated, &view, [&marks, &view, from] {
+    // Past the last range F8 goes on at the first, and Shift+F8 before the
+    // first at the last, with a note, as Find does; the range is selected
+    // whole, so that the next step starts from it.
+    const auto show = [&view](const Difference& d, const QString& note) {
+        view.showRange(d.first, d.last);
+        view.showNote(note);
+    };
+    QObject::connect(next, &QShortcut::activated, &view, [&marks, from, show] {
         if (const std::optional<Difference> d = marks.after(from())) {
-            view.showAddress(d->first);
+            show(*d, QString());
+        } else if (!marks.ranges().empty()) {
+            show(marks.ranges().front(), QStringLiteral("Wrapped to the image's start"));
         }
     });
     auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), &view);
     previous->setObjectName(QStringLiteral("keypreviousdifference"));
-    QObject::connect(previous, &QShortcut::activated, &view, [&marks, &view, from] {
+    QObject::connect(previous, &QShortcut::activated, &view, [&marks, from, show] {
         if (const std::optional<Difference> d = marks.before(from())) {
-            view.showAddress(d->first);
+            show(*d, QString());
+        } else if (!marks.ranges().empty()) {
+            show(marks.ranges().back(), QStringLiteral("Wrapped to the image's end"));
         }
     });
 }

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,28 @@
 namespace quillon::ui {
 
 namespace {
+
+// Hands Ctrl+Home and Ctrl+End typed in a field of the window to the rows.
+class RowJumpsTo : public QObject {
+  public:
+    RowJumpsTo(QWidget* rows, QObject* parent) : QObject(parent), rows_(rows) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+                key->modifiers() == Qt::ControlModifier) {
+                QCoreApplication::sendEvent(rows_, event);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget* rows_;
+};
 
 constexpr int kFindHex = 0;
 constexpr int kFindText = 1;
@@ -170,6 +193,11 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     connect(chkinspector, &QCheckBox::toggled, this, &FrmHexView::setInspectorShown);
     connect(pichex, &HexViewArea::copyRefused, this, &FrmHexView::refuseCopy);
     connect(pichex, &HexViewArea::caretMoved, this, &FrmHexView::updateStatus);
+    // A note ("Not found: ...") is about where the caret was.
+    connect(pichex, &HexViewArea::caretMoved, lblnote, &QLabel::clear);
+    // Ctrl+Home and Ctrl+End are the rows' jumps to the image's ends, not the
+    // find type box's first and last choice.
+    cbofindtype->installEventFilter(new RowJumpsTo(pichex, cbofindtype));
     connect(pichex, &HexViewArea::menuRequested, this, [this](const QPoint& at) {
         QMenu* menu = buildContextMenu();
         menu->popup(at);
@@ -219,6 +247,10 @@ void FrmHexView::showEvent(QShowEvent* event) {
 void FrmHexView::showAddress(std::int64_t address) {
     txtgoto->setText(Hex8(address));
     pichex->showAddress(address);
+}
+
+void FrmHexView::showNote(const QString& text) {
+    lblnote->setText(text);
 }
 
 void FrmHexView::showRange(std::int64_t first, std::int64_t last) {
@@ -379,6 +411,15 @@ QMenu* FrmHexView::buildContextMenu() {
         const std::int64_t last = pichex->selectionLast();
         if (first <= last) {
             context_.windows.openExportForRange(this, first, last);
+        }
+    });
+    QAction* patch = Named(menu->addAction(QStringLiteral("Patch Selection…")), "mnuhexpatch");
+    patch->setEnabled(selected);
+    connect(patch, &QAction::triggered, this, [this] {
+        const std::int64_t first = pichex->selectionFirst();
+        const std::int64_t last = pichex->selectionLast();
+        if (first <= last) {
+            context_.windows.openPatchForSelection(this, first, last);
         }
     });
     return menu;

@@ -32,6 +32,9 @@ class FrmHexView : public QWidget {
     void showAddress(std::int64_t address);
     // Selects first..last and scrolls to it.
     void showRange(std::int64_t first, std::int64_t last);
+    // The note beside the status line ("Wrapped to the image's start"); it
+    // goes when the caret next moves.
+    void showNote(const QString& text);
 
     // The caret's written range jumps (Ctrl+Down, Ctrl+Up).
     void nextRange();

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -49,6 +50,13 @@ QTableView* Table(const char* name, QAbstractItemModel* model, int firstSourceCo
     table->verticalHeader()->setDefaultSectionSize(QFontMetrics(FixedFont()).lineSpacing() + 6);
     QHeaderView* columns = table->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Empty, a column would be as narrow as its caption ("First") and widen
+    // under the user's eyes with the first range: it starts as wide as ten
+    // digits (an address, a size in decimal) need in a cell.
+    const int cellMargin =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    columns->setMinimumSectionSize(
+        QFontMetrics(FixedFont()).horizontalAdvance(QString(10, QLatin1Char('0'))) + cellMargin);
     for (int c = firstSourceColumn; c < model->columnCount(); ++c) {
         columns->setSectionResizeMode(c, QHeaderView::Stretch);
     }

@@ -41,8 +41,16 @@ QVariant RangesModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const WrittenRange& r = written_.Ranges()[static_cast<std::size_t>(index.row())];
+    // A range cut by a later write keeps the lines of the whole one it was
+    // part of: the lines that wrote its own bytes are those the overlaps
+    // name, where they are known.
+    std::uint32_t firstLine = r.firstLine;
+    std::uint32_t lastLine = r.lastLine;
+    if (firstLine != 0) {
+        written_.Lines().LinesOf(r.first, r.last, firstLine, lastLine);
+    }
     if (role == Qt::ToolTipRole) {
-        return SourceTextLong(written_, r.source, r.firstLine, r.lastLine);
+        return SourceTextLong(written_, r.source, firstLine, lastLine);
     }
     const std::int64_t size = r.last - r.first + 1;
     switch (index.column()) {
@@ -55,7 +63,7 @@ QVariant RangesModel::data(const QModelIndex& index, int role) const {
     case 3:
         return QString::number(size);
     default:
-        return SourceText(written_, r.source, r.firstLine, r.lastLine);
+        return SourceText(written_, r.source, firstLine, lastLine);
     }
 }
 

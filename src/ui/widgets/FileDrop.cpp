@@ -54,15 +54,32 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
         drop->ignore();
         return true;
     }
+    if (type != QEvent::Drop) {
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        return true;
+    }
+    const DropChoice choice = ChooseDrop(*drop->mimeData());
+    // The dialog and the message come after the drop has ended, so that the
+    // program the file came from is not kept waiting for them.
+    if (choice.opens == DropChoice::Opens::Refused) {
+        // Answered as refused, so that the program the files came from does
+        // not take them for copied; the message over the window dropped on.
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->ignore();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                context_.messages.InformOver(qobject_cast<QWidget*>(parent()),
+                                             QStringLiteral("Drop One File!"));
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop) {
-        const DropChoice choice = ChooseDrop(*drop->mimeData());
-        // The dialog runs after the drop has ended, so that the program the
-        // file came from is not kept waiting for it.
-        QMetaObject::invokeMethod(
-            this, [this, choice] { OpenDrop(context_, choice); }, Qt::QueuedConnection);
-    }
+    QMetaObject::invokeMethod(
+        this, [this, choice] { OpenDrop(context_, choice); }, Qt::QueuedConnection);
     return true;
 }
 

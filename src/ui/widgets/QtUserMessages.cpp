@@ -39,11 +39,11 @@ void KeepTitleWhole(QMessageBox& box) {
 
 // The message, with its where and why (if any) in smaller print under it.
 // OK is the only button, so Enter and Escape both close the box.
-void ShowBox(const QString& text, const QString& detail) {
+void ShowBox(const QString& text, const QString& detail, QWidget* parent = BoxParent()) {
     // The pointer is normal whenever the user is asked to read something,
     // even while the work that reports is still running.
     BusyGuard::RestorePointer();
-    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, BoxParent());
+    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, parent);
     if (!detail.isEmpty()) {
         box.setInformativeText(
             QStringLiteral("<small>%1</small>")
@@ -70,6 +70,10 @@ QString MessageDetail(const Message& message) {
 
 void QtUserMessages::Inform(const QString& text) {
     ShowBox(text, QString());
+}
+
+void QtUserMessages::InformOver(QWidget* window, const QString& text) {
+    ShowBox(text, QString(), window);
 }
 
 void QtUserMessages::InformWithReason(const QString& text, const QString& reason) {

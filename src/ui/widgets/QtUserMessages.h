@@ -8,6 +8,7 @@ namespace quillon::ui {
 class QtUserMessages : public UserMessages {
   public:
     void Inform(const QString& text) override;
+    void InformOver(QWidget* window, const QString& text) override;
     void InformWithReason(const QString& text, const QString& reason) override;
     void Show(const Message& message) override;
     Answer Ask(const QString& text, const QString& title, QuestionIcon icon) override;

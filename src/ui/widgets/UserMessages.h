@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace quillon::ui {
 
 enum class QuestionIcon { Question, Exclamation };
@@ -16,6 +18,9 @@ class UserMessages : public MessageSink {
   public:
     // A box with an OK button only, no icon, the title "Norvik".
     virtual void Inform(const QString& text) = 0;
+    // The same box over window, where the active window is not the one the
+    // message is about (a drop on a window that was behind).
+    virtual void InformOver(QWidget* window, const QString& text) = 0;
     // The same box with the reason under the text, in smaller print.
     virtual void InformWithReason(const QString& text, const QString& reason) = 0;
     // A worker's message: the same box, its where and why shown as detail.

@@ -21,6 +21,8 @@ class WindowOpener {
     // Export with its range filled in, over parent.
     virtual void openExportForRange(QWidget* parent, std::int64_t first, std::int64_t last) = 0;
     virtual void openFillGaps(QWidget* parent) = 0;
+    // Patch over parent, at first, with first..last as a pattern's range.
+    virtual void openPatchForSelection(QWidget* parent, std::int64_t first, std::int64_t last) = 0;
 };
 
 } // namespace quillon::ui

@@ -164,8 +164,10 @@ class BatchUsageError : public ::testing::TestWithParam<UsageCase> {};
 TEST_P(BatchUsageError, ExitsWithStatusTwoOneLineAndNothingWritten) {
     TempDir dir;
     std::vector<std::string> args = GetParam().args;
-    const std::vector<std::string> steps = {"--load", "--fill", "--sum",       "--save",    "--ysm",
-                                            "--dump", "--map",  "--fill-gaps", "--checksum"};
+    const std::vector<std::string> steps = {
+        "--load",       "--fill",       "--sum",         "--save",     "--ysm",
+        "--dump",       "--map",        "--fill-gaps",   "--checksum", "--put",
+        "--put-number", "--put-string", "--fill-pattern"};
     const auto firstStep = std::find_if(args.begin(), args.end(), [&](const std::string& a) {
         return std::find(steps.begin(), steps.end(), a.substr(0, a.find('='))) != steps.end();
     });
@@ -323,7 +325,53 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"custom_refin_neither",
                   {"--checksum", "0-F", "--algorithm", "CUSTOM", "--width", "8", "--poly", "7",
                    "--init", "0", "--refin", "TRUE", "--refout", "NO", "--xorout", "0"},
-                  "--refin: 'TRUE' is not YES or NO"}),
+                  "--refin: 'TRUE' is not YES or NO"},
+        // The patches: HEXBYTES, VALUE and TEXT as the command line checks them.
+        UsageCase{"put_odd_digits",
+                  {"--put", "0", "DEADBEE"},
+                  "--put: 'DEADBEE' is not HEXBYTES: an odd number of hex digits"},
+        UsageCase{"put_hex_prefix",
+                  {"--put", "0", "0xDEAD"},
+                  "--put: '0xDEAD' is not HEXBYTES: bytes take no 0x: give pairs of hex digits"},
+        UsageCase{"put_not_hex",
+                  {"--put", "0", "DE AG"},
+                  "--put: 'DE AG' is not HEXBYTES: 'G' is not a hex digit"},
+        UsageCase{"put_tab",
+                  {"--put", "0", "DE\tAD"},
+                  "--put: 'DE\tAD' is not HEXBYTES: a tab is not a hex digit"},
+        UsageCase{"put_empty", {"--put", "0", ""}, "--put: '' is not HEXBYTES: no bytes given"},
+        UsageCase{"put_without_bytes", {"--put", "0"}, "--put needs HEXBYTES"},
+        UsageCase{"pattern_too_long",
+                  {"--fill-pattern", "0-FF", std::string(130, 'A')},
+                  "--fill-pattern: a pattern has 1 to 64 bytes, not 65"},
+        UsageCase{"pattern_split_pair",
+                  {"--fill-pattern", "0-FF", "D EADBEEF"},
+                  "--fill-pattern: 'D EADBEEF' is not HEXBYTES: a space between the two digits "
+                  "of a byte"},
+        UsageCase{"string_empty_without_nul",
+                  {"--put-string", "0", ""},
+                  "--put-string: an empty TEXT writes nothing (give --nul for one 00 byte)"},
+        UsageCase{"number_without_width",
+                  {"--put-number", "0", "12"},
+                  "--put-number needs --width 1|2|4|8"},
+        UsageCase{"number_width_in_bits",
+                  {"--put-number", "0", "12", "--width", "32"},
+                  "--width: '32' is not 1, 2, 4 or 8"},
+        UsageCase{"number_too_large",
+                  {"--put-number", "0", "0x100", "--width", "1"},
+                  "--put-number: 100 does not fit in 1 byte (at most FF)"},
+        UsageCase{"number_seventeen_digits",
+                  {"--put-number", "0", "10000000000000000", "--width", "8"},
+                  "--put-number: '10000000000000000' does not fit in 8 bytes"},
+        UsageCase{"number_signed",
+                  {"--put-number", "0", "-1", "--width", "4"},
+                  "--put-number: '-1' is not a VALUE in hex (unsigned)"},
+        UsageCase{"number_endian_neither",
+                  {"--put-number", "0", "1", "--width", "4", "--endian", "ME"},
+                  "--endian: 'ME' is not LE or BE"},
+        UsageCase{"nul_of_another_step",
+                  {"--put", "0", "00", "--nul"},
+                  "--nul does not belong to --put"}),
     RowName{});
 
 } // namespace

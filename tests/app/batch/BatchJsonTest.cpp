@@ -1,5 +1,6 @@
 // --json: the report fits its schema and says what the text says.
 #include "app/batch/BatchCommand.h"
+#include "app/batch/BatchOptionTable.h"
 #include "app/batch/BatchRunner.h"
 #include "app/batch/BatchTestSupport.h"
 #include "app/batch/JsonText.h"
@@ -80,35 +81,76 @@ TEST_F(BatchJsonTest, EveryStepKindFitsTheSchemaAndSaysWhatTheTextSays) {
     // the window.
     dir.write("b.hex", IntelHexLine(0, 0x10, std::string(32, '3')) + "\n" +
                            IntelHexLine(0, 0x9000, std::string(32, '4')) + "\n" + eof);
-    const std::string report = ExpectSameAsText({
-        "--image",  "0-FFFF",
-        "--load",   "@a.hex",
-        "--load",   "@b.hex",
-        "--window", "0-7FFF",
-        "--fill",   "100-10F",
-        "5A",       "--fill-gaps",
-        "FFF0-F",   "00",
-        "--clear",  "108-10B",
-        "--map",    "--sum",
-        "0-3F",     "--checksum",
-        "20-FF",    "--algorithm",
-        "CRC-32",   "--store",
-        "10",       "--endian",
-        "LE",       "--dump",
-        "0",        "--save",
-        "@out.hex", "--ysm",
-        "@out.ysm", "--method",
-        "8-16SUM",  "--export",
-        "@out.s",   "--written-only",
-        "--verify", "--compare",
-        "@a.hex",   "--print-command",
-    });
+    // One run through every step the tool has: a step added to the table
+    // and left out here fails below.
+    std::vector<std::string> args;
+    std::istringstream words(
+        "--image 0-FFFF --load @a.hex --load @b.hex --window 0-7FFF --fill 100-10F 5A "
+        "--fill-gaps FFF0-F 00 --clear 108-10B --map --sum 0-3F "
+        "--checksum 20-FF --algorithm CRC-32 --store 10 --endian LE "
+        "--checksum 0-1F --algorithm SHA-256 --store 200 --put 300 0102 "
+        "--put-number 304 1234 --width 2 --put-string 308 hi --nul --fill-pattern 310-31F A55A "
+        "--dump 0 --save @out.hex "
+        "--ysm @out.ysm --method 8-16SUM --export @out.s --written-only --verify "
+        "--compare @a.hex --print-command");
+    for (std::string word; words >> word;) {
+        args.push_back(word);
+    }
+    for (const batch::StepSpec& step : batch::BatchSteps()) {
+        EXPECT_NE(std::find(args.begin(), args.end(), step.name), args.end()) << step.name;
+    }
+    const std::string report = ExpectSameAsText(args);
     // The figures the text leaves out are there too.
     for (const char* field :
          {R"("step":"--load","file":")", R"("format":"HEX","format_by":"name","loaded":32)",
           R"("outside":{"count":16,"first":"00009000","last":"0000900F"})", R"("new":")",
           R"("overlap_count":1)", R"("filled":)", R"("cleared":4)",
-          R"("stored":{"first":"00000010","last":"00000013","endian":"LE"})"}) {
+          R"("stored":{"first":"00000010","last":"00000013","endian":"LE"})",
+          R"("stored":{"first":"00000200","last":"0000021F"})"}) {
+        EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
+    }
+}
+
+TEST_F(BatchJsonTest, PatchesAndADigestFitTheSchema) {
+    dir.write("a.hex", IntelHexLine(0, 0x10, "11223344") + "\n:00000001FF\n");
+    const std::string report = ExpectSameAsText({
+        "--image",
+        "0-FF",
+        "--load",
+        "@a.hex",
+        "--fill-pattern",
+        "0-1F",
+        "DEADBEEF",
+        "--put",
+        "10",
+        "1122",
+        "--put-number",
+        "20",
+        "1234",
+        "--width",
+        "2",
+        "--put-string",
+        "30",
+        "SN\"1\"",
+        "--nul",
+        "--checksum",
+        "0-DF",
+        "--algorithm",
+        "SHA-256",
+        "--store",
+        "E0",
+        "--put",
+        "F0",
+        "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 00",
+    });
+    for (
+        const char* field :
+        {R"("step":"--fill-pattern","pattern":"DEADBEEF")",
+         R"("overlap_count":1,"range":{"first":"00000000","last":"0000001F"})",
+         R"("new":"pattern")", R"("address":"00000020","value":"1234","width":2,"endian":"LE")",
+         R"("text":"SN\"1\"","nul":true)", R"("range":{"first":"00000030","last":"00000035"})",
+         R"("stored":{"first":"000000E0","last":"000000FF"})",
+         R"x("error":{"text":"Address Error! (17 bytes at 000000F0-00000100 run past the image's end 000000FF) (step 7, --put)")x"}) {
         EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
     }
 }
@@ -130,6 +172,25 @@ TEST_F(BatchJsonTest, AFailedStepHoldsItsErrorInParts) {
 
     // --strict stops after the warning, as the text says.
     ExpectSameAsText({"--strict", "--fill", "F-0", "00", "--map"});
+}
+
+// Standard input and the warning of a command that reads it, which comes
+// after the last step.
+TEST_F(BatchJsonTest, AReportOfStandardInput) {
+    dir.write("a.hex", IntelHexLine(0, 0x10, "0102") + "\n:00000001FF\n");
+    const auto run = [&](const std::string& json) {
+        return RunProcess({"/bin/sh", "-c", R"(exec "$0" $1 --load - --map --print-command <"$2")",
+                           QUILLON_BATCH_PROGRAM, json, dir.file("a.hex")});
+    };
+    const ProcessResult text = run("");
+    const ProcessResult report = run("--json");
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(report.err, text.err);
+    const ProcessResult again = AsText(report.out);
+    EXPECT_EQ(again.status, 0) << again.err << "\n" << report.out;
+    EXPECT_EQ(again.out, text.out);
+    EXPECT_EQ(again.err, text.err);
+    EXPECT_NE(report.out.find(R"("file":"-","window")"), std::string::npos) << report.out;
 }
 
 // A usage error still gives a document, wherever --json stood; --help and

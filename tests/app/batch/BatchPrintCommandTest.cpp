@@ -91,6 +91,69 @@ TEST(BatchPrintCommand, ThePrintedCommandMakesTheSameImage) {
     EXPECT_EQ(ReadFileBytes(dir.file("again.hex")), saved);
 }
 
+// The patches and a stored SHA-256, run again by the shell from the
+// printed command: texts that need quoting or start with a dash, a number
+// in each byte order, a pattern under them.
+TEST(BatchPrintCommand, PatchesAndADigestReplayByteForByte) {
+    TempDir dir;
+    const std::string hex = dir.write("app.hex", ":020010001122BB\r\n:00000001FF\r\n");
+    const ProcessResult run = RunProcess({kProgram,
+                                          "--image",
+                                          "08000000-0800FFFF",
+                                          "--fill-pattern",
+                                          "08000000-0800FFFF",
+                                          "DE AD BE EF",
+                                          "--load",
+                                          hex,
+                                          "--offset",
+                                          "8000000",
+                                          "--put",
+                                          "08000100",
+                                          "00 1a ff",
+                                          "--put-number",
+                                          "0800FFC0",
+                                          "0x1234",
+                                          "--width",
+                                          "4",
+                                          "--put-number",
+                                          "0800FFC4",
+                                          "ABCD",
+                                          "--width",
+                                          "2",
+                                          "--endian",
+                                          "be",
+                                          "--put-string",
+                                          "08000200",
+                                          "it's \"v1.0\" $HOME",
+                                          "--nul",
+                                          "--put-string",
+                                          "08000300",
+                                          "--help",
+                                          "--checksum",
+                                          "08000000-0800FFDF",
+                                          "--algorithm",
+                                          "SHA-256",
+                                          "--store",
+                                          "0800FFE0",
+                                          "--save",
+                                          dir.file("first.hex"),
+                                          "--print-command"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t at = run.out.find("quillon-batch --image");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string command = run.out.substr(at);
+    EXPECT_NE(command.find("--put-number 0800FFC4 ABCD --width 2 --endian BE"), std::string::npos)
+        << command;
+    EXPECT_TRUE(command.ends_with("--algorithm SHA-256 --store 0800FFE0\n")) << command;
+
+    const ProcessResult again =
+        RunPrintedCommand(kProgram, command, {"--save", dir.file("again.hex"), "--format", "HEX"});
+    ASSERT_EQ(again.status, 0) << command << again.err;
+    const std::string saved = ReadFileBytes(dir.file("first.hex"));
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(ReadFileBytes(dir.file("again.hex")), saved);
+}
+
 TEST(BatchPrintCommand, NothingIsPrintedWhenAStepFails) {
     const ProcessResult run = RunProcess(
         {kProgram, "--fill", "0-F", "00", "--load", "/nonexistent/x.hex", "--print-command"});

@@ -108,9 +108,14 @@ TEST_F(BatchStreamsTest, AStreamThatCannotBeHadFailsTheStep) {
     const ProcessResult huge =
         Sh("head -c 67108929 /dev/zero | $Q --image 0-F --load - --as BIN --map");
     EXPECT_EQ(huge.status, 1);
-    EXPECT_EQ(huge.err, "quillon-batch: -: File Read Error! (standard input: longer than "
-                        "67108928 bytes, the most it may hold (four times the image's size and "
-                        "64 MiB))\n");
+    EXPECT_EQ(huge.err, "quillon-batch: -: File Read Error! (standard input holds more than "
+                        "67108928 bytes, four times the image's size and 64 MiB)\n");
+
+    // A closed standard input is no empty file.
+    const ProcessResult closedInput = Sh("$Q --load - --map <&-");
+    EXPECT_EQ(closedInput.status, 1);
+    EXPECT_EQ(closedInput.err,
+              "quillon-batch: -: File Read Error! (standard input: Bad file descriptor)\n");
 
     // Standard output is one file: two written ranges are two BIN files.
     const ProcessResult ranges =

@@ -88,6 +88,7 @@ def main():
         err += ["quillon-batch: warning: " + w for w in step["warnings"]]
         if "error" in step:
             err.append("quillon-batch: " + step["error"]["text"])
+    err += ["quillon-batch: warning: " + w for w in report.get("warnings", [])]
     if "error" in report:
         err.append("quillon-batch: " + report["error"]["text"])
     sys.stdout.write("".join(line + "\n" for line in out) + report.get("command", ""))

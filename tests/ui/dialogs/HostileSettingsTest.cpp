@@ -10,6 +10,7 @@
 #include "ui/dialogs/FrmStore.h"
 #include "ui/dialogs/FrmSum.h"
 #include "ui/tools/FrmChecksum.h"
+#include "ui/tools/FrmPatch.h"
 #include "ui/widgets/QtSettingsStore.h"
 
 #include <QDialog>
@@ -153,6 +154,11 @@ std::vector<DialogUnderTest> Dialogs() {
          }},
         // Opens with empty fields whatever the store holds.
         {"frmbufaddr", Make<ui::FrmBufAddr>, "Cmdok", {"FirstAddress Error!"}},
+        // No junk is a patch: every row answers with a field's message.
+        {"frmpatch",
+         Make<ui::FrmPatch>,
+         "Command1",
+         {"Address Error!", "Data Error!", "First Address Error!", "Last Address Error!"}},
     };
 }
 
@@ -165,6 +171,9 @@ class HostileSettings : public testing::TestWithParam<JunkCase>, public MainWind
             store.Write(k, GetParam().Value(k));
         }
         for (SettingKey k : keys::kChecksum) {
+            store.Write(k, GetParam().Value(k));
+        }
+        for (SettingKey k : keys::kPatch) {
             store.Write(k, GetParam().Value(k));
         }
         // A directory that cannot be had leaves the save dialog in the

@@ -126,8 +126,8 @@ TEST_F(ImageSteps, ToolsMenuEndsWithTheStepItems) {
     }
     ASSERT_GE(texts.size(), 4);
     EXPECT_EQ(texts.mid(texts.size() - 4),
-              (QStringList{"-", "Copy as Command", "Reload Files", "Watch Files"}));
-    EXPECT_EQ(texts.front(), "Checksum");
+              (QStringList{"-", "Cop&y as Command", "&Reload Files", "&Watch Files"}));
+    EXPECT_EQ(texts.front(), "&Checksum");
     EXPECT_EQ(action("mnureload")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_TRUE(action("mnuwatch")->isCheckable());
     EXPECT_FALSE(action("mnuwatch")->isChecked());

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -95,9 +96,9 @@ TEST_F(MainWindowTest, MenusHaveAccessKeysAndNoShortcuts) {
         EXPECT_EQ(child<QMenu>(name)->title(), title) << name;
     }
     const std::tuple<const char*, const char*, const char*> items[] = {
-        {"mnufile", "mnuload", "Load"},          {"mnufile", "mnusave", "Save"},
-        {"mnufile", "mnuexit", "Exit"},          {"mnusetup", "mnubufaddr", "Buffer Address"},
-        {"mnutools", "mnuchecksum", "Checksum"}, {"mnuhelp", "mnuversion", "Version"},
+        {"mnufile", "mnuload", "Load"},           {"mnufile", "mnusave", "Save"},
+        {"mnufile", "mnuexit", "Exit"},           {"mnusetup", "mnubufaddr", "Buffer Address"},
+        {"mnutools", "mnuchecksum", "&Checksum"}, {"mnuhelp", "mnuversion", "&Version"},
     };
     for (const auto& [menu, name, caption] : items) {
         auto* action = child<QAction>(name);
@@ -105,6 +106,21 @@ TEST_F(MainWindowTest, MenusHaveAccessKeysAndNoShortcuts) {
         EXPECT_EQ(action->text(), caption);
         EXPECT_TRUE(action->shortcut().isEmpty()) << name;
         EXPECT_TRUE(child<QMenu>(menu)->actions().contains(action)) << name;
+    }
+    // Every item of View, Tools and Help has an access key of its own there.
+    for (const char* menu : {"mnuview", "mnutools", "mnuhelp"}) {
+        QSet<QChar> keys;
+        for (QAction* action : child<QMenu>(menu)->actions()) {
+            if (action->isSeparator()) {
+                continue;
+            }
+            const QString text = action->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            ASSERT_TRUE(amp >= 0 && amp + 1 < text.size()) << text;
+            const QChar key = text.at(amp + 1).toLower();
+            EXPECT_FALSE(keys.contains(key)) << menu << ": " << text;
+            keys.insert(key);
+        }
     }
     // Tools stands right before Help, after Set Up and View.
     const QList<QAction*> bar = window->menuBar()->actions();

@@ -37,6 +37,19 @@ TEST(StartArgumentsTest, FileQtOptionsAndMistakes) {
     EXPECT_EQ(qt.action, StartArguments::Action::Run);
     EXPECT_EQ(qt.file, "app.hex");
     EXPECT_EQ(Read({"--", "-odd.hex"}).file, "-odd.hex");
+    // After "--" everything is the file, also what looks like an option.
+    const StartArguments dashed = Read({"--", "-h"});
+    EXPECT_EQ(dashed.action, StartArguments::Action::Run);
+    EXPECT_EQ(dashed.file, "-h");
+    const std::vector<std::string_view> forQt = {"-reverse", "--", "-platform"};
+    EXPECT_EQ(ui::QtArgumentCount(forQt), 1U) << "Qt reads no further than --";
+    EXPECT_EQ(ui::QtArgumentCount(std::vector<std::string_view>{"-reverse", "a.hex"}), 2U);
+    // Qt's options that take their value after "=".
+    for (const std::string_view style : {"--style=fusion", "-style=fusion", "--stylesheet=a.qss"}) {
+        const StartArguments joined = Read({style, "app.hex"});
+        EXPECT_EQ(joined.action, StartArguments::Action::Run) << style;
+        EXPECT_EQ(joined.file, "app.hex") << style;
+    }
     EXPECT_EQ(Read({"app.hex", "--bogus", "-h"}).action, StartArguments::Action::Help);
     EXPECT_EQ(Read({"--version"}).action, StartArguments::Action::Version);
     EXPECT_EQ(Read({"-V"}).action, StartArguments::Action::Version);
@@ -45,6 +58,7 @@ TEST(StartArgumentsTest, FileQtOptionsAndMistakes) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"a.hex", "b.hex"}, "one FILE at most"},
         {{"-style"}, "-style needs a value"},
+        {{"--bogus=1"}, "unknown option '--bogus=1'"},
     };
     for (const auto& [args, error] : usage) {
         const StartArguments s = Read(args);
@@ -79,6 +93,12 @@ TEST(StartProcess, HelpAndVersionNeedNoDisplay) {
     const test::ProcessResult missing = run({"/nonexistent/app.hex"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "quillon: /nonexistent/app.hex: No such file or directory\n");
+    // Qt's options with "=", and a file after "--", are read as such.
+    const test::ProcessResult styled = run({"--style=fusion", "/nonexistent/app.hex"});
+    EXPECT_EQ(styled.err, "quillon: /nonexistent/app.hex: No such file or directory\n");
+    const test::ProcessResult dashed = run({"--", "--version"});
+    EXPECT_EQ(dashed.out, "");
+    EXPECT_EQ(dashed.err, "quillon: --version: No such file or directory\n");
 }
 
 class StartWindow : public ::testing::Test, public MainWindowFixture {};
@@ -107,7 +127,7 @@ TEST_F(StartWindow, AboutFollowsVersionAndTellsWhatAReportNeeds) {
     ASSERT_GE(help.size(), 2);
     EXPECT_EQ(help[0], child<QAction>("mnuversion"));
     EXPECT_EQ(help[1], child<QAction>("mnuabout"));
-    EXPECT_EQ(help[1]->text(), "About");
+    EXPECT_EQ(help[1]->text(), "&About");
     QStringList shown;
     ui::ScopedModalRunner runner([&](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), "frmabout");

@@ -26,6 +26,10 @@ void FakeUserMessages::Inform(const QString& text) {
     record({Kind::Inform, text, QStringLiteral("Norvik"), {}, {}, {}, PointerBusy()});
 }
 
+void FakeUserMessages::InformOver(QWidget* window, const QString& text) {
+    record({Kind::Inform, text, QStringLiteral("Norvik"), {}, {}, {}, PointerBusy(), window});
+}
+
 void FakeUserMessages::InformWithReason(const QString& text, const QString& reason) {
     record({Kind::Inform, text, QStringLiteral("Norvik"), {}, reason, {}, PointerBusy()});
 }

@@ -22,9 +22,11 @@ class FakeUserMessages : public ui::UserMessages {
         QString detail;           // Show's where and why, InformWithReason's reason
         Message message{};        // Show only
         bool pointerBusy = false; // an override cursor was set when it came
+        QWidget* over = nullptr;  // InformOver's window
     };
 
     void Inform(const QString& text) override;
+    void InformOver(QWidget* window, const QString& text) override;
     void InformWithReason(const QString& text, const QString& reason) override;
     // Puts the pointer back to normal first, as the real boxes do.
     void Show(const Message& message) override;

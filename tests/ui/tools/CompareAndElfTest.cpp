@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QTableView>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -90,8 +91,8 @@ TEST_F(CompareWindow, ToolsMenuKeepsItsOrder) {
     // Export… sits between them where it is built.
     EXPECT_EQ(compare, checksum + 1 + (names.contains("mnuexport") ? 1 : 0));
     EXPECT_EQ(names.indexOf("mnuloadelf"), compare + 1);
-    EXPECT_EQ(child<QAction>("mnucompare")->text(), "Compare…");
-    EXPECT_EQ(child<QAction>("mnuloadelf")->text(), "Load ELF…");
+    EXPECT_EQ(child<QAction>("mnucompare")->text(), "C&ompare…");
+    EXPECT_EQ(child<QAction>("mnuloadelf")->text(), "&Load ELF…");
 }
 
 TEST_F(CompareWindow, ListsTheRangesAndTheSummaryAndLeavesTheImage) {
@@ -157,13 +158,24 @@ TEST_F(CompareWindow, MarksTheMapAndStepsTheHexViewWhileOpen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(hex));
     auto* area = Find<ui::HexViewArea>(hex, "pichex");
     area->setFocus();
+    // Each range selected whole; past the last F8 wraps to the first, and
+    // Shift+F8 back, with Find's notes.
     std::vector<std::int64_t> seen;
-    for (const auto& key :
-         {Qt::NoModifier, Qt::NoModifier, Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier}) {
+    QStringList notes;
+    const auto* note = Find<QLabel>(hex, "lblnote");
+    for (const auto& key : {Qt::NoModifier, Qt::NoModifier, Qt::NoModifier, Qt::NoModifier,
+                            Qt::ShiftModifier, Qt::ShiftModifier}) {
         QTest::keyClick(area, Qt::Key_F8, key);
         seen.push_back(area->selectionFirst());
+        const auto at = std::find_if(marks().ranges().begin(), marks().ranges().end(),
+                                     [&](const Difference& d) { return d.first == seen.back(); });
+        ASSERT_NE(at, marks().ranges().end());
+        EXPECT_EQ(area->selectionLast(), at->last);
+        notes << note->text();
     }
-    EXPECT_EQ(seen, (std::vector<std::int64_t>{0x15, 0x20, 0x100, 0x100, 0x20}));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{0x15, 0x20, 0x100, 0x15, 0x100, 0x20}));
+    EXPECT_EQ(notes, (QStringList{"", "", "", "Wrapped to the image's start",
+                                  "Wrapped to the image's end", ""}));
 
     // Closed, the marks go.
     w->close();

@@ -89,9 +89,12 @@ TEST_F(ChecksumDialog, ControlsAndTheirFirstState) {
     for (int i = 0; i < combo("Combo1")->count(); ++i) {
         names << combo("Combo1")->itemText(i);
     }
-    EXPECT_EQ(names.size(), 21);
+    EXPECT_EQ(names.size(), 28);
     EXPECT_EQ(names.first(), "CRC-8/SMBUS");
     EXPECT_EQ(names.last(), "CUSTOM");
+    // The digests after the SUMs, before CUSTOM.
+    EXPECT_EQ(names.indexOf("SHA-1"), names.indexOf("16-16SUM") + 1);
+    EXPECT_EQ(names.indexOf("MD5"), names.size() - 2);
     EXPECT_TRUE(names.contains("CRC-32/STM32"));
     EXPECT_EQ(combo("Combo1")->currentText(), "CRC-32/ISO-HDLC");
     EXPECT_EQ(field("Text1")->text(), "00000000");
@@ -277,6 +280,34 @@ struct StoreCase {
 };
 void PrintTo(const StoreCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// A digest: shown whole in a field wide enough for it, stored in its own
+// order, so the byte order is not offered.
+TEST_F(ChecksumDialog, DigestsShowWholeAndStoreWithoutAByteOrder) {
+    startWithCheckBytes();
+    open();
+    check("Check3")->setChecked(true);
+    choose("SHA-256");
+    EXPECT_TRUE(field("Text8")->isEnabled());
+    EXPECT_FALSE(combo("Combo2")->isEnabled());
+    set("Text8", "10");
+    combo("Combo2")->setCurrentIndex(1); // as left before: no part in a digest
+    enter("0", "8");
+    const QString sha256 = "15E2B0D3C33891EBB0F1EF609EC419420C20E320CE94C65FBC8C3312448EB225";
+    EXPECT_EQ(result(), sha256);
+    EXPECT_EQ(messages.texts(), QStringList{"Checksum Stored!"});
+    EXPECT_EQ(
+        QByteArray(reinterpret_cast<const char*>(state.Buffer.At(0x10)), 32).toHex().toUpper(),
+        sha256.toLatin1());
+    choose("CRC-32/ISO-HDLC");
+    EXPECT_TRUE(combo("Combo2")->isEnabled());
+
+    check("Check3")->setChecked(false);
+    choose("SHA-512");
+    enter("0", "8");
+    EXPECT_EQ(result().size(), 128);
+    EXPECT_GE(field("Text7")->width(), field("Text7")->fontMetrics().horizontalAdvance(result()));
 }
 
 class ChecksumDialogStore : public ChecksumDialog,

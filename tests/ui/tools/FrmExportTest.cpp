@@ -3,16 +3,20 @@
 #include "support/TempDir.h"
 #include "support/UiTestHelpers.h"
 #include "ui/views/FrmMap.h"
+#include "ui/widgets/LongWork.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -57,7 +61,7 @@ TEST_F(ExportDialog, OpensFromToolsAfterChecksumOnTheWrittenSpan) {
     ASSERT_NE(at, tools.end());
     ASSERT_NE(at + 1, tools.end());
     EXPECT_EQ((*(at + 1))->objectName(), "mnuexport");
-    EXPECT_EQ((*(at + 1))->text(), "Export…");
+    EXPECT_EQ((*(at + 1))->text(), "&Export…");
 
     bool opened = false;
     ui::ScopedModalRunner runner([&](QDialog& d) {
@@ -189,8 +193,8 @@ TEST_F(ExportDialog, RefusalsKeepTheDialogOpenAndWriteNothing) {
     pick("Combo3", "S1");
     typeInto("Text4", QStringLiteral("FD"));
     pressEnter();
-    EXPECT_EQ(messages.texts(),
-              QStringList{"record length FD is too long for S1 records: at most FC"});
+    EXPECT_EQ(messages.texts(), QStringList{"Export Error!\n\nRecord length FD is too long for "
+                                            "S1 records: at most FC"});
 
     messages.clear();
     typeInto("Text4", QStringLiteral("10"));
@@ -225,6 +229,44 @@ TEST_F(ExportDialog, JunkInTheStoreFallsBackToTheDefaults) {
             << answers.join("|");
         dialog.reset();
     }
+}
+
+// An export that runs long shows its progress with Cancel; cancelled, it
+// leaves the old file as it was and nothing beside it, says so, and the
+// dialog stays open.
+TEST_F(ExportDialog, ALongExportShowsProgressAndCancelKeepsTheOldFile) {
+    window.reset();
+    startWithRange("00000000", "07FFFFFF");
+    Write(0, state.Buffer.Last, 0x5A);
+    const std::string path = dir.write("big.hex", "old");
+    const int showAfter = ui::LongWorkShowAfterMs();
+    ui::LongWorkShowAfterMs() = 0;
+    open();
+    typeInto("Text1", QString::fromStdString(path));
+    typeInto("Text2", QStringLiteral("0"));
+    typeInto("Text3", QStringLiteral("7FFFFFF"));
+    messages.queueAnswer(ui::Answer::Yes);
+    bool shown = false;
+    QTimer hunt;
+    QObject::connect(&hunt, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress != nullptr && progress->objectName() == QStringLiteral("dlgprogress")) {
+            shown = true;
+            hunt.stop();
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    hunt.start(5);
+    pressEnter();
+    ui::LongWorkShowAfterMs() = showAfter;
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(messages.entries.size(), 2U) << messages.texts().join("|");
+    EXPECT_EQ(messages.entries[1].text,
+              "Export Cancelled!\n\n" + QString::fromStdString(path) + ": kept as it was");
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"big.hex"});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ExportDialog, BrowsePutsTheChosenNameAndItsFormat) {

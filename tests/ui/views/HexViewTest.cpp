@@ -214,6 +214,22 @@ TEST_F(HexView, FindSelectsMatchesGoesOnAndWraps) {
     QTest::mouseClick(Find<QPushButton>(hex, "cmdfindnext"), Qt::LeftButton);
     EXPECT_EQ(note(), "Not found: FF FF");
     EXPECT_TRUE(messages.texts().isEmpty());
+    // The note is about where the caret was: it goes when the caret moves.
+    key(Qt::Key_Right);
+    EXPECT_EQ(note(), "");
+
+    // Ctrl+Home in the find type box goes to the image's start, and leaves
+    // the choice as it is.
+    auto* type = Find<QComboBox>(hex, "cbofindtype");
+    type->setCurrentIndex(1);
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(type->currentIndex(), 1);
+    EXPECT_EQ(area->caret(), state.Buffer.First);
+    type->setCurrentIndex(0);
+    QTest::keyClick(type, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(type->currentIndex(), 0);
+    EXPECT_EQ(area->caret(), state.Buffer.Last);
 
     const std::vector<std::string>& w = settings.writes;
     EXPECT_NE(std::find(w.begin(), w.end(), "View/HexFindWritten=1"), w.end());
@@ -270,7 +286,8 @@ TEST_F(HexView, SelectionMenuCopiesAndOpensChecksumAndExportWithTheRange) {
     for (QAction* a : menu->actions()) {
         items << a->text();
     }
-    EXPECT_EQ(items, (QStringList{"Copy", "Checksum of Selection…", "Export Selection…"}));
+    EXPECT_EQ(items, (QStringList{"Copy", "Checksum of Selection…", "Export Selection…",
+                                  "Patch Selection…"}));
     QApplication::clipboard()->clear();
     Find<QAction>(menu, "mnuhexcopy")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), area->selectionHex());
@@ -291,6 +308,16 @@ TEST_F(HexView, SelectionMenuCopiesAndOpensChecksumAndExportWithTheRange) {
     });
     Find<QAction>(menu, "mnuhexexport")->trigger();
     EXPECT_EQ(exported, "frmexport 00000010-0000002F");
+    // Patch at the selection's first address, the selection as a pattern's range.
+    QString patch;
+    ui::ScopedModalRunner patchRunner([&](QDialog& dialog) {
+        patch = dialog.objectName() + " " + Find<QLineEdit>(&dialog, "Text1")->text() + " " +
+                Find<QLineEdit>(&dialog, "Text3")->text() + "-" +
+                Find<QLineEdit>(&dialog, "Text4")->text();
+        return 0;
+    });
+    Find<QAction>(menu, "mnuhexpatch")->trigger();
+    EXPECT_EQ(patch, "frmpatch 00000010 00000010-0000002F");
     menu->close();
 }
 

@@ -89,8 +89,8 @@ TEST_F(ViewWindows, ViewMenuSitsBetweenSetUpAndHelp) {
     auto* view = child<QMenu>("mnuview");
     ASSERT_EQ(view->actions().size(), 2);
     EXPECT_EQ(view->actions()[0], child<QAction>("mnumap"));
-    EXPECT_EQ(view->actions()[0]->text(), "Memory Map");
-    EXPECT_EQ(view->actions()[1]->text(), "Hex View");
+    EXPECT_EQ(view->actions()[0]->text(), "&Memory Map");
+    EXPECT_EQ(view->actions()[1]->text(), "&Hex View");
 
     ui::FrmMap* map = openMap();
     ui::FrmHexView* hex = openHex();
@@ -233,6 +233,55 @@ TEST_F(ViewWindows, TablesHoldEveryRangeAndSayWhichOverlapsAreLeftOut) {
     ui::MapBar* picture = bar(map);
     EXPECT_EQ(colourAt(picture, 122, true), ui::MapBar::kOverlap);
     EXPECT_EQ(colourAt(picture, 60, true), ui::MapBar::kWritten);
+}
+
+// Empty, the tables' columns are already as wide as the addresses and sizes
+// they will hold need: nothing widens under the user's eyes.
+TEST_F(ViewWindows, EmptyTablesHaveColumnsWideEnoughForTheirValues) {
+    ui::FrmMap* map = openMap();
+    auto* ranges = Find<QTableView>(map, "tblranges");
+    auto* overlaps = Find<QTableView>(map, "tbloverlaps");
+    ASSERT_EQ(ranges->model()->rowCount(), 0);
+    const auto widths = [](QTableView* t, int columns) {
+        std::vector<int> out;
+        out.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            out.push_back(t->columnWidth(c));
+        }
+        return out;
+    };
+    const std::vector<int> emptyRanges = widths(ranges, 4);
+    const std::vector<int> emptyOverlaps = widths(overlaps, 2);
+    LoadText("a.hex", IntelHexLine(0, 0x7FF00, "0011") + "\n");
+    LoadText("b.hex", IntelHexLine(0, 0x7FF00, "2233") + "\n");
+    map->refresh();
+    QApplication::processEvents();
+    ASSERT_EQ(overlaps->model()->rowCount(), 1);
+    const std::vector<int> fullRanges = widths(ranges, 4);
+    const std::vector<int> fullOverlaps = widths(overlaps, 2);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(emptyRanges[c], fullRanges[c]) << "ranges column " << c;
+    }
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(emptyOverlaps[c], fullOverlaps[c]) << "overlaps column " << c;
+    }
+}
+
+// A range cut by a later load names the lines that wrote its own bytes, as
+// the overlaps do, not those of the whole range it was part of.
+TEST_F(ViewWindows, RangesNameTheLinesThatWroteThem) {
+    LoadText("a.hex", IntelHexLine(0, 0x100, "0011") + "\n" + IntelHexLine(0, 0x102, "2233") +
+                          "\n" + IntelHexLine(0, 0x104, "4455") + "\n");
+    LoadText("b.hex", IntelHexLine(0, 0x102, "AAAA") + "\n");
+    ui::FrmMap* map = openMap();
+    auto* ranges = Find<QTableView>(map, "tblranges");
+    ASSERT_EQ(ranges->model()->rowCount(), 3);
+    EXPECT_EQ(cell(ranges, 0, 4), "a.hex line 1");
+    EXPECT_EQ(cell(ranges, 1, 4), "b.hex line 1");
+    EXPECT_EQ(cell(ranges, 2, 4), "a.hex line 3");
+    EXPECT_EQ(cell(Find<QTableView>(map, "tbloverlaps"), 0, 3), "a.hex line 2");
+    EXPECT_TRUE(
+        ranges->model()->index(2, 4).data(Qt::ToolTipRole).toString().endsWith("a.hex line 3"));
 }
 
 TEST_F(ViewWindows, OverlapsListFillsOverLoadedBytes) {
@@ -570,7 +619,7 @@ class FileDrop : public ViewWindows {
         QDropEvent event(QPointF(at), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
         event.setDropAction(Qt::MoveAction);
         QApplication::sendEvent(target, &event);
-        EXPECT_TRUE(event.isAccepted());
+        EXPECT_EQ(event.isAccepted(), event.dropAction() != Qt::IgnoreAction);
         QApplication::processEvents();
         return {enter.dropAction(), event.dropAction()};
     }
@@ -628,11 +677,18 @@ TEST_F(FileDrop, SeveralFilesOrADirectoryOpenNothing) {
         ++opened;
         return static_cast<int>(QDialog::Rejected);
     });
-    // Refused drops are answered as copies too.
-    EXPECT_EQ(drop({a, b}), kCopied);
-    EXPECT_EQ(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}), kCopied);
+    // The drag is taken, so that the drop can be answered; the drop itself
+    // is answered as refused, with the message over the window dropped on.
+    constexpr std::pair<Qt::DropAction, Qt::DropAction> kRefused{Qt::CopyAction, Qt::IgnoreAction};
+    EXPECT_EQ(drop({a, b}), kRefused);
+    EXPECT_EQ(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}), kRefused);
+    ui::FrmMap* map = openMap();
+    EXPECT_EQ(drop(map, {a, b}), kRefused);
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(messages.texts(), (QStringList{"Drop One File!", "Drop One File!"}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"Drop One File!", "Drop One File!", "Drop One File!"}));
+    EXPECT_EQ(messages.entries[0].over, window.get());
+    EXPECT_EQ(messages.entries[2].over, map);
 }
 
 // A drag that cannot be a copy, or carries no files, is not taken.
