@@ -13,7 +13,8 @@ quillon_core_test(batch_tests
   app/batch/BatchLoadReportsTest.cpp
   app/batch/BatchJsonTest.cpp
   app/batch/BatchStreamsTest.cpp
-  app/batch/BatchOptionTableTest.cpp)
+  app/batch/BatchOptionTableTest.cpp
+  app/batch/BatchContainerTest.cpp)
 target_link_libraries(batch_tests PRIVATE quillon_batch)
 target_compile_definitions(batch_tests PRIVATE QUILLON_BATCH_PROGRAM="$<TARGET_FILE:quillon-batch>"
   QUILLON_BATCH_SCHEMA="${PROJECT_SOURCE_DIR}/data/quillon-batch.schema.json"

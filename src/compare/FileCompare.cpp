@@ -38,12 +38,13 @@ bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileComp
         return true;
     }
     WatchingSink watching(sink);
+    const LoadChoice choice{request.as, request.family, request.alt};
     if (request.input != nullptr) {
-        LoadInputAs(other, watching, request.windowFirst, request.windowLast, *request.input,
-                    request.as);
+        LoadInputWith(other, watching, request.windowFirst, request.windowLast, *request.input,
+                      choice);
     } else {
-        LoadObjectFileAs(other, watching, request.windowFirst, request.windowLast, request.name,
-                         request.as);
+        LoadObjectFileWith(other, watching, request.windowFirst, request.windowLast, request.name,
+                           choice);
     }
     if (other.Failed() || watching.shown()) {
         return false;

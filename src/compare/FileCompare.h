@@ -27,6 +27,8 @@ struct FileCompareRequest {
     // Bytes read already (standard input) to load in place of the file at
     // path, which then only names them.
     const InputBytes* input = nullptr;
+    std::optional<std::uint32_t> family = std::nullopt; // UF2: only the blocks of this family
+    std::optional<int> alt = std::nullopt; // DFU: only the targets of this alternate setting
 };
 
 struct FileCompare {

@@ -71,6 +71,26 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view text) {
     return ParseChoice(kExportFormats, &ExportFormatName, text);
 }
 
+std::optional<ExportFormat> ExportFormatByExtension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return std::nullopt;
+    }
+    const std::string_view extension = name.substr(dot + 1);
+    if (EqualsIgnoringCase(extension, "uf2")) {
+        return ExportFormat::Uf2;
+    }
+    if (EqualsIgnoringCase(extension, "dfu")) {
+        return ExportFormat::DfuSe;
+    }
+    if (EqualsIgnoringCase(extension, "c")) {
+        return ExportFormat::CArray;
+    }
+    return std::nullopt;
+}
+
 bool WritesOnlyWritten(ExportFormat format) {
     return format != ExportFormat::CArray;
 }

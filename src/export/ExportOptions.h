@@ -54,6 +54,10 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view text);
 // Whether the format holds only the written bytes, whatever the choice.
 bool WritesOnlyWritten(ExportFormat format);
 
+// The format an export's name says by its extension (.uf2, .dfu, .c, in any
+// case); nothing for any other name (TI-TXT's .txt says nothing).
+std::optional<ExportFormat> ExportFormatByExtension(std::string_view path);
+
 // The DfuSe file's defaults, as ST's tools write them.
 inline constexpr std::uint16_t kDefaultDfuVendor = 0x0483;
 inline constexpr std::uint16_t kDefaultDfuProduct = 0xDF11;

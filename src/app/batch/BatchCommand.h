@@ -33,7 +33,9 @@ struct LoadStep {
     std::string file;
     std::optional<RangeText> window; // the whole image when absent
     std::optional<std::string> offset;
-    std::optional<LoadFormat> as; // by name and content when absent
+    std::optional<LoadFormat> as;        // by name and content when absent
+    std::optional<std::uint32_t> family; // --as UF2: only this family's blocks
+    std::optional<int> alt;              // --as DFU: only this alternate setting's targets
 };
 
 // A second image loaded from file as --load loads it, compared with the
@@ -43,6 +45,8 @@ struct CompareStep {
     std::optional<RangeText> window;
     std::optional<std::string> offset;
     std::optional<LoadFormat> as;
+    std::optional<std::uint32_t> family;
+    std::optional<int> alt;
     std::vector<RangeText> ignore;
 };
 
@@ -87,6 +91,20 @@ struct ExportStep {
     int laneWidth = 1;
     int swap = 1;
     bool verify = false;
+    // The formats beyond File Save's, and their choices, checked.
+    std::optional<ExportFormat> writeAs; // in place of format when set
+    std::optional<std::uint32_t> family;
+    std::uint16_t vid = kDefaultDfuVendor;
+    std::uint16_t pid = kDefaultDfuProduct;
+    std::uint16_t bcd = kDefaultDfuDevice;
+    int alt = 0;
+    std::optional<std::string> targetName;
+    std::string symbol;
+
+    // The format's name as --format takes it.
+    std::string FormatName() const {
+        return writeAs ? ExportFormatName(*writeAs) : ObjectFormatName(format);
+    }
 };
 
 struct YsmStep {

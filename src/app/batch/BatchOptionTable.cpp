@@ -19,14 +19,29 @@
 #include "sums/ChecksumCatalogue.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace quillon::batch {
 
 namespace {
 
-// What --export writes, in the order the usage names them.
-constexpr std::array<ObjectFormat, 3> kExportFormats = {
-    ObjectFormat::IntelHex, ObjectFormat::SRecord, ObjectFormat::Binary};
+// What --export writes, in the order the usage names them: File Save's
+// formats, then the others.
+std::vector<std::string> ExportFormatNames() {
+    std::vector<std::string> names;
+    for (ObjectFormat f : {ObjectFormat::IntelHex, ObjectFormat::SRecord, ObjectFormat::Binary}) {
+        names.emplace_back(ObjectFormatName(f));
+    }
+    for (ExportFormat f : kExportFormats) {
+        names.emplace_back(ExportFormatName(f));
+    }
+    return names;
+}
+
+// The export formats an option applies to, by name.
+std::vector<std::string> FormatsNamed(std::initializer_list<const char*> names) {
+    return {names.begin(), names.end()};
+}
 
 template <typename Choice, std::size_t N>
 std::vector<std::string> Names(const std::array<Choice, N>& choices, const char* (*name)(Choice)) {
@@ -49,8 +64,8 @@ template <std::size_t N> std::vector<std::string> Numbers(const std::array<int, 
 
 std::vector<std::string> LoadFormatNames() {
     std::vector<std::string> names;
-    for (LoadFormat f :
-         {LoadFormat::IntelHex, LoadFormat::SRecord, LoadFormat::Binary, LoadFormat::Elf}) {
+    for (LoadFormat f : {LoadFormat::IntelHex, LoadFormat::SRecord, LoadFormat::Binary,
+                         LoadFormat::Elf, LoadFormat::Uf2, LoadFormat::DfuSe, LoadFormat::TiTxt}) {
         names.emplace_back(LoadFormatName(f));
     }
     return names;
@@ -80,6 +95,16 @@ std::vector<OptionSpec> SourceOptions() {
          .kind = ValueKind::Choice,
          .choices = LoadFormatNames(),
          .help = "the file's format, in place of the rule by name and content"},
+        {.name = "--family",
+         .kind = ValueKind::Text,
+         .metavar = "ID|NAME",
+         .shown = Shown::InsidePrevious,
+         .help = "--as UF2: only the blocks of this family"},
+        {.name = "--alt",
+         .kind = ValueKind::Text,
+         .metavar = "N",
+         .shown = Shown::InsidePrevious,
+         .help = "--as DFU: only the targets of this alternate setting"},
     };
 }
 
@@ -260,12 +285,14 @@ std::vector<StepSpec> MakeSteps() {
              {
                  {.name = "--format",
                   .kind = ValueKind::Choice,
-                  .choices = Names(kExportFormats, &ObjectFormatName),
+                  .choices = ExportFormatNames(),
                   .help = "the file's format; by default what the name's extension says"},
                  {.name = "--range",
                   .kind = ValueKind::Range,
                   .help = "the range exported; by default the written span"},
-                 {.name = "--written-only", .help = "only the written bytes of the range"},
+                 {.name = "--written-only",
+                  .formats = FormatsNamed({"HEX", "S", "BIN", "C"}),
+                  .help = "only the written bytes of the range"},
                  exportRecordLength[0],
                  {.name = "--hex-addressing",
                   .kind = ValueKind::Choice,
@@ -294,6 +321,7 @@ std::vector<StepSpec> MakeSteps() {
                   .kind = ValueKind::Choice,
                   .choices = Names(kLineEnds, &LineEndName),
                   .defaultValue = LineEndName(LineEnd::CrLf),
+                  .formats = FormatsNamed({"HEX", "S", "TI-TXT", "C"}),
                   .help = "the line end"},
                  {.name = "--to",
                   .kind = ValueKind::Address,
@@ -302,19 +330,63 @@ std::vector<StepSpec> MakeSteps() {
                   .kind = ValueKind::Choice,
                   .choices = Numbers(kLaneCounts),
                   .defaultValue = "1",
+                  .formats = FormatsNamed({"HEX", "S", "BIN"}),
                   .help = "splits the bytes into this many files"},
                  {.name = "--lane-width",
                   .kind = ValueKind::Choice,
                   .choices = Numbers(kLaneWidths),
                   .defaultValue = "1",
+                  .formats = FormatsNamed({"HEX", "S", "BIN"}),
                   .shown = Shown::InsidePrevious,
                   .help = "bytes a lane takes in turn"},
                  {.name = "--swap",
                   .kind = ValueKind::Choice,
                   .choices = Numbers(kSwapWidths),
                   .defaultValue = "1",
+                  .formats = FormatsNamed({"HEX", "S", "BIN"}),
                   .help = "reverses the bytes of each word of this size"},
-                 {.name = "--verify", .help = "reads each file back and compares it"},
+                 {.name = "--verify",
+                  .formats = FormatsNamed({"HEX", "S", "BIN", "UF2", "DFU", "TI-TXT"}),
+                  .help = "reads each file back and compares it"},
+                 {.name = "--family",
+                  .kind = ValueKind::Text,
+                  .metavar = "ID|NAME",
+                  .formats = FormatsNamed({"UF2"}),
+                  .help = "UF2: the family every block names"},
+                 {.name = "--vid",
+                  .kind = ValueKind::Text,
+                  .metavar = "HEX",
+                  .defaultValue = "0483",
+                  .formats = FormatsNamed({"DFU"}),
+                  .help = "DFU: the suffix's vendor ID"},
+                 {.name = "--pid",
+                  .kind = ValueKind::Text,
+                  .metavar = "HEX",
+                  .defaultValue = "DF11",
+                  .formats = FormatsNamed({"DFU"}),
+                  .help = "DFU: the suffix's product ID"},
+                 {.name = "--bcd",
+                  .kind = ValueKind::Text,
+                  .metavar = "HEX",
+                  .defaultValue = "0000",
+                  .formats = FormatsNamed({"DFU"}),
+                  .help = "DFU: the suffix's device release"},
+                 {.name = "--alt",
+                  .kind = ValueKind::Text,
+                  .metavar = "N",
+                  .defaultValue = "0",
+                  .formats = FormatsNamed({"DFU"}),
+                  .help = "DFU: the target's alternate setting, 0 to 255"},
+                 {.name = "--target-name",
+                  .kind = ValueKind::Text,
+                  .metavar = "TEXT",
+                  .formats = FormatsNamed({"DFU"}),
+                  .help = "DFU: the target's name, at most 254 bytes"},
+                 {.name = "--symbol",
+                  .kind = ValueKind::Text,
+                  .metavar = "NAME",
+                  .formats = FormatsNamed({"C"}),
+                  .help = "C: the objects' name; by default the file's base name"},
              },
          .help = "writes a file every common reader reads alike",
          .build = BuildExport},

@@ -14,6 +14,7 @@
 #include "load/ObjectFileLoader.h"
 #include "patch/PatternFill.h"
 #include "patch/Puts.h"
+#include "records/Uf2Families.h"
 #include "save/HexReadingRisk.h"
 #include "save/SafeFile.h"
 #include "save/Writers.h"
@@ -138,6 +139,26 @@ const char* FormatWords(ObjectFormat format) {
         return "S-records";
     }
     return "";
+}
+
+// The warning for a file the rule loads as binary that begins like one of
+// the formats read only when asked for.
+std::string LooksLikeText(LoadFormat format) {
+    switch (format) {
+    case LoadFormat::Uf2:
+        return "looks like a UF2 file; loaded as binary (--as UF2 loads its blocks)";
+    case LoadFormat::DfuSe:
+        return "looks like a DfuSe file; loaded as binary (--as DFU loads its elements)";
+    case LoadFormat::TiTxt:
+        return "looks like a TI-TXT file; loaded as binary (--as TI-TXT loads its bytes)";
+    case LoadFormat::Elf:
+        return "looks like an ELF file; loaded as binary (--as ELF loads its sections)";
+    case LoadFormat::Binary:
+    case LoadFormat::IntelHex:
+    case LoadFormat::SRecord:
+        break;
+    }
+    return {};
 }
 
 // When the name chose the format and the first bytes say another: the
@@ -374,10 +395,11 @@ class Runner {
         }
         readInput_ = readInput_ || input.has_value();
         HeldMessages held;
-        const LoadNotes notes = input ? LoadInputAs(state_, held, values.windowFirst,
-                                                    values.windowLast, *input, step.as)
-                                      : LoadObjectFileAs(state_, held, values.windowFirst,
-                                                         values.windowLast, name, step.as);
+        const LoadChoice choice{step.as, step.family, step.alt};
+        const LoadNotes notes = input ? LoadInputWith(state_, held, values.windowFirst,
+                                                      values.windowLast, *input, choice)
+                                      : LoadObjectFileWith(state_, held, values.windowFirst,
+                                                           values.windowLast, name, choice);
         ReportLoad(notes, step.as.has_value(), sourcesBefore);
         const std::string nameAndContent = NameAndContent(notes);
         for (const Message& m : held.messages) {
@@ -387,10 +409,14 @@ class Runner {
             Warn(step.file + " looks like an ELF file; loaded as binary (--as ELF loads its "
                              "sections)");
         }
+        if (notes.looksLike) {
+            Warn(step.file + " " + LooksLikeText(*notes.looksLike));
+        }
         WarnOverlaps(keptBefore, written.OverlapCount() - countBefore);
         if (!WorkerSucceeded()) {
             return false;
         }
+        WarnContainer(step.file, notes, step.family, step.alt);
         if (notes.format == LoadFormat::Binary && !nameAndContent.empty()) {
             Warn(step.file + ": loaded as binary because of its name; the content looks like " +
                  FormatWords(*notes.contentLooks));
@@ -399,6 +425,43 @@ class Runner {
             Warn(step.file + ": " + OutsideText(notes) + " not loaded");
         }
         return true;
+    }
+
+    // What a UF2 or DFU load leaves out, and the families it found.
+    void WarnContainer(const std::string& file, const LoadNotes& notes,
+                       std::optional<std::uint32_t> family, std::optional<int> alt) {
+        const Uf2Findings& u = notes.uf2;
+        if (u.families.size() > 1 && !family) {
+            std::string names;
+            for (const std::uint32_t id : u.families) {
+                names += (names.empty() ? "" : ", ") + Uf2FamilyText(id);
+            }
+            Warn(file + ": blocks of " + std::to_string(u.families.size()) + " families, " + names +
+                 ", all loaded (--family loads one)");
+        }
+        if (family && notes.loaded == 0 && u.otherFamily > 0) {
+            std::string names;
+            for (const std::uint32_t id : u.families) {
+                names += (names.empty() ? "" : ", ") + Uf2FamilyText(id);
+            }
+            Warn(file + ": no block of family " + Uf2FamilyText(*family) + "; the file's are " +
+                 (names.empty() ? std::string("none") : names));
+        }
+        if (u.notMainFlash > 0) {
+            Warn(file + ": " + std::to_string(u.notMainFlash) +
+                 " blocks flagged \"not main flash\" skipped");
+        }
+        if (alt && notes.dfu.otherTargets > 0 && notes.loaded == 0) {
+            std::string alts;
+            for (const int a : notes.dfu.alternates) {
+                alts += (alts.empty() ? "" : ", ") + std::to_string(a);
+            }
+            Warn(file + ": no target with alternate setting " + std::to_string(*alt) +
+                 "; the file's targets have " + alts);
+        }
+        if (notes.dfu.withoutPrefix) {
+            Warn(file + ": a DFU suffix without a DfuSe prefix; its payload loaded as binary");
+        }
     }
 
     // Standard input, read to its end, or nothing after its message.
@@ -434,6 +497,27 @@ class Runner {
                 .Add("last", SpanAddressText(notes.outside.last));
         }
         fields.Add("outside", outside);
+        if (notes.format == LoadFormat::Uf2) {
+            JsonArray families;
+            for (const std::uint32_t id : notes.uf2.families) {
+                JsonObject family;
+                family.Add("id", HexDigits(id, 8));
+                if (const char* name = Uf2FamilyName(id)) {
+                    family.Add("name", name);
+                }
+                families.Add(family);
+            }
+            fields.Add("families", families)
+                .Add("not_main_flash", notes.uf2.notMainFlash)
+                .Add("other_family", notes.uf2.otherFamily);
+        }
+        if (notes.format == LoadFormat::DfuSe) {
+            JsonArray alternates;
+            for (const int a : notes.dfu.alternates) {
+                alternates.Add(a);
+            }
+            fields.Add("alternates", alternates).Add("dfu_prefix", !notes.dfu.withoutPrefix);
+        }
     }
 
     // The window and offset are checked as a load checks them, then each
@@ -455,6 +539,8 @@ class Runner {
         request.windowLast = values.windowLast;
         request.offset = values.offset;
         request.as = step.as;
+        request.family = step.family;
+        request.alt = step.alt;
         std::optional<InputBytes> input;
         if (step.file == kStandardStream) {
             if (!(input = ReadStandardInput())) {
@@ -735,7 +821,7 @@ class Runner {
     }
 
     bool Do(const ExportStep& step) {
-        report_.Fields().Add("file", step.file).Add("format", ObjectFormatName(step.format));
+        report_.Fields().Add("file", step.file).Add("format", step.FormatName());
         ExportOptions o;
         if (step.range) {
             RangeText texts = *step.range;
@@ -770,6 +856,14 @@ class Runner {
         o.laneWidth = step.laneWidth;
         o.swap = step.swap;
         o.verify = step.verify;
+        o.writeAs = step.writeAs;
+        o.family = step.family;
+        o.dfuVendor = step.vid;
+        o.dfuProduct = step.pid;
+        o.dfuDevice = step.bcd;
+        o.dfuAlt = step.alt;
+        o.dfuTargetName = step.targetName;
+        o.symbol = step.symbol;
 
         const ExportPlan plan = PlanExport(state_, o, step.file);
         if (!plan.error.empty()) {

@@ -7,6 +7,8 @@
 #include "patch/HexBytes.h"
 #include "patch/PatchError.h"
 #include "patch/Puts.h"
+#include "records/DfuSeLayout.h"
+#include "records/Uf2Families.h"
 #include "sums/ChecksumCatalogue.h"
 
 #include <algorithm>
@@ -27,13 +29,85 @@ std::optional<RangeText> OptionalRange(const StepValues& values, std::string_vie
     return text ? std::optional<RangeText>(SplitRange(*text)) : std::nullopt;
 }
 
-template <typename SourceStep> SourceStep Source(const StepValues& values) {
+// --family's value: a family of the published list by name, or its ID.
+std::optional<std::uint32_t> FamilyOf(std::string_view text, std::string& error) {
+    const std::optional<std::uint32_t> id = ParseUf2Family(text);
+    if (!id) {
+        error = "--family: " + Quoted(text) +
+                " is no UF2 family: a name of the published list (RP2040, RP2350_ARM_S, "
+                "RP2350_RISCV, SAMD21, SAMD51, NRF52840, STM32F4, ESP32S2, ...) or an ID of 1 to "
+                "8 hex digits";
+    }
+    return id;
+}
+
+// A decimal number from 0 to 255.
+std::optional<int> AlternateOf(std::string_view option, std::string_view text, std::string& error) {
+    int value = 0;
+    bool ok = !text.empty() && text.size() <= 3;
+    for (const char c : text) {
+        ok = ok && c >= '0' && c <= '9';
+        value = value * 10 + (c - '0');
+    }
+    if (!ok || value > 255) {
+        error = std::string(option) + ": " + Quoted(text) +
+                " is not an alternate setting from 0 to 255 (decimal)";
+        return std::nullopt;
+    }
+    return value;
+}
+
+// 1 to 4 hex digits, for the DFU suffix's IDs.
+std::optional<std::uint16_t> Hex16Of(std::string_view option, std::string_view text,
+                                     std::string& error) {
+    std::string noSign;
+    const std::optional<std::string_view> digits = WithoutHexPrefix(text, false, noSign);
+    std::uint32_t value = 0;
+    bool ok = digits && !digits->empty() && digits->size() <= 4;
+    for (const char c : digits.value_or("")) {
+        const int d = (c >= '0' && c <= '9')   ? c - '0'
+                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                      : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                               : -1;
+        ok = ok && d >= 0;
+        value = value << 4 | static_cast<std::uint32_t>(d & 0xF);
+    }
+    if (!ok) {
+        error = std::string(option) + ": " + Quoted(text) + " is not 1 to 4 hex digits";
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+template <typename SourceStep>
+std::optional<SourceStep> Source(const StepSpec& spec, const StepValues& values,
+                                 std::string& error) {
     SourceStep step;
     step.file = values.operands[0];
     step.window = OptionalRange(values, "--window");
     step.offset = values.Find("--offset");
     if (const std::optional<std::string> as = values.Find("--as")) {
         step.as = ParseLoadFormat(*as);
+    }
+    // Each belongs to the one format that reads it, so that it never goes
+    // unheard.
+    if (const std::optional<std::string> family = values.Find("--family")) {
+        if (!step.as || !TakesFamily(*step.as)) {
+            error = std::string(spec.name) + ": --family belongs to --as UF2";
+            return std::nullopt;
+        }
+        if (!(step.family = FamilyOf(*family, error))) {
+            return std::nullopt;
+        }
+    }
+    if (const std::optional<std::string> alt = values.Find("--alt")) {
+        if (!step.as || !TakesAlternate(*step.as)) {
+            error = std::string(spec.name) + ": --alt belongs to --as DFU";
+            return std::nullopt;
+        }
+        if (!(step.alt = AlternateOf("--alt", *alt, error))) {
+            return std::nullopt;
+        }
     }
     return step;
 }
@@ -241,14 +315,21 @@ std::optional<std::string_view> WithoutHexPrefix(std::string_view text, bool sig
     return text;
 }
 
-std::optional<Step> BuildLoad(const StepSpec& /*spec*/, const StepValues& values,
-                              std::string& /*error*/) {
-    return Source<LoadStep>(values);
+std::optional<Step> BuildLoad(const StepSpec& spec, const StepValues& values, std::string& error) {
+    std::optional<LoadStep> load = Source<LoadStep>(spec, values, error);
+    if (!load) {
+        return std::nullopt;
+    }
+    return *load;
 }
 
-std::optional<Step> BuildCompare(const StepSpec& /*spec*/, const StepValues& values,
-                                 std::string& /*error*/) {
-    auto compare = Source<CompareStep>(values);
+std::optional<Step> BuildCompare(const StepSpec& spec, const StepValues& values,
+                                 std::string& error) {
+    std::optional<CompareStep> found = Source<CompareStep>(spec, values, error);
+    if (!found) {
+        return std::nullopt;
+    }
+    CompareStep& compare = *found;
     for (const auto& [name, value] : values.given) {
         if (name == "--ignore") {
             compare.ignore.push_back(SplitRange(value));
@@ -292,6 +373,15 @@ std::optional<Step> BuildSave(const StepSpec& spec, const StepValues& values, st
     save.file = values.operands[0];
     save.range = OptionalRange(values, "--range");
     save.recordLength = spec.ValueOr(values, "--record-length");
+    // The boot loaders' containers are exports: they hold the written bytes
+    // only, which a save of a range does not.
+    if (const std::optional<ExportFormat> container = ExportFormatByExtension(save.file);
+        container && !values.Has("--format")) {
+        error = "--save writes BIN, HEX or S files; " + Quoted(save.file) + " names a " +
+                ExportFormatName(*container) + " file, which --export " + Quoted(save.file) +
+                " writes";
+        return std::nullopt;
+    }
     const std::optional<ObjectFormat> format = FormatOf(spec, values, save.file, error);
     if (!format) {
         return std::nullopt;
@@ -332,11 +422,25 @@ std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values,
                                 std::string& error) {
     ExportStep e;
     e.file = values.operands[0];
-    const std::optional<ObjectFormat> format = FormatOf(spec, values, e.file, error);
-    if (!format) {
-        return std::nullopt;
+    const std::optional<std::string> given = values.Find("--format");
+    if (given) {
+        e.writeAs = ParseExportFormat(*given);
+    } else {
+        e.writeAs = ExportFormatByExtension(e.file);
     }
-    e.format = *format;
+    if (!e.writeAs) {
+        const std::string_view name = e.file;
+        if (!given && name.size() > 4 && EqualsIgnoringCase(name.substr(name.size() - 4), ".txt")) {
+            error = std::string(spec.name) + " needs --format for " + Quoted(e.file) +
+                    ": a .txt name says no format (--format TI-TXT writes TI-TXT)";
+            return std::nullopt;
+        }
+        const std::optional<ObjectFormat> format = FormatOf(spec, values, e.file, error);
+        if (!format) {
+            return std::nullopt;
+        }
+        e.format = *format;
+    }
     if (values.Has("--lane-width") && !values.Has("--lanes")) {
         error = "--lane-width needs --lanes " + Metavar(*spec.Option("--lanes"));
         return std::nullopt;
@@ -344,10 +448,8 @@ std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values,
     // Options of some formats only, so that a choice never goes unheard.
     for (const OptionSpec& o : spec.options) {
         if (values.Has(o.name) && !o.formats.empty() &&
-            std::find(o.formats.begin(), o.formats.end(), ObjectFormatName(e.format)) ==
-                o.formats.end()) {
-            error = std::string(o.name) + " does not belong to a " + ObjectFormatName(e.format) +
-                    " export";
+            std::find(o.formats.begin(), o.formats.end(), e.FormatName()) == o.formats.end()) {
+            error = std::string(o.name) + " does not belong to a " + e.FormatName() + " export";
             return std::nullopt;
         }
     }
@@ -366,6 +468,36 @@ std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values,
     e.laneWidth = std::stoi(spec.ValueOr(values, "--lane-width"));
     e.swap = std::stoi(spec.ValueOr(values, "--swap"));
     e.verify = values.Has("--verify");
+    if (const std::optional<std::string> family = values.Find("--family")) {
+        if (!(e.family = FamilyOf(*family, error))) {
+            return std::nullopt;
+        }
+    }
+    const std::optional<std::uint16_t> vid = Hex16Of("--vid", spec.ValueOr(values, "--vid"), error);
+    const std::optional<std::uint16_t> pid =
+        vid ? Hex16Of("--pid", spec.ValueOr(values, "--pid"), error) : std::nullopt;
+    const std::optional<std::uint16_t> bcd =
+        pid ? Hex16Of("--bcd", spec.ValueOr(values, "--bcd"), error) : std::nullopt;
+    const std::optional<int> alt =
+        bcd ? AlternateOf("--alt", spec.ValueOr(values, "--alt"), error) : std::nullopt;
+    if (!alt) {
+        return std::nullopt;
+    }
+    e.vid = *vid;
+    e.pid = *pid;
+    e.bcd = *bcd;
+    e.alt = *alt;
+    e.targetName = values.Find("--target-name");
+    if (e.targetName && e.targetName->size() > dfuse::kMaxNameBytes) {
+        error = "--target-name: " + std::to_string(e.targetName->size()) +
+                " bytes; a DfuSe target's name holds at most 254";
+        return std::nullopt;
+    }
+    e.symbol = values.Find("--symbol").value_or("");
+    if (values.Has("--symbol") && !IsCSymbol(e.symbol)) {
+        error = "--symbol: " + Quoted(e.symbol) + " is not a C identifier, or is a C keyword";
+        return std::nullopt;
+    }
     return e;
 }
 

@@ -69,7 +69,8 @@ TEST_F(BatchElfTest, TheRuleLoadsItAsBinaryWithAWarning) {
 
     const BatchRun bad = Run({"--load", "@app.elf", "--as", "COFF"});
     EXPECT_EQ(bad.status, batch::kExitUsage);
-    EXPECT_EQ(bad.firstErrLine(), "quillon-batch: --as: 'COFF' is not HEX, S, BIN or ELF");
+    EXPECT_EQ(bad.firstErrLine(),
+              "quillon-batch: --as: 'COFF' is not HEX, S, BIN, ELF, UF2, DFU or TI-TXT");
     const BatchRun hexAsElf = Run({"--load", hexName(), "--as", "ELF"});
     EXPECT_EQ(hexAsElf.status, batch::kExitStepFailed);
     EXPECT_EQ(hexAsElf.firstErrLine(),

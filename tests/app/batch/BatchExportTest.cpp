@@ -120,11 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BatchExportUsage,
     ::testing::Values(
         UsageCase{"no_format",
-                  {"a.txt"},
-                  "--export needs --format HEX|S|BIN: the name 'a.txt' does not end in an "
-                  "extension that says it"},
-        UsageCase{
-            "bad_format", {"a.hex", "--format", "ELF"}, "--format: 'ELF' is not HEX, S or BIN"},
+                  {"a.dat"},
+                  "--export needs --format HEX|S|BIN|UF2|DFU|TI-TXT|C: the name 'a.dat' does not "
+                  "end in an extension that says it"},
+        UsageCase{"bad_format",
+                  {"a.hex", "--format", "ELF"},
+                  "--format: 'ELF' is not HEX, S, BIN, UF2, DFU, TI-TXT or C"},
         UsageCase{"bad_addressing",
                   {"a.hex", "--hex-addressing", "flat"},
                   "--hex-addressing: 'flat' is not linear or segment"},

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The same option offers what it means in its step.
         CompletionCase{"save_format", "--save out.x --format ", "BIN HEX S"},
-        CompletionCase{"export_format", "--export out.x --format ", "HEX S BIN"},
+        CompletionCase{"export_format", "--export out.x --format ", "HEX S BIN UF2 DFU TI-TXT C"},
         CompletionCase{"algorithm_alias_in_any_case", "--checksum 0-F --algorithm x", "X-25"},
         CompletionCase{"custom_refin", "--checksum 0-F --refin y", "YES"},
         // Nothing for a step's byte; a repeatable option again, a given one not.
