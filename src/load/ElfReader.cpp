@@ -55,12 +55,19 @@ bool RunsPast(std::uint64_t offset, std::uint64_t size, std::uint64_t end) {
     return offset > end || size > end - offset;
 }
 
-// The linker's rule for a section with contents: its file bytes and its
-// addresses both lie inside the segment.
-bool InSegment(const GElf_Shdr& s, const GElf_Phdr& p) {
+// A section with contents belongs to the segment whose file bytes hold its
+// own, whatever its address says: some linkers keep initialised data with
+// its RAM address in the flash segment, where a programmer must write it.
+bool BytesInSegment(const GElf_Shdr& s, const GElf_Phdr& p) {
     return s.sh_offset >= p.p_offset && s.sh_offset - p.p_offset <= p.p_filesz &&
-           s.sh_size <= p.p_filesz - (s.sh_offset - p.p_offset) && s.sh_addr >= p.p_vaddr &&
-           s.sh_addr - p.p_vaddr <= p.p_memsz && s.sh_size <= p.p_memsz - (s.sh_addr - p.p_vaddr);
+           s.sh_size <= p.p_filesz - (s.sh_offset - p.p_offset);
+}
+
+// Where segments share file bytes, the one whose addresses hold the
+// section's is the one the linker put it in.
+bool AddressesInSegment(const GElf_Shdr& s, const GElf_Phdr& p) {
+    return s.sh_addr >= p.p_vaddr && s.sh_addr - p.p_vaddr <= p.p_memsz &&
+           s.sh_size <= p.p_memsz - (s.sh_addr - p.p_vaddr);
 }
 
 class ElfFile {
@@ -96,6 +103,7 @@ class ElfFile {
             return Fail("the section name table cannot be found: " + LibraryError());
         }
         std::vector<LoadedSection> out;
+        std::vector<std::string> notes;
         for (Elf_Scn* scn = elf_nextscn(elf, nullptr); scn != nullptr;
              scn = elf_nextscn(elf, scn)) {
             const std::size_t index = elf_ndxscn(scn);
@@ -119,18 +127,35 @@ class ElfFile {
             }
             const GElf_Phdr* segment = nullptr;
             for (const GElf_Phdr& p : loads_) {
-                if (InSegment(s, p)) {
+                if (BytesInSegment(s, p) && AddressesInSegment(s, p)) {
                     segment = &p;
                     break;
                 }
+                if (segment == nullptr && BytesInSegment(s, p)) {
+                    segment = &p;
+                }
             }
+            // In no segment (a linker can leave one out, with a warning of
+            // its own): placed at its own address, as objcopy places it.
+            std::uint64_t lma = s.sh_addr;
             if (segment == nullptr) {
-                continue; // not part of the load image
+                notes.push_back("section " + std::string(name) +
+                                " is in no load segment; placed at its own address " +
+                                Hex(s.sh_addr));
+            } else {
+                // Physical addresses all 0 in several segments are what some
+                // linkers write for none: the virtual ones stand for them.
+                // One segment at 0 is just that (linked AT(0)).
+                const std::uint64_t base = unsetPhysical_ ? segment->p_vaddr : segment->p_paddr;
+                // The section's place in the segment by its address where
+                // that lies in the segment (as objcopy goes, also where ld
+                // left the file offsets apart from the addresses), else by
+                // its file bytes.
+                const std::uint64_t at = AddressesInSegment(s, *segment)
+                                             ? s.sh_addr - segment->p_vaddr
+                                             : s.sh_offset - segment->p_offset;
+                lma = base + at;
             }
-            // Physical addresses all 0 are what some linkers write for
-            // none: the section's own address is its load address then.
-            const std::uint64_t lma =
-                allPhysicalZero_ ? s.sh_addr : segment->p_paddr + (s.sh_offset - segment->p_offset);
             if (lma > std::numeric_limits<std::uint64_t>::max() - (s.sh_size - 1)) {
                 return Fail("section " + std::string(name) +
                             " runs past the end of the address space");
@@ -149,6 +174,10 @@ class ElfFile {
             if (b.lma <= a.lma + (a.size - 1)) {
                 return Fail("sections " + a.name + " and " + b.name + " overlap at " + Hex(b.lma));
             }
+        }
+        // Told only of a file that loads.
+        for (std::string& note : notes) {
+            c_.Warn(std::move(note));
         }
         return out;
     }
@@ -187,17 +216,17 @@ class ElfFile {
             Fail("the program headers cannot be read: " + LibraryError());
             return false;
         }
-        allPhysicalZero_ = true;
+        bool allPhysicalZero = true;
         for (std::size_t i = 0; i < count; ++i) {
             GElf_Phdr p;
             if (gelf_getphdr(elf, static_cast<int>(i), &p) == nullptr) {
                 Fail("program header " + std::to_string(i) + " is damaged: " + LibraryError());
                 return false;
             }
-            allPhysicalZero_ = allPhysicalZero_ && p.p_paddr == 0;
             if (p.p_type != PT_LOAD) {
                 continue;
             }
+            allPhysicalZero = allPhysicalZero && p.p_paddr == 0;
             if (RunsPast(p.p_offset, p.p_filesz, fileSize_)) {
                 Fail("segment " + std::to_string(i) + " runs past the end of the file (offset " +
                      Hex(p.p_offset) + ", size " + Hex(p.p_filesz) + ", file " + Hex(fileSize_) +
@@ -210,6 +239,7 @@ class ElfFile {
             Fail("no load segment (PT_LOAD): nothing of the file has a load address");
             return false;
         }
+        unsetPhysical_ = allPhysicalZero && loads_.size() > 1;
         return true;
     }
 
@@ -221,12 +251,24 @@ class ElfFile {
     LoadContext& c_;
     std::uint64_t fileSize_;
     std::vector<GElf_Phdr> loads_;
-    bool allPhysicalZero_ = true;
+    bool unsetPhysical_ = false; // the PT_LOADs' p_paddr say nothing
 };
 
 void Place(LoadContext& c, const LoadedSection& s) {
     if (s.lma >= kHighestPlaced) {
-        return; // above every image
+        // Above every image, whatever the offset: only counted. Moved by
+        // the offset as any address, short of wrapping round.
+        const auto offset = static_cast<std::uint64_t>(c.state.LoadOffset);
+        const std::uint64_t last = s.lma + (s.size - 1);
+        const auto moved = [&](std::uint64_t a) {
+            const std::uint64_t to = a + offset;
+            return c.state.LoadOffset > 0 && to < a ? std::numeric_limits<std::uint64_t>::max()
+                                                    : to;
+        };
+        OutsideBytes far;
+        far.AddFar(moved(s.lma), moved(last), s.size);
+        c.placement.AddOutside(far);
+        return;
     }
     RecordPlacement placement(c.state.Buffer, c.state.Written, c.file + ' ' + s.name,
                               c.placement.windowFirst(), c.placement.windowLast(),

@@ -2,11 +2,13 @@
 
 #include "base/Message.h"
 #include "image/SharedState.h"
+#include "load/LoadWarning.h"
 #include "load/RecordPlacement.h"
 #include "records/RecordDefect.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -22,6 +24,7 @@ struct LoadContext {
     std::string file;      // names the file in messages
     std::int64_t line = 0; // the line being read
     bool failed = false;
+    std::vector<LoadWarning> warnings;
 
     // Sets ErrorFlag and shows the message. The two readers differ only in
     // whether the flag is set before or after the box; nothing observable
@@ -31,6 +34,8 @@ struct LoadContext {
         Fail(MessageKind::FormatError, DefectDetail(defect), flagFirst);
     }
     void SumError(unsigned expected, unsigned found, bool flagFirst = true);
+    // A warning about the line being read (0: the file).
+    void Warn(std::string text) { warnings.push_back({line, std::move(text)}); }
 };
 
 } // namespace quillon

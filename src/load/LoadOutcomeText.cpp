@@ -22,10 +22,27 @@ std::string SpanAddressText(std::int64_t address) {
     return (below ? "-" : "") + HexDigits(value, width);
 }
 
+std::string OutsideFirstText(const OutsideBytes& o) {
+    return o.count > o.farCount ? SpanAddressText(o.first) : HexDigits(o.farFirst, 16);
+}
+
+std::string OutsideLastText(const OutsideBytes& o) {
+    return o.farCount > 0 ? HexDigits(o.farLast, 16) : SpanAddressText(o.last);
+}
+
 std::string OutsideText(const LoadNotes& outcome) {
-    return Bytes(outcome.outside.count) + " at " + SpanAddressText(outcome.outside.first) + '-' +
-           SpanAddressText(outcome.outside.last) + " outside the window " +
-           AddressToHex(outcome.windowFirst) + '-' + AddressToHex(outcome.windowLast);
+    const OutsideBytes& o = outcome.outside;
+    return Bytes(o.count) + " at " + OutsideFirstText(o) + '-' + OutsideLastText(o) +
+           " outside the window " + AddressToHex(outcome.windowFirst) + '-' +
+           AddressToHex(outcome.windowLast);
+}
+
+std::string LoadWarningText(std::string_view file, const LoadWarning& warning) {
+    std::string text(file);
+    if (warning.line > 0) {
+        text += ':' + std::to_string(warning.line);
+    }
+    return text + ": " + warning.text;
 }
 
 std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome, bool failed) {
@@ -33,6 +50,10 @@ std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome,
                        Bytes(static_cast<std::uint64_t>(outcome.loaded)) + " loaded";
     if (outcome.outside.count > 0) {
         text += ", " + OutsideText(outcome);
+    }
+    for (const LoadWarning& w : outcome.warnings) {
+        text +=
+            "; " + (w.line > 0 ? "line " + std::to_string(w.line) + ": " : std::string()) + w.text;
     }
     return text;
 }

@@ -18,13 +18,21 @@ inline constexpr const char* kLoadCompleteText = "Load Complete!";
 // "-" before it when an offset took it below 0.
 std::string SpanAddressText(std::int64_t address);
 
+// The lowest and the highest address of the bytes outside the window.
+std::string OutsideFirstText(const OutsideBytes& outside);
+std::string OutsideLastText(const OutsideBytes& outside);
+
 // "3324 bytes at 08000000-08000CFB outside the window 00000000-0007FFFF".
 std::string OutsideText(const LoadNotes& outcome);
+
+// "FILE:LINE: TEXT", or "FILE: TEXT" for a warning about the whole file.
+std::string LoadWarningText(std::string_view file, const LoadWarning& warning);
 
 // "stm32.hex: 0 bytes loaded, 3324 bytes at 08000000-08000CFB outside the
 // window 00000000-0007FFFF", or "app.hex: 4096 bytes loaded" when nothing
 // was left out; after a load that failed part way, "app.hex: load failed,
-// 256 bytes loaded".
+// 256 bytes loaded". The load's warnings follow, "; line 7: TEXT" each
+// ("; TEXT" for the whole file).
 std::string LoadSummaryText(std::string_view fileName, const LoadNotes& outcome,
                             bool failed = false);
 

@@ -107,6 +107,11 @@ bool StartsWithElfMagic(int fd) {
            HasElfMagic(head, sizeof head);
 }
 
+bool StartsWithLineEnd(int fd) {
+    char first = 0;
+    return pread(fd, &first, 1, 0) == 1 && (first == '\r' || first == '\n');
+}
+
 // The format read only when asked for that a file the rule takes for binary
 // begins like: worth a word, as a linker's output is.
 std::optional<LoadFormat> LooksLikeContainer(int fd) {
@@ -186,8 +191,9 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
     try {
         placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
                           state.LoadOffset);
-        context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath});
+        context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath, 0, false, {}});
         LoadOpenedFile(*context, *placement, fileName, choice, input, notes);
+        notes.warnings = std::move(context->warnings);
         notes.outside = placement->Outside();
         placement->Finish();
     } catch (const std::bad_alloc&) {
@@ -256,8 +262,11 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
         // Only looked at to explain a failure or a surprise; the name decides.
         ObjectFormat looks = ObjectFormat::Binary;
         int ignored = 0;
-        if (FormatByContent(fd.get(), looks, ignored)) {
+        // A first line left blank says nothing of the format.
+        if (FormatByContent(fd.get(), looks, ignored) &&
+            (looks != ObjectFormat::Binary || !StartsWithLineEnd(fd.get()))) {
             notes.contentLooks = looks;
+            notes.contentIsElf = StartsWithElfMagic(fd.get());
         }
     } else {
         int error = 0;

@@ -4,12 +4,14 @@
 #include "entry/Choices.h"
 #include "image/SharedState.h"
 #include "load/DfuSeReader.h"
+#include "load/LoadWarning.h"
 #include "load/RecordPlacement.h"
 #include "load/Uf2Reader.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -53,6 +55,10 @@ struct LoadNotes {
     std::optional<LoadFormat> format;
     bool formatByName = false;
     std::optional<ObjectFormat> contentLooks;
+    // The same, where the name chose a format and the file is an ELF file.
+    bool contentIsElf = false;
+    // What the readers noticed that is no failure, in the order they did.
+    std::vector<LoadWarning> warnings;
 };
 
 // Loads the file at state.LoadFilePath into the image, shifted by

@@ -26,27 +26,45 @@ struct Landing {
 };
 
 // The bytes a file gives for addresses outside the window (after the
-// offset): how many, and the lowest and highest such address.
+// offset): how many, and the lowest and highest such address. Addresses
+// far above any image (an ELF section at 2^62 or more) need not fit the
+// signed span: they are counted in count too but their span is kept apart,
+// unsigned.
 struct OutsideBytes {
     std::uint64_t count = 0;
-    std::int64_t first = 0; // meaningful while count > 0
+    std::int64_t first = 0; // meaningful while count > farCount
     std::int64_t last = 0;
+    std::uint64_t farCount = 0;
+    std::uint64_t farFirst = 0; // meaningful while farCount > 0
+    std::uint64_t farLast = 0;
 
     void Add(std::int64_t from, std::int64_t to) {
         if (from > to) {
             return;
         }
-        first = count == 0 ? from : std::min(first, from);
-        last = count == 0 ? to : std::max(last, to);
+        const bool none = count == farCount;
+        first = none ? from : std::min(first, from);
+        last = none ? to : std::max(last, to);
         count += static_cast<std::uint64_t>(to - from + 1);
     }
+    // n bytes at from..to, far up (n: more than the span when spans of
+    // several sections are joined).
+    void AddFar(std::uint64_t from, std::uint64_t to, std::uint64_t n) {
+        farFirst = farCount == 0 ? from : std::min(farFirst, from);
+        farLast = farCount == 0 ? to : std::max(farLast, to);
+        farCount += n;
+        count += n;
+    }
     void Add(const OutsideBytes& other) {
-        if (other.count == 0) {
-            return;
+        if (other.count > other.farCount) {
+            const bool none = count == farCount;
+            first = none ? other.first : std::min(first, other.first);
+            last = none ? other.last : std::max(last, other.last);
+            count += other.count - other.farCount;
         }
-        first = count == 0 ? other.first : std::min(first, other.first);
-        last = count == 0 ? other.last : std::max(last, other.last);
-        count += other.count;
+        if (other.farCount > 0) {
+            AddFar(other.farFirst, other.farLast, other.farCount);
+        }
     }
 };
 

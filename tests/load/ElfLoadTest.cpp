@@ -1,6 +1,7 @@
 // ELF files the linker makes, loaded as objcopy -O ihex writes them, and
 // damaged ones refused whole.
 #include "compare/ImageCompare.h"
+#include "load/LoadOutcomeText.h"
 #include "load/ObjectFileLoader.h"
 #include "support/ElfFiles.h"
 #include "support/LoaderFixture.h"
@@ -70,25 +71,32 @@ class ElfLoadTest : public LoaderFixture {
         return LoadObjectFileAs(state, sink, windowFirst, windowLast, "app.elf", as);
     }
 
-    // The ELF file against objcopy's HEX file of it, both loaded here with
-    // the same window and offset: the same bytes written, and no others.
-    void ExpectLoadsAsObjcopyWrites(const std::string& elf, const std::string& hex,
-                                    std::int64_t windowFirst = 0, std::int64_t windowLast = 0x7FFFF,
-                                    std::int64_t offset = 0) {
+    // The ELF file loaded here against objcopy's HEX file of it, both with
+    // the same window and offset.
+    CompareResult AgainstObjcopy(const std::string& elf, const std::string& hex,
+                                 std::int64_t windowFirst = 0, std::int64_t windowLast = 0x7FFFF,
+                                 std::int64_t offset = 0) {
         SharedState other;
-        ASSERT_TRUE(other.NewImage(0, 0x7FFFF));
+        EXPECT_TRUE(other.NewImage(0, 0x7FFFF));
         other.LoadFilePath = hex;
         other.LoadOffset = offset;
         RecordingSink otherSink;
         LoadObjectFile(other, otherSink, windowFirst, windowLast, "app.hex");
-        ASSERT_TRUE(otherSink.empty());
-        LoadAs(elf, LoadFormat::Elf, windowFirst, windowLast, offset);
-        ASSERT_TRUE(sink.empty()) << DescribeMessage(sink.messages[0]);
-        ASSERT_FALSE(state.Written.Ranges().empty());
-        const CompareResult r =
-            CompareImages(state.Buffer, state.Written, other.Buffer, other.Written, {});
+        EXPECT_TRUE(otherSink.empty());
+        notes = LoadAs(elf, LoadFormat::Elf, windowFirst, windowLast, offset);
+        EXPECT_TRUE(sink.empty()) << DescribeMessage(sink.messages[0]);
+        EXPECT_FALSE(state.Written.Ranges().empty());
+        return CompareImages(state.Buffer, state.Written, other.Buffer, other.Written, {});
+    }
+    // The same bytes written, and no others.
+    void ExpectLoadsAsObjcopyWrites(const std::string& elf, const std::string& hex,
+                                    std::int64_t windowFirst = 0, std::int64_t windowLast = 0x7FFFF,
+                                    std::int64_t offset = 0) {
+        const CompareResult r = AgainstObjcopy(elf, hex, windowFirst, windowLast, offset);
         EXPECT_TRUE(r.totals.Identical()) << r.ranges[0].first;
     }
+
+    LoadNotes notes;
 };
 
 TEST_F(ElfLoadTest, LoadsTheBytesObjcopyWritesForEitherClassAndByteOrder) {
@@ -152,6 +160,133 @@ TEST_F(ElfLoadTest, TheRuleLoadsAnElfFileAsBinaryAndSaysSo) {
     LoadAs(dir.write("y.elf", SRecordLine(1, 0x10, "5A") + "\n"), LoadFormat::SRecord);
     EXPECT_EQ(Hex(0x10, 1), "5A");
     EXPECT_TRUE(sink.empty());
+}
+
+// How linkers other than ld's usual scripts place sections, made with ld
+// all the same.
+
+// Initialised data with its RAM address kept in the flash segment's file
+// bytes (as Keil's armlink does): it goes where the segment puts it, after
+// the code, which is where objcopy, going by the section address, does not.
+TEST_F(ElfLoadTest, ASectionGoesWhereItsSegmentsFileBytesPutIt) {
+    const std::string elf = BuildElf(dir, "rw.elf", R"(
+.text
+.globl _start
+_start:
+.byte 1,2,3,4,5,6,7,8
+.data
+.long 0x11223344
+)",
+                                     R"(
+MEMORY { FLASH (rx) : ORIGIN = 0x1000, LENGTH = 0x10000
+         RAM (rwx) : ORIGIN = 0x40000, LENGTH = 0x1000 }
+PHDRS { flash PT_LOAD; }
+SECTIONS {
+  .text : { *(.text) } > FLASH :flash
+  .data : { *(.data) } > RAM AT > FLASH :flash
+}
+)",
+                                     32);
+    ASSERT_FALSE(elf.empty());
+    const std::string hex = ObjcopyToHex(elf);
+    ASSERT_FALSE(hex.empty());
+    const CompareResult r = AgainstObjcopy(elf, hex);
+    EXPECT_EQ(Hex(0x1000, 12), "010203040506070844332211");
+    EXPECT_TRUE(notes.warnings.empty());
+    // The one difference from objcopy's file.
+    ASSERT_EQ(r.ranges.size(), 2U);
+    EXPECT_EQ(r.ranges[0].kind, DifferenceKind::OnlyInImage);
+    EXPECT_EQ(r.ranges[0].first, 0x1008);
+    EXPECT_EQ(r.ranges[0].last, 0x100B);
+    EXPECT_EQ(r.ranges[1].kind, DifferenceKind::OnlyInFile);
+    EXPECT_EQ(r.ranges[1].first, 0x40000);
+    EXPECT_EQ(r.ranges[1].last, 0x40003);
+}
+
+// A section with contents that the linker left in no segment goes to its
+// own address, as objcopy puts it, with a word.
+TEST_F(ElfLoadTest, ASectionInNoSegmentGoesToItsOwnAddressWithAWarning) {
+    const std::string elf = BuildElf(dir, "none.elf", R"(
+.text
+.globl _start
+_start:
+.byte 1,2,3,4
+.section .extra,"a"
+.byte 0xEE,0xFF
+)",
+                                     R"(
+PHDRS { text PT_LOAD; }
+SECTIONS {
+  .text 0x1000 : { *(.text) } :text
+  .extra 0x3000 : { *(.extra) } :NONE
+}
+)",
+                                     64);
+    ASSERT_FALSE(elf.empty());
+    const std::string hex = ObjcopyToHex(elf);
+    ASSERT_FALSE(hex.empty());
+    ExpectLoadsAsObjcopyWrites(elf, hex);
+    EXPECT_EQ(Hex(0x3000, 2), "EEFF");
+    ASSERT_EQ(notes.warnings.size(), 1U);
+    EXPECT_EQ(LoadWarningText("none.elf", notes.warnings[0]),
+              "none.elf: section .extra is in no load segment; placed at its own address 00003000");
+}
+
+// Physical addresses all 0 stand for none only in several segments; one
+// segment linked AT(0) is loaded at 0. objcopy places both so.
+TEST_F(ElfLoadTest, PhysicalAddressZeroIsUnsetOnlyInSeveralSegments) {
+    constexpr std::string_view kTwo = R"(
+.text
+.globl _start
+_start:
+.byte 1,2,3,4
+.data
+.byte 5,6
+)";
+    const std::string one = BuildElf(dir, "one.elf", kTwo, R"(
+SECTIONS { .text 0x2000 : AT(0) { *(.text) } /DISCARD/ : { *(.data) } }
+)",
+                                     32);
+    const std::string two = BuildElf(dir, "two.elf", kTwo, R"(
+PHDRS { t PT_LOAD AT(0); d PT_LOAD AT(0); }
+SECTIONS { .text 0x2000 : { *(.text) } :t .data 0x8000 : { *(.data) } :d }
+)",
+                                     32);
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    ExpectLoadsAsObjcopyWrites(one, ObjcopyToHex(one));
+    EXPECT_EQ(Hex(0, 4), "01020304");
+    state.ClearImage();
+    ExpectLoadsAsObjcopyWrites(two, ObjcopyToHex(two));
+    EXPECT_EQ(Hex(0x2000, 4), "01020304");
+    EXPECT_EQ(Hex(0x8000, 2), "0506");
+}
+
+// A section at 2^62 or above lies beyond every image: counted with the
+// bytes outside the window.
+TEST_F(ElfLoadTest, ASectionFarUpIsCountedOutsideTheWindow) {
+    const std::string elf = BuildElf(dir, "far.elf", R"(
+.text
+.globl _start
+_start:
+.byte 1,2,3,4
+.section .far,"a"
+.byte 0xAA,0xBB
+)",
+                                     R"(
+PHDRS { text PT_LOAD; far PT_LOAD; }
+SECTIONS {
+  .text 0x1000 : { *(.text) } :text
+  .far 0x4000000000000000 : { *(.far) } :far
+}
+)",
+                                     64);
+    ASSERT_FALSE(elf.empty());
+    notes = LoadAs(elf, LoadFormat::Elf, 0, 0x7FFFF, 0x100);
+    ASSERT_TRUE(sink.empty());
+    EXPECT_EQ(Hex(0x1100, 4), "01020304");
+    EXPECT_EQ(OutsideText(notes), "2 bytes at 4000000000000100-4000000000000101 outside the "
+                                  "window 00000000-0007FFFF");
 }
 
 struct Damage {

@@ -168,11 +168,21 @@ std::string NameAndContent(const LoadNotes& notes) {
         return {};
     }
     const std::optional<ObjectFormat> named = ParseObjectFormat(LoadFormatName(*notes.format));
-    if (!named || *named == *notes.contentLooks) {
+    if (!named) {
         return {};
     }
-    return std::string("the name says ") + FormatWords(*named) + ", the content looks like " +
-           FormatWords(*notes.contentLooks);
+    const std::string says = std::string("the name says ") + FormatWords(*named);
+    if (notes.contentIsElf && *named != ObjectFormat::Binary) {
+        return says + ", the content is an ELF file: --as ELF loads its sections";
+    }
+    if (*named == *notes.contentLooks) {
+        return {};
+    }
+    std::string text = says + ", the content looks like " + FormatWords(*notes.contentLooks);
+    if (*notes.contentLooks != ObjectFormat::Binary) {
+        text += std::string(": --as ") + ObjectFormatName(*notes.contentLooks) + " reads it so";
+    }
+    return text;
 }
 
 const char* StepOption(const Step& step) {
@@ -405,6 +415,9 @@ class Runner {
         for (const Message& m : held.messages) {
             sink_.Show(m, m.line == 1 ? nameAndContent : std::string());
         }
+        for (const LoadWarning& w : notes.warnings) {
+            Warn(LoadWarningText(step.file, w));
+        }
         if (notes.elfLoadedAsBinary) {
             Warn(step.file + " looks like an ELF file; loaded as binary (--as ELF loads its "
                              "sections)");
@@ -493,8 +506,8 @@ class Runner {
         JsonObject outside;
         outside.Add("count", notes.outside.count);
         if (notes.outside.count > 0) {
-            outside.Add("first", SpanAddressText(notes.outside.first))
-                .Add("last", SpanAddressText(notes.outside.last));
+            outside.Add("first", OutsideFirstText(notes.outside))
+                .Add("last", OutsideLastText(notes.outside));
         }
         fields.Add("outside", outside);
         if (notes.format == LoadFormat::Uf2) {

@@ -90,6 +90,7 @@ FrmPatch::FrmPatch(AppContext& context, QWidget* parent) : ModalDialog(parent), 
     connect(Combo1, &QComboBox::currentIndexChanged, this, &FrmPatch::updateEnabled);
     fillFromSettings();
     updateEnabled();
+    (kind() == Kind::Pattern ? Text3 : Text1)->setFocus();
 }
 
 void FrmPatch::buildWidgets() {

@@ -62,9 +62,26 @@ TEST(BatchLoadReports, ANameThatSaysAnotherFormatThanTheContent) {
     EXPECT_EQ(wrong.status, batch::kExitStepFailed);
     EXPECT_EQ(wrong.err.rfind("quillon-batch: " + dir.file("srec.hex") + ":1: Format Error", 0), 0U)
         << wrong.err;
-    EXPECT_NE(wrong.err.find(" (the name says Intel HEX, the content looks like S-records)\n"),
+    EXPECT_NE(wrong.err.find(" (the name says Intel HEX, the content looks like S-records: "
+                             "--as S reads it so)\n"),
               std::string::npos)
         << wrong.err;
+
+    // An ELF file is named as one; a blank first line is no sign of binary.
+    dir.write("app.hex", std::string("\x7F"
+                                     "ELF\x01\x01\x01",
+                                     7) +
+                             std::string(57, '\0'));
+    const BatchRun elf = RunBatchArgs(dir, {"--load", "@app.hex"});
+    EXPECT_EQ(elf.status, batch::kExitStepFailed);
+    EXPECT_NE(elf.err.find(" (the name says Intel HEX, the content is an ELF file: --as ELF loads "
+                           "its sections)\n"),
+              std::string::npos)
+        << elf.err;
+    dir.write("blank.hex", "\r\n" + IntelHexLine(0, 0, "01") + "\r\n");
+    const BatchRun blank = RunBatchArgs(dir, {"--load", "@blank.hex"});
+    EXPECT_EQ(blank.status, batch::kExitStepFailed);
+    EXPECT_EQ(blank.err.find("the name says"), std::string::npos) << blank.err;
 
     // Loaded as bytes, as the name says, with a word that it looks like text.
     dir.write("srec.bin", srec);

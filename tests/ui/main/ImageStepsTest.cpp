@@ -12,6 +12,7 @@
 #include "ui/tools/FrmChecksum.h"
 #include "ui/tools/FrmFillGaps.h"
 #include "ui/tools/FrmLoadAs.h"
+#include "ui/tools/FrmPatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,6 +178,46 @@ TEST_F(ImageSteps, TheCopiedCommandMakesTheSameImageInTheBatchTool) {
     ASSERT_EQ(run.status, 0) << command << run.err;
     const std::string desktop = savedHex(temp.file("desktop.hex"));
     EXPECT_EQ(test::ReadFileBytes(temp.file("batch.hex")), desktop);
+}
+
+// Each kind of patch from the Patch window and a SHA-256 from the Checksum
+// window: the copied command makes the same image in the batch tool, and a
+// reload makes it again here.
+TEST_F(ImageSteps, PatchesAndADigestReplayInTheBatchToolAndOnReload) {
+    start();
+    ASSERT_TRUE(setRangeThroughDialog("1000", "1FFF"));
+    load(temp.write("boot.hex", kFirstBuild), "1000", "1FFF");
+    const auto patch = [&](const char* kind, const char* at, const char* value) {
+        through<ui::FrmPatch>("Command1", [&](ui::FrmPatch& d) {
+            auto* kinds = Find<QComboBox>(&d, "Combo1");
+            kinds->setCurrentIndex(kinds->findText(QString::fromLatin1(kind)));
+            retype(&d, std::string(kind) == "Pattern" ? "Text3" : "Text1", QString::fromLatin1(at));
+            retype(&d, "Text4", QStringLiteral("10FF"));
+            retype(&d, "Text2", QString::fromUtf8(value));
+            Find<QComboBox>(&d, "Combo3")->setCurrentIndex(1);
+            Find<QCheckBox>(&d, "Check1")->setChecked(true);
+        });
+    };
+    patch("Pattern", "1080", "DE AD BE EF");
+    patch("Bytes", "1100", "0102");
+    patch("Number", "1104", "1234");
+    patch("Text", "1110", "it's \"v1\"");
+    storeChecksum("1000", "1EFF", "SHA-256", "1F00", false);
+    ASSERT_EQ(state.Steps.steps().size(), 6U);
+    EXPECT_EQ(byteAt(0x1104), 0x00);
+    EXPECT_EQ(byteAt(0x1107), 0x34);
+    const std::string desktop = savedHex(temp.file("desktop.hex"));
+
+    action("mnucopycommand")->trigger();
+    const std::string command = QApplication::clipboard()->text().toStdString();
+    const test::ProcessResult run = test::RunPrintedCommand(
+        kProgram, command, {"--save", temp.file("batch.hex"), "--format", "HEX"});
+    ASSERT_EQ(run.status, 0) << command << run.err;
+    EXPECT_EQ(test::ReadFileBytes(temp.file("batch.hex")), desktop) << command;
+
+    action("mnureload")->trigger();
+    EXPECT_EQ(status(), "Reloaded: 6 steps") << status();
+    EXPECT_EQ(savedHex(temp.file("reloaded.hex")), desktop);
 }
 
 TEST_F(ImageSteps, ReloadReadsTheFilesAgainAndStopsWhereOneIsGone) {

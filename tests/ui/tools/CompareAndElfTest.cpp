@@ -13,6 +13,7 @@
 #include "ui/views/MapBar.h"
 #include "ui/widgets/DifferenceMarks.h"
 #include "ui/widgets/FileDrop.h"
+#include "ui/widgets/LongWork.h"
 #include "ui/widgets/ModalDialog.h"
 
 #include <QAction>
@@ -22,9 +23,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -182,6 +187,40 @@ TEST_F(CompareWindow, MarksTheMapAndStepsTheHexViewWhileOpen) {
     w->close();
     EXPECT_TRUE(marks().ranges().empty());
     EXPECT_EQ(colourAt(1), ui::MapBar::kBlank);
+}
+
+// A compare that runs long shows its progress with Cancel; cancelled, it
+// lists nothing, marks nothing and says so.
+TEST_F(CompareWindow, ALongCompareShowsProgressAndCanBeCancelled) {
+    ASSERT_TRUE(setRangeThroughDialog("0", "FFFFFFF"));
+    state.Written.MarkWritten(0, state.Buffer.Last, "test");
+    const std::string big = dir.file("big.bin");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out.seekp(state.Buffer.Last);
+        out.put('\x01');
+    }
+    const int showAfter = ui::LongWorkShowAfterMs();
+    ui::LongWorkShowAfterMs() = 0;
+    bool shown = false;
+    QTimer hunt;
+    QObject::connect(&hunt, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress != nullptr && progress->objectName() == QStringLiteral("dlgprogress")) {
+            shown = true;
+            hunt.stop();
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    hunt.start(2);
+    ui::FrmCompare* w = compareWith(QString::fromStdString(big));
+    ui::LongWorkShowAfterMs() = showAfter;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w->summaryText(), "Compare cancelled");
+    EXPECT_EQ(Find<QTableView>(w, "tblcompare")->model()->rowCount(), 0);
+    EXPECT_TRUE(marks().ranges().empty());
+    EXPECT_TRUE(messages.entries.empty()) << messages.texts().join("|");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(CompareWindow, ChecksAsFileLoadAndReportsAFailedLoad) {
