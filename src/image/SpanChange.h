@@ -12,10 +12,10 @@ namespace quillon {
 // up to the last kept ones, which the step left as they were. other holds
 // the changed elements of the side not in place (before the step while it
 // is done, after it while it is undone).
-template <typename T> struct SpanChange {
+template <typename T, typename Held = std::vector<T>> struct SpanChange {
     std::size_t at = 0;
     std::size_t kept = 0;
-    std::vector<T> other;
+    Held other;
 
     bool Empty(std::size_t size) const { return other.empty() && size - kept == at; }
     // The larger of the two sides, in elements.
@@ -25,9 +25,9 @@ template <typename T> struct SpanChange {
 // The change from shadow (the vector as it was) to now, after which shadow
 // is now again: the elements both share at the start and at the end are
 // left out, the ones between taken out of shadow into the change.
-template <typename T, typename Same>
-SpanChange<T> TakeChange(std::vector<T>& shadow, const std::vector<T>& now, Same same) {
-    SpanChange<T> change;
+template <typename Held, typename T, typename Same>
+SpanChange<T, Held> TakeChange(std::vector<T>& shadow, const std::vector<T>& now, Same same) {
+    SpanChange<T, Held> change;
     const std::size_t common = std::min(shadow.size(), now.size());
     std::size_t at = 0;
     while (at < common && same(shadow[at], now[at])) {
@@ -55,14 +55,15 @@ SpanChange<T> TakeChange(std::vector<T>& shadow, const std::vector<T>& now, Same
 }
 
 // Puts the other side of change in place in v and keeps v's side in it.
-template <typename T> void SwapChange(std::vector<T>& v, SpanChange<T>& change) {
+template <typename T, typename Held>
+void SwapChange(std::vector<T>& v, SpanChange<T, Held>& change) {
     const auto from = v.begin() + static_cast<std::ptrdiff_t>(change.at);
     const auto to = v.end() - static_cast<std::ptrdiff_t>(change.kept);
     if (to - from == static_cast<std::ptrdiff_t>(change.other.size())) {
         std::swap_ranges(from, to, change.other.begin());
         return;
     }
-    std::vector<T> mine(std::make_move_iterator(from), std::make_move_iterator(to));
+    Held mine(std::make_move_iterator(from), std::make_move_iterator(to));
     const auto where = v.erase(from, to);
     v.insert(where, std::make_move_iterator(change.other.begin()),
              std::make_move_iterator(change.other.end()));
@@ -71,8 +72,9 @@ template <typename T> void SwapChange(std::vector<T>& v, SpanChange<T>& change) 
 
 // The same change made in shadow, which was v before SwapChange: shadow
 // becomes v again.
-template <typename T>
-void FollowChange(std::vector<T>& shadow, const std::vector<T>& v, const SpanChange<T>& change) {
+template <typename T, typename Held>
+void FollowChange(std::vector<T>& shadow, const std::vector<T>& v,
+                  const SpanChange<T, Held>& change) {
     const std::size_t mine = change.other.size();
     const auto from = shadow.begin() + static_cast<std::ptrdiff_t>(change.at);
     const auto to = from + static_cast<std::ptrdiff_t>(mine);

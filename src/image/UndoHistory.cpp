@@ -1,8 +1,12 @@
 #include "image/UndoHistory.h"
 
+#include "base/ThreadPool.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <sys/mman.h>
 
 namespace quillon {
 
@@ -31,25 +35,116 @@ bool SameSource(const WriteSource& a, const WriteSource& b) {
     return a.kind == b.kind && a.name == b.name;
 }
 
-// The addresses of ranges, touching ones joined: first..last pairs.
-std::vector<std::pair<std::int64_t, std::int64_t>> Cover(const WrittenRange* from,
-                                                         const WrittenRange* to) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> cover;
-    for (const WrittenRange* r = from; r != to; ++r) {
-        if (!cover.empty() && cover.back().second + 1 == r->first) {
-            cover.back().second = r->last;
-        } else {
-            cover.emplace_back(r->first, r->last);
+// The addresses of ranges, those that touch joined, one run at a time.
+class CoverWalk {
+  public:
+    CoverWalk(const WrittenRange* from, const WrittenRange* to) : at_(from), to_(to) { Next(); }
+    bool Done() const { return done_; }
+    std::int64_t First() const { return first_; }
+    std::int64_t Last() const { return last_; }
+    void Next() {
+        if (at_ == to_) {
+            done_ = true;
+            return;
+        }
+        first_ = at_->first;
+        last_ = at_->last;
+        for (++at_; at_ != to_ && at_->first == last_ + 1; ++at_) {
+            last_ = at_->last;
         }
     }
-    return cover;
+
+  private:
+    const WrittenRange* at_;
+    const WrittenRange* to_;
+    std::int64_t first_ = 0;
+    std::int64_t last_ = 0;
+    bool done_ = false;
+};
+
+template <typename V> std::uint64_t VectorBytes(const V& v) {
+    return v.capacity() * sizeof(typename V::value_type);
 }
 
-template <typename T> std::uint64_t VectorBytes(const std::vector<T>& v) {
-    return v.capacity() * sizeof(T);
+// Below this many bytes a step's bytes move on the calling thread; above,
+// in parts over the pool, so that the first touch of their fresh memory is
+// spread over the threads as an image's is.
+constexpr std::size_t kParallelBytes = std::size_t{16} << 20;
+constexpr std::int64_t kPart = std::int64_t{4} << 20;
+
+// A piece of a span: count bytes from address first, at offset.
+struct Piece {
+    std::int64_t first;
+    std::int64_t count;
+    std::size_t offset;
+};
+
+// Runs work(piece) for every piece of spans: in parallel when they are
+// many bytes, each part of the work about kPart bytes of whole spans (or a
+// piece of a large one).
+template <typename Spans, typename Work>
+void ForEachPiece(const Spans& spans, std::size_t bytes, Work&& work) {
+    if (bytes < kParallelBytes) {
+        for (const auto& s : spans) {
+            work(Piece{s.first, s.count, s.offset});
+        }
+        return;
+    }
+    std::vector<Piece> pieces;
+    std::vector<std::size_t> parts{0}; // where each part's pieces begin
+    std::int64_t inPart = 0;
+    for (const auto& s : spans) {
+        for (std::int64_t done = 0; done < s.count; done += kPart) {
+            const std::int64_t n = std::min(kPart, s.count - done);
+            if (inPart + n > kPart) {
+                parts.push_back(pieces.size());
+                inPart = 0;
+            }
+            pieces.push_back(Piece{s.first + done, n, s.offset + static_cast<std::size_t>(done)});
+            inPart += n;
+        }
+    }
+    parts.push_back(pieces.size());
+    ThreadPool::Shared().ForEach(parts.size() - 1, [&](std::size_t i) {
+        for (std::size_t k = parts[i]; k < parts[i + 1]; ++k) {
+            work(pieces[k]);
+        }
+    });
 }
 
 } // namespace
+
+namespace {
+constexpr std::size_t kMappedFrom = std::size_t{8} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t MappedSize(std::size_t n) {
+    return (n + kHugePage - 1) / kHugePage * kHugePage;
+}
+} // namespace
+
+std::uint8_t* AllocateStepBytes(std::size_t n) {
+    if (n < kMappedFrom) {
+        return static_cast<std::uint8_t*>(::operator new(n));
+    }
+    void* p =
+        mmap(nullptr, MappedSize(n), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+#ifdef MADV_HUGEPAGE
+    madvise(p, MappedSize(n), MADV_HUGEPAGE);
+#endif
+    return static_cast<std::uint8_t*>(p);
+}
+
+void ReleaseStepBytes(std::uint8_t* p, std::size_t n) noexcept {
+    if (n < kMappedFrom) {
+        ::operator delete(p);
+        return;
+    }
+    munmap(p, MappedSize(n));
+}
 
 UndoHistory::~UndoHistory() {
     if (written_ != nullptr) {
@@ -187,57 +282,68 @@ void UndoHistory::ClearCaptures() {
 
 // The bytes that are written after the step and that it may have changed:
 // the captured ones it left written, and those it wrote where nothing had.
-std::vector<UndoHistory::Span> UndoHistory::AfterSpans(const Step& step) const {
+StepVector<UndoHistory::Span> UndoHistory::AfterSpans(const Step& step) const {
     const std::vector<WrittenRange>& now = written_->ranges_;
-    std::vector<Span> spans;
+    // Appends first..last, joined to the span before when it runs on.
+    const auto append = [](StepVector<Span>& spans, std::int64_t first, std::int64_t last) {
+        if (!spans.empty() && spans.back().first + spans.back().count == first) {
+            spans.back().count += last - first + 1;
+        } else {
+            spans.push_back(Span{first, last - first + 1, 0});
+        }
+    };
+    StepVector<Span> kept; // captured bytes still written
     for (const Span& s : step.before) {
         const std::int64_t last = s.first + s.count - 1;
         auto it = std::partition_point(now.begin(), now.end(),
                                        [&](const WrittenRange& r) { return r.last < s.first; });
         for (; it != now.end() && it->first <= last; ++it) {
-            const std::int64_t a = std::max(it->first, s.first);
-            const std::int64_t b = std::min(it->last, last);
-            if (!spans.empty() && spans.back().first + spans.back().count == a) {
-                spans.back().count += b - a + 1;
-            } else {
-                spans.push_back(Span{a, b - a + 1, 0});
-            }
+            append(kept, std::max(it->first, s.first), std::min(it->last, last));
         }
     }
     // Newly written: the changed ranges' addresses less those written before.
+    StepVector<Span> fresh;
     const WrittenRange* nowFrom = now.data() + step.ranges.at;
-    const WrittenRange* nowTo = now.data() + (now.size() - step.ranges.kept);
-    const auto added = Cover(nowFrom, nowTo);
-    const auto had =
-        Cover(step.ranges.other.data(), step.ranges.other.data() + step.ranges.other.size());
-    std::size_t h = 0;
-    for (auto [a, b] : added) {
+    CoverWalk added(nowFrom, now.data() + (now.size() - step.ranges.kept));
+    CoverWalk had(step.ranges.other.data(), step.ranges.other.data() + step.ranges.other.size());
+    for (; !added.Done(); added.Next()) {
+        std::int64_t a = added.First();
+        const std::int64_t b = added.Last();
         while (a <= b) {
-            while (h < had.size() && had[h].second < a) {
-                ++h;
+            while (!had.Done() && had.Last() < a) {
+                had.Next();
             }
-            if (h < had.size() && had[h].first <= a) {
-                a = had[h].second + 1;
+            if (!had.Done() && had.First() <= a) {
+                a = had.Last() + 1;
                 continue;
             }
-            const std::int64_t end = h < had.size() ? std::min(b, had[h].first - 1) : b;
-            spans.push_back(Span{a, end - a + 1, 0});
+            const std::int64_t end = had.Done() ? b : std::min(b, had.First() - 1);
+            append(fresh, a, end);
             a = end + 1;
         }
     }
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& x, const Span& y) { return x.first < y.first; });
-    std::vector<Span> merged;
-    std::size_t offset = 0;
-    for (const Span& s : spans) {
-        if (!merged.empty() && merged.back().first + merged.back().count == s.first) {
-            merged.back().count += s.count;
-        } else {
-            merged.push_back(Span{s.first, s.count, offset});
+    // The two are apart (the kept ones were written before, the fresh ones
+    // not): merged in address order, each given its place in the bytes.
+    StepVector<Span> spans;
+    if (kept.empty()) {
+        spans = std::move(fresh);
+    } else {
+        spans.reserve(kept.size() + fresh.size());
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < kept.size() || j < fresh.size()) {
+            const bool fromKept =
+                j == fresh.size() || (i < kept.size() && kept[i].first < fresh[j].first);
+            const Span& s = fromKept ? kept[i++] : fresh[j++];
+            append(spans, s.first, s.first + s.count - 1);
         }
+    }
+    std::size_t offset = 0;
+    for (Span& s : spans) {
+        s.offset = offset;
         offset += static_cast<std::size_t>(s.count);
     }
-    return merged;
+    return spans;
 }
 
 std::uint64_t UndoHistory::Cost(const Step& step) const {
@@ -272,10 +378,10 @@ UndoHistory::Closed UndoHistory::Close(const std::string& name, std::uint64_t jo
         return closed;
     }
     Step step;
-    step.ranges = TakeChange(ranges_, written_->ranges_, SameRange);
-    step.overlaps = TakeChange(overlaps_, written_->overlaps_, SameOverlap);
-    step.lines = TakeChange(lines_, written_->lines_.runs_, SameLines);
-    step.sources = TakeChange(sources_, written_->sources_, SameSource);
+    step.ranges = TakeChange<StepVector<WrittenRange>>(ranges_, written_->ranges_, SameRange);
+    step.overlaps = TakeChange<StepVector<Overlap>>(overlaps_, written_->overlaps_, SameOverlap);
+    step.lines = TakeChange<StepVector<LineRun>>(lines_, written_->lines_.runs_, SameLines);
+    step.sources = TakeChange<std::vector<WriteSource>>(sources_, written_->sources_, SameSource);
     step.scalars = scalars_;
     scalars_ = CurrentScalars();
     const std::vector<LoggedStep>& log = log_->steps_;
@@ -306,8 +412,10 @@ UndoHistory::Closed UndoHistory::Close(const std::string& name, std::uint64_t jo
     }
 
     step.before = std::move(captured_);
-    std::sort(step.before.begin(), step.before.end(),
-              [](const Span& x, const Span& y) { return x.first < y.first; });
+    const auto byAddress = [](const Span& x, const Span& y) { return x.first < y.first; };
+    if (!std::is_sorted(step.before.begin(), step.before.end(), byAddress)) {
+        std::sort(step.before.begin(), step.before.end(), byAddress);
+    }
     step.held = std::move(capturedBytes_);
     step.beforeBytes = step.held.size();
     ClearCaptures();
@@ -396,19 +504,20 @@ bool UndoHistory::Redo() {
 // side comes back; redo the other way round.
 void UndoHistory::Apply(Step& step, bool undo) {
     applying_ = true;
-    const std::vector<Span>& leaving = undo ? step.after : step.before;
-    const std::vector<Span>& coming = undo ? step.before : step.after;
-    std::vector<std::uint8_t> keep(undo ? step.afterBytes : step.beforeBytes);
-    for (const Span& s : leaving) {
-        std::memcpy(keep.data() + s.offset, image_->At(s.first), static_cast<std::size_t>(s.count));
-    }
-    for (const Span& s : leaving) {
-        std::memset(image_->At(s.first), kBlankByte, static_cast<std::size_t>(s.count));
-    }
-    for (const Span& s : coming) {
-        std::memcpy(image_->At(s.first), step.held.data() + s.offset,
-                    static_cast<std::size_t>(s.count));
-    }
+    const StepVector<Span>& leaving = undo ? step.after : step.before;
+    const StepVector<Span>& coming = undo ? step.before : step.after;
+    const std::size_t leavingBytes = undo ? step.afterBytes : step.beforeBytes;
+    const std::size_t comingBytes = undo ? step.beforeBytes : step.afterBytes;
+    StepBytes keep(leavingBytes);
+    ForEachPiece(leaving, leavingBytes, [&](const Piece& p) {
+        const auto n = static_cast<std::size_t>(p.count);
+        std::memcpy(keep.data() + p.offset, image_->At(p.first), n);
+        std::memset(image_->At(p.first), kBlankByte, n);
+    });
+    ForEachPiece(coming, comingBytes, [&](const Piece& p) {
+        std::memcpy(image_->At(p.first), step.held.data() + p.offset,
+                    static_cast<std::size_t>(p.count));
+    });
     step.held = std::move(keep);
 
     SwapChange(written_->ranges_, step.ranges);

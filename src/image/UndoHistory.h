@@ -9,10 +9,43 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace quillon {
+
+// Memory for a step's bytes: large blocks mapped as the image is (in huge
+// pages, so that their first touch costs a fault per 2 MiB, not per 4 KiB),
+// small ones from the heap.
+std::uint8_t* AllocateStepBytes(std::size_t n);
+void ReleaseStepBytes(std::uint8_t* p, std::size_t n) noexcept;
+
+// The allocator of a step's bytes, which leaves new bytes as they come: they
+// are copied in right after, and clearing them first would touch every page
+// of a large step's memory twice.
+template <typename T> struct StepBytesAllocator {
+    static_assert(std::is_trivially_copyable_v<T>);
+    using value_type = T; // NOLINT(readability-identifier-naming): the name allocators must have
+    StepBytesAllocator() = default;
+    template <typename U>
+    explicit StepBytesAllocator(const StepBytesAllocator<U>& /*other*/) noexcept {}
+    T* allocate(std::size_t n) { return reinterpret_cast<T*>(AllocateStepBytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept {
+        ReleaseStepBytes(reinterpret_cast<std::uint8_t*>(p), n * sizeof(T));
+    }
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U> bool operator==(const StepBytesAllocator<U>& /*other*/) const {
+        return true;
+    }
+};
+template <typename T> using StepVector = std::vector<T, StepBytesAllocator<T>>;
+using StepBytes = StepVector<std::uint8_t>;
 
 // The steps of one image, to be undone and redone. Each step keeps what it
 // changed, never a copy of the image: the written bytes it replaced (told
@@ -107,14 +140,14 @@ class UndoHistory final : public WrittenBytesWatch {
     struct Step {
         std::string name;
         std::uint64_t group = 0;
-        std::vector<Span> before; // written bytes the step changed, as they were
-        std::vector<Span> after;  // bytes it left written that it may have changed
+        StepVector<Span> before; // written bytes the step changed, as they were
+        StepVector<Span> after;  // bytes it left written that it may have changed
         std::size_t beforeBytes = 0;
         std::size_t afterBytes = 0;
-        std::vector<std::uint8_t> held; // the bytes of the side not in the image
-        SpanChange<WrittenRange> ranges;
-        SpanChange<Overlap> overlaps;
-        SpanChange<LineRun> lines;
+        StepBytes held; // the bytes of the side not in the image
+        SpanChange<WrittenRange, StepVector<WrittenRange>> ranges;
+        SpanChange<Overlap, StepVector<Overlap>> overlaps;
+        SpanChange<LineRun, StepVector<LineRun>> lines;
         SpanChange<WriteSource> sources;
         Scalars scalars; // the other side's
         std::size_t logAt = 0;
@@ -126,7 +159,7 @@ class UndoHistory final : public WrittenBytesWatch {
     void SetScalars(const Scalars& s);
     void TakeShadow();
     void ClearCaptures();
-    std::vector<Span> AfterSpans(const Step& step) const;
+    StepVector<Span> AfterSpans(const Step& step) const;
     std::uint64_t Cost(const Step& step) const;
     void Apply(Step& step, bool undo);
     void Capture(std::int64_t first, std::int64_t last);
@@ -156,8 +189,8 @@ class UndoHistory final : public WrittenBytesWatch {
 
     // Written bytes captured since the last step: their spans and bytes,
     // and which chunks of the image have had theirs taken.
-    std::vector<Span> captured_;
-    std::vector<std::uint8_t> capturedBytes_;
+    StepVector<Span> captured_;
+    StepBytes capturedBytes_;
     std::vector<std::uint64_t> chunkTaken_;
     std::size_t takenLow_ = 0;  // the words of chunkTaken_ that may be set
     std::size_t takenHigh_ = 0; // one past

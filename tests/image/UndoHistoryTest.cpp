@@ -13,6 +13,7 @@
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
@@ -320,6 +321,33 @@ TEST_F(UndoHistoryTest, AStepHoldsWhatItChangedNotTheImage) {
     ASSERT_TRUE(state.History.Redo());
     EXPECT_EQ(*state.Buffer.At(0x3FFFF), 0x12);
     EXPECT_EQ(*state.Buffer.At(0x40000), 0x34);
+}
+
+// Steps of many megabytes move their bytes in parts over the threads: a
+// load over half of another, undone and redone, gives back both exactly.
+TEST_F(UndoHistoryTest, LargeStepsComeBackExactly) {
+    ASSERT_TRUE(state.NewImage(0, (48 << 20) - 1));
+    std::mt19937 rng(7);
+    std::string bytes(std::size_t{24} << 20, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(rng());
+    }
+    const Snapshot empty = Take(state);
+    Load("a.bin", bytes, 0, (48 << 20) - 1, 1 << 20);
+    ASSERT_TRUE(state.History.Close().added);
+    const Snapshot one = Take(state);
+    std::reverse(bytes.begin(), bytes.end());
+    Load("b.bin", bytes, 0, (48 << 20) - 1, 13 << 20);
+    ASSERT_TRUE(state.History.Close().added);
+    const Snapshot two = Take(state);
+    ASSERT_TRUE(state.History.Undo());
+    EXPECT_EQ(Take(state), one);
+    ASSERT_TRUE(state.History.Undo());
+    EXPECT_EQ(Take(state), empty);
+    ASSERT_TRUE(state.History.Redo());
+    EXPECT_EQ(Take(state), one);
+    ASSERT_TRUE(state.History.Redo());
+    EXPECT_EQ(Take(state), two);
 }
 
 // Too large a step starts the history anew and says by how much; the steps
