@@ -189,8 +189,8 @@ TEST_F(CompareWindow, MarksTheMapAndStepsTheHexViewWhileOpen) {
     EXPECT_EQ(colourAt(1), ui::MapBar::kBlank);
 }
 
-// A compare that runs long shows its progress with Cancel; cancelled, it
-// lists nothing, marks nothing and says so.
+// A compare that runs long shows its progress with Cancel; cancelled (here
+// by Escape), its load stops, and it lists nothing, marks nothing and says so.
 TEST_F(CompareWindow, ALongCompareShowsProgressAndCanBeCancelled) {
     ASSERT_TRUE(setRangeThroughDialog("0", "FFFFFFF"));
     state.Written.MarkWritten(0, state.Buffer.Last, "test");
@@ -209,7 +209,7 @@ TEST_F(CompareWindow, ALongCompareShowsProgressAndCanBeCancelled) {
         if (progress != nullptr && progress->objectName() == QStringLiteral("dlgprogress")) {
             shown = true;
             hunt.stop();
-            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            QTest::keyClick(progress, Qt::Key_Escape); // as Cancel does
         }
     });
     hunt.start(2);
