@@ -1,4 +1,4 @@
-// Tools -> Compare… and Load ELF… through their real widgets, and an ELF
+// Tools -> Compare… and Load As… through their real widgets, and an ELF
 // file dropped on the main window.
 #include "base/SettingsStore.h"
 #include "support/ElfFiles.h"
