@@ -842,6 +842,12 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
     };
 
     for (std::size_t turn = 0; next < size || planning != nullptr; ++turn) {
+        if (!c.Going(next, size)) {
+            if (placing != nullptr) {
+                placeNow(*placing, placingCount);
+            }
+            return;
+        }
         Batch* decoding = nullptr;
         if (next < size) {
             decoding = &held.batches[turn % kBatchesHeld];
