@@ -4,6 +4,7 @@
 #include "app/batch/BatchRunner.h"
 #include "app/batch/BatchTestSupport.h"
 #include "app/batch/JsonText.h"
+#include "support/ContainerFiles.h"
 #include "support/LoaderFixture.h"
 #include "support/Process.h"
 
@@ -107,6 +108,28 @@ TEST_F(BatchJsonTest, EveryStepKindFitsTheSchemaAndSaysWhatTheTextSays) {
           R"("overlap_count":1)", R"("filled":)", R"("cleared":4)",
           R"("stored":{"first":"00000010","last":"00000013","endian":"LE"})",
           R"("stored":{"first":"00000200","last":"0000021F"})"}) {
+        EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
+    }
+}
+
+TEST_F(BatchJsonTest, TheContainersFitTheSchema) {
+    dir.write("both.uf2", Uf2File({{0x100, {1, 2}, 0x2000, 0xE48BFF59},
+                                   {0x180, {3, 4}, 0x2000, 0xE48BFF5A},
+                                   {0x200, {5}, 0x0001, 0}}));
+    dir.write("app.dfu",
+              DfuSeFile({{0, std::nullopt, {{0x300, {6}}}}, {1, "Flash", {{0x400, {7}}}}}));
+    dir.write("app.txt", "@0500\n08 09\nq\n");
+    const std::string report = ExpectSameAsText(
+        {"--load",   "@both.uf2", "--as",     "UF2",    "--load",   "@app.dfu", "--as",
+         "DFU",      "--alt",     "1",        "--load", "@app.txt", "--as",     "TI-TXT",
+         "--export", "@o.uf2",    "--family", "RP2040", "--verify", "--export", "@o.dfu",
+         "--export", "@o.txt",    "--format", "TI-TXT", "--export", "@o.c",     "--print-command"});
+    for (
+        const char* field :
+        {R"("format":"UF2","format_by":"as")",
+         R"("families":[{"id":"E48BFF59","name":"RP2350_ARM_S"},{"id":"E48BFF5A","name":"RP2350_RISCV"}],"not_main_flash":1)",
+         R"("alternates":[0,1],"dfu_prefix":true)", R"("format":"TI-TXT")",
+         R"("step":"--export","file":")", R"("format":"C")"}) {
         EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
     }
 }
