@@ -126,16 +126,25 @@ inline constexpr SettingKey ExportLanes{"Export", "Lanes"};
 inline constexpr SettingKey ExportLaneWidth{"Export", "LaneWidth"};
 inline constexpr SettingKey ExportSwap{"Export", "Swap"};
 inline constexpr SettingKey ExportVerify{"Export", "Verify"};
+inline constexpr SettingKey ExportFamily{"Export", "Family"};
+inline constexpr SettingKey ExportVid{"Export", "Vid"};
+inline constexpr SettingKey ExportPid{"Export", "Pid"};
+inline constexpr SettingKey ExportBcd{"Export", "Bcd"};
+inline constexpr SettingKey ExportAlt{"Export", "Alt"};
+inline constexpr SettingKey ExportTargetName{"Export", "TargetName"};
+inline constexpr SettingKey ExportSymbol{"Export", "Symbol"};
 // NOLINTEND(readability-identifier-naming)
 
 inline constexpr SettingKey kExport[] = {
     ExportFile,        ExportFormat, ExportWrittenOnly, ExportRecordLength, ExportHexAddressing,
     ExportSRecordType, ExportHeader, ExportCount,       ExportStartOn,      ExportStart,
     ExportLineEnd,     ExportToOn,   ExportTo,          ExportLanes,        ExportLaneWidth,
-    ExportSwap,        ExportVerify,
+    ExportSwap,        ExportVerify, ExportFamily,      ExportVid,          ExportPid,
+    ExportBcd,         ExportAlt,    ExportTargetName,  ExportSymbol,
 };
 
-// The Compare window's and the Load ELF dialog's fields, a section each.
+// The Compare window's and the Load ELF dialog's fields, a section each (Load
+// ELF's now read once, by Load As, which replaced it).
 // NOLINTBEGIN(readability-identifier-naming)
 inline constexpr SettingKey CompareFile{"Compare", "File"};
 inline constexpr SettingKey CompareFirst{"Compare", "First"};
@@ -148,6 +157,19 @@ inline constexpr SettingKey LoadElfFirst{"LoadElf", "First"};
 inline constexpr SettingKey LoadElfLast{"LoadElf", "Last"};
 inline constexpr SettingKey LoadElfOffsetOn{"LoadElf", "OffsetOn"};
 inline constexpr SettingKey LoadElfOffset{"LoadElf", "Offset"};
+// The Compare window's format (empty: by name and content), which takes
+// over CompareElf; the Load As window's fields, which take over LoadElf's.
+inline constexpr SettingKey CompareFormat{"Compare", "Format"};
+inline constexpr SettingKey CompareFamily{"Compare", "Family"};
+inline constexpr SettingKey CompareAlt{"Compare", "Alt"};
+inline constexpr SettingKey LoadAsFile{"LoadAs", "File"};
+inline constexpr SettingKey LoadAsFirst{"LoadAs", "First"};
+inline constexpr SettingKey LoadAsLast{"LoadAs", "Last"};
+inline constexpr SettingKey LoadAsOffsetOn{"LoadAs", "OffsetOn"};
+inline constexpr SettingKey LoadAsOffset{"LoadAs", "Offset"};
+inline constexpr SettingKey LoadAsFormat{"LoadAs", "Format"};
+inline constexpr SettingKey LoadAsFamily{"LoadAs", "Family"};
+inline constexpr SettingKey LoadAsAlt{"LoadAs", "Alt"};
 // NOLINTEND(readability-identifier-naming)
 
 // The first and last address of each newer window's range: a new image
@@ -157,10 +179,8 @@ struct RangeKeys {
     SettingKey last;
 };
 inline constexpr RangeKeys kFollowImageRange[] = {
-    {ChecksumFirst, ChecksumLast},
-    {gapfaddr, gapladdr},
-    {CompareFirst, CompareLast},
-    {LoadElfFirst, LoadElfLast},
+    {ChecksumFirst, ChecksumLast}, {gapfaddr, gapladdr},      {CompareFirst, CompareLast},
+    {LoadElfFirst, LoadElfLast},   {LoadAsFirst, LoadAsLast},
 };
 // Tools -> Watch Files, on or off.
 // NOLINTNEXTLINE(readability-identifier-naming)

@@ -2,6 +2,8 @@
 
 #include "load/ObjectFileLoader.h"
 
+#include <optional>
+
 namespace quillon {
 
 namespace {
@@ -21,6 +23,21 @@ class WatchingSink : public MessageSink {
     bool shown_ = false;
 };
 
+// Passes the load's progress on and notes whether it was asked to stop.
+class LoadProgress : public WorkProgress {
+  public:
+    explicit LoadProgress(WorkProgress& outer) : outer_(outer) {}
+    bool Going(std::int64_t done, std::int64_t total) override {
+        stopped_ = stopped_ || !outer_.Going(done, total);
+        return !stopped_;
+    }
+    bool stopped() const { return stopped_; }
+
+  private:
+    WorkProgress& outer_;
+    bool stopped_ = false;
+};
+
 } // namespace
 
 bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileCompareRequest& request,
@@ -33,9 +50,9 @@ bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileComp
     }
     other.LoadFilePath = request.path;
     other.LoadOffset = request.offset;
-    if (progress != nullptr && !progress->Going(0, 0)) {
-        out.result.cancelled = true;
-        return true;
+    std::optional<LoadProgress> loadProgress;
+    if (progress != nullptr) {
+        other.Progress = &loadProgress.emplace(*progress);
     }
     WatchingSink watching(sink);
     const LoadChoice choice{request.as, request.family, request.alt};
@@ -45,6 +62,11 @@ bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileComp
     } else {
         LoadObjectFileWith(other, watching, request.windowFirst, request.windowLast, request.name,
                            choice);
+    }
+    // Stopped, the load ended as a failed one would, without a message.
+    if (loadProgress && loadProgress->stopped()) {
+        out.result.cancelled = true;
+        return true;
     }
     if (other.Failed() || watching.shown()) {
         return false;

@@ -41,8 +41,8 @@ struct FileCompare {
 // Loads the file into an image of its own of state's range and compares
 // state's image with it. state is not changed. A failed load has shown its
 // message through sink and returns false. progress, when given, hears of the
-// load (as of work of unknown size: a load is not cut short) and of the
-// compare, which it can stop (out.result.cancelled).
+// bytes the load reads and then of the bytes compared, and can stop either
+// (true, with out.result.cancelled).
 bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileCompareRequest& request,
                      FileCompare& out, WorkProgress* progress = nullptr);
 

@@ -294,7 +294,10 @@ class Planner {
             file.path = o_.lanes > 1 ? NameWithSuffix(path_, std::to_string(k)) : path_;
             file.streamSize = laneSize;
             if (o_.writeAs == ExportFormat::CArray) {
-                file.symbol = o_.symbol.empty() ? CSymbolFor(file.path) : o_.symbol;
+                // Standard output has no name to make one of: a nameless file's.
+                file.symbol = !o_.symbol.empty()                ? o_.symbol
+                              : IsStandardOutputName(file.path) ? CSymbolFor("")
+                                                                : CSymbolFor(file.path);
             }
             if (!writtenOnly) {
                 file.spans.push_back({0, laneSize - 1});

@@ -13,7 +13,7 @@ constexpr std::int64_t kPayload = uf2::kWrittenPayload;
 // Calls block(address) for the file address of every 256-byte block that
 // holds a byte of the file's spans, ascending, each once.
 template <typename Block> void ForEachBlock(const PlannedFile& file, Block&& block) {
-    std::int64_t last = -1;
+    std::int64_t last = -kPayload; // so that a block at address 0 is not skipped
     for (const StreamSpan& s : file.spans) {
         const std::int64_t first = (file.fileBase + s.lo) / kPayload * kPayload;
         for (std::int64_t a = std::max(first, last + kPayload); a <= file.fileBase + s.hi;

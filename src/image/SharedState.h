@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/WorkProgress.h"
 #include "image/BufferArea.h"
 #include "image/StepLog.h"
 #include "image/UndoHistory.h"
@@ -38,6 +39,9 @@ struct SharedState {
     // setting is seen as too large instead of wrapping.
     std::int64_t SaveRecordLength = 0;
     std::int64_t DumpAddress = 0;
+    // Told how far a load into this image has got, and able to stop it (a
+    // compare's load of its file); none for every other load.
+    WorkProgress* Progress = nullptr;
 
     bool Failed() const { return ErrorFlag != kErrorNone; }
 

@@ -18,8 +18,13 @@ void ReadBinary(LoadContext& c, int fd, std::int64_t fileSize) {
     auto fileOffset = static_cast<off_t>(landing.skip);
     std::int64_t address = landing.start;
     std::int64_t left = landing.count;
+    // Long work hears of each piece; others read in pieces of 1 GiB.
+    const std::int64_t piece = c.state.Progress != nullptr ? std::int64_t{64} << 20 : 1 << 30;
     while (left > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 30));
+        if (!c.Going(landing.count - left, landing.count)) {
+            return;
+        }
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, piece));
         const ssize_t got =
             c.placement.Write(address, want, 0, [&](std::uint8_t* dst, std::size_t n) {
                 return pread(fd, dst, n, fileOffset);

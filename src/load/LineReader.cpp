@@ -35,6 +35,7 @@ bool LineReader::Refill() {
             eof_ = true;
         }
         end_ += static_cast<std::size_t>(got);
+        bytesRead_ += got;
         return true;
     }
 }

@@ -165,6 +165,8 @@ class LineReader {
     void ExpectSize(std::int64_t size) { expectedSize_ = size; }
 
     std::int64_t lineNumber() const { return lineNumber_; }
+    // Bytes read from the file so far (by this reader).
+    std::int64_t bytesRead() const { return bytesRead_; }
     int errorNumber() const { return errno_; }
     bool changed() const { return changed_; }
 
@@ -186,6 +188,7 @@ class LineReader {
     bool discarding_ = false; // the last line was cut: skip to its end first
     std::int64_t lineNumber_ = 0;
     std::int64_t expectedSize_ = -1; // none
+    std::int64_t bytesRead_ = 0;
     int errno_ = 0;
     bool changed_ = false;
 };

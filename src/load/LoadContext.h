@@ -36,6 +36,18 @@ struct LoadContext {
     void SumError(unsigned expected, unsigned found, bool flagFirst = true);
     // A warning about the line being read (0: the file).
     void Warn(std::string text) { warnings.push_back({line, std::move(text)}); }
+
+    // Tells state.Progress, if any, that done of total bytes are read (total
+    // 0: not known). False when it asks to stop: the load then ends as a
+    // failed one, without a message of its own.
+    bool Going(std::int64_t done, std::int64_t total) {
+        if (state.Progress == nullptr || state.Progress->Going(done, total)) {
+            return true;
+        }
+        failed = true;
+        state.ErrorFlag = kErrorSet;
+        return false;
+    }
 };
 
 } // namespace quillon

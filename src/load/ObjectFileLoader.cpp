@@ -12,6 +12,7 @@
 #include "load/RecordPlacement.h"
 #include "load/SRecordReader.h"
 #include "load/TiTxtReader.h"
+#include "records/Uf2Families.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,6 +111,45 @@ bool StartsWithElfMagic(int fd) {
 bool StartsWithLineEnd(int fd) {
     char first = 0;
     return pread(fd, &first, 1, 0) == 1 && (first == '\r' || first == '\n');
+}
+
+// What a UF2 or DFU load left out, and the families it found, as warnings
+// of the whole file.
+void WarnOfContainer(LoadContext& context, const LoadChoice& choice, const LoadNotes& notes) {
+    context.line = 0;
+    const Uf2Findings& u = notes.uf2;
+    const auto families = [&] {
+        std::string names;
+        for (const std::uint32_t id : u.families) {
+            names += (names.empty() ? "" : ", ") + Uf2FamilyText(id);
+        }
+        return names.empty() ? std::string("none") : names;
+    };
+    // Several families are worth a word only when all of them were loaded.
+    if (u.families.size() > 1 && !choice.family) {
+        context.Warn("blocks of " + std::to_string(u.families.size()) + " families, " + families() +
+                     ", all loaded (--family loads one)");
+    }
+    if (choice.family && u.taken == 0 && u.otherFamily > 0) {
+        context.Warn("no block of family " + Uf2FamilyText(*choice.family) + "; the file's are " +
+                     families());
+    }
+    if (u.notMainFlash > 0) {
+        context.Warn(std::to_string(u.notMainFlash) + " blocks flagged \"not main flash\" skipped");
+    }
+    const DfuSeFindings& d = notes.dfu;
+    if (choice.alt && !d.alternates.empty() &&
+        std::find(d.alternates.begin(), d.alternates.end(), *choice.alt) == d.alternates.end()) {
+        std::string alts;
+        for (const int a : d.alternates) {
+            alts += (alts.empty() ? "" : ", ") + std::to_string(a);
+        }
+        context.Warn("no target with alternate setting " + std::to_string(*choice.alt) +
+                     "; the file's targets have " + alts);
+    }
+    if (d.withoutPrefix) {
+        context.Warn("a DFU suffix without a DfuSe prefix; its payload loaded as binary");
+    }
 }
 
 // The format read only when asked for that a file the rule takes for binary
@@ -295,10 +335,16 @@ void LoadOpenedFile(LoadContext& context, RecordPlacement& placement, std::strin
     case LoadFormat::Uf2:
         ReadUf2(context, fd.get(), static_cast<std::int64_t>(info.st_size), choice.family,
                 notes.uf2);
+        if (!context.failed) {
+            WarnOfContainer(context, choice, notes);
+        }
         return;
     case LoadFormat::DfuSe:
         ReadDfuSe(context, fd.get(), static_cast<std::int64_t>(info.st_size), choice.alt,
                   notes.dfu);
+        if (!context.failed) {
+            WarnOfContainer(context, choice, notes);
+        }
         return;
     case LoadFormat::TiTxt:
         ReadTiTxt(context, fd.get(), static_cast<std::int64_t>(info.st_size));
@@ -364,8 +410,8 @@ std::optional<LoadFormat> ContainerByContent(const std::uint8_t* bytes, std::siz
 namespace {
 
 LoadNotes LoadLogged(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                     std::int64_t windowLast, std::string_view fileName,
-                     const LoadChoice& choice, const InputBytes* input) {
+                     std::int64_t windowLast, std::string_view fileName, const LoadChoice& choice,
+                     const InputBytes* input) {
     const std::optional<LoadFormat>& as = choice.as;
     const SourceId sourcesBefore = state.Written.NextSource();
     LoadNotes notes = LoadAs(state, sink, windowFirst, windowLast, fileName, choice, input);
@@ -418,7 +464,8 @@ LoadNotes LoadInputAs(SharedState& state, MessageSink& sink, std::int64_t window
 }
 
 LoadNotes LoadInputWith(SharedState& state, MessageSink& sink, std::int64_t windowFirst,
-                        std::int64_t windowLast, const InputBytes& input, const LoadChoice& choice) {
+                        std::int64_t windowLast, const InputBytes& input,
+                        const LoadChoice& choice) {
     return LoadLogged(state, sink, windowFirst, windowLast, state.LoadFilePath, choice, &input);
 }
 

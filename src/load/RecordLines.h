@@ -27,8 +27,17 @@ void ForEachRecordLine(LoadContext& context, LineReader& lines, TakeLines&& take
     constexpr int kLongestWait = 63;
     int wait = 0;
     int backoff = 0;
+    // Long work is told of the bytes read every so many lines.
+    constexpr std::uint32_t kLinesBetweenTicks = 0x4000;
+    std::uint32_t tick = 0;
     std::string_view line;
     for (;;) {
+        if (++tick == kLinesBetweenTicks) {
+            tick = 0;
+            if (!context.Going(lines.bytesRead(), 0)) {
+                return;
+            }
+        }
         if (wait > 0) {
             --wait;
         } else if (takeLines()) {

@@ -28,6 +28,7 @@ struct ChunkCheck {
     std::int64_t withoutFamily = 0;
     std::int64_t notMainFlash = 0;
     std::int64_t otherFamily = 0;
+    std::int64_t taken = 0;
     // The file addresses of the payloads it places, and whether they follow
     // one another upwards without meeting.
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
@@ -92,6 +93,7 @@ class Uf2Load {
             found.withoutFamily += k.withoutFamily;
             found.notMainFlash += k.notMainFlash;
             found.otherFamily += k.otherFamily;
+            found.taken += k.taken;
             if (k.high >= 0) {
                 apart_ = apart_ && k.ascending && k.low > high;
                 low_ = std::min(low_, k.low);
@@ -210,7 +212,11 @@ class Uf2Load {
             } else {
                 ++check.withoutFamily;
             }
-            if (!Takes(h, &check) || h.payloadSize == 0) {
+            if (!Takes(h, &check)) {
+                continue;
+            }
+            ++check.taken;
+            if (h.payloadSize == 0) {
                 continue;
             }
             const std::int64_t first = h.target;

@@ -15,6 +15,7 @@ struct Uf2Findings {
     std::int64_t withoutFamily = 0;      // blocks that name no family
     std::int64_t notMainFlash = 0;       // blocks flagged "not main flash", skipped
     std::int64_t otherFamily = 0;        // blocks skipped for the family asked for
+    std::int64_t taken = 0;              // blocks whose payload the load took
 };
 
 // Places the payload of every block of an open UF2 file at its target

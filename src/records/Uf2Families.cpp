@@ -123,6 +123,15 @@ std::string Uf2FamilyText(std::uint32_t id) {
     return name != nullptr ? std::string(name) + " (" + HexText(id) + ")" : HexText(id);
 }
 
+std::vector<std::string> Uf2FamilyNames() {
+    std::vector<std::string> names;
+    names.reserve(kFamilies.size());
+    for (const Family& f : kFamilies) {
+        names.emplace_back(f.name);
+    }
+    return names;
+}
+
 std::string Uf2FamilyWord(std::uint32_t id) {
     const char* name = Uf2FamilyName(id);
     return name != nullptr ? std::string(name) : HexText(id);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -18,6 +19,9 @@ const char* Uf2FamilyName(std::uint32_t id);
 
 // "RP2040 (E48BFF56)", or "E48BFF56" for an ID the list does not hold.
 std::string Uf2FamilyText(std::uint32_t id);
+
+// The short names of the list, in its order.
+std::vector<std::string> Uf2FamilyNames();
 
 // How --family and the step log name it: the short name, else the ID in hex.
 std::string Uf2FamilyWord(std::uint32_t id);

@@ -1,9 +1,12 @@
 #include "compare/FileCompare.h"
 
 #include "compare/CompareText.h"
+#include "load/ParallelTextLoad.h"
 #include "support/LoaderFixture.h"
+#include "support/TuningGuard.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -95,6 +98,65 @@ TEST_F(FileCompareTest, AFailedLoadFailsTheCompare) {
     EXPECT_EQ(Compare(bad), std::vector<std::string>{"failed"});
     EXPECT_EQ(sink.only().kind, MessageKind::SumError);
     EXPECT_FALSE(state.Failed());
+}
+
+// A compare's load hears of its progress in every reader and stops when
+// asked, without a message; told to go on, it compares as without.
+TEST_F(FileCompareTest, TheLoadOfACompareCanBeStoppedInEveryReader) {
+    const test::TuningGuard guard;
+    std::string hex;
+    for (unsigned i = 0; i < 20000; ++i) {
+        hex += Record(i * 16, static_cast<char>('0' + i % 10));
+    }
+    const std::string text = dir.write("big.hex", hex + ":00000001FF\n");
+    const std::string bin = dir.write("big.bin", std::string(0x1000, '\x5A'));
+    struct Stopping : WorkProgress {
+        bool Going(std::int64_t done, std::int64_t total) override {
+            told.emplace_back(done, total);
+            return static_cast<int>(told.size()) != stopAt;
+        }
+        int stopAt = 0;
+        std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    };
+    struct Row {
+        const char* name;
+        const std::string& path;
+        bool parallel;
+        std::int64_t total; // what the reader tells as the whole
+    };
+    const auto size = static_cast<std::int64_t>(hex.size() + 12);
+    for (const Row& row : {Row{"serial", text, false, 0}, Row{"parallel", text, true, size},
+                           Row{"binary", bin, false, 0x1000}}) {
+        SCOPED_TRACE(row.name);
+        ParallelTextSettings().threshold =
+            row.parallel ? 0 : std::numeric_limits<std::int64_t>::max();
+        ParallelTextSettings().minProcessors = 1;
+        ParallelTextSettings().batch = 0x10000;
+        ParallelTextSettings().chunk = 0x1000;
+        FileCompareRequest request;
+        request.path = row.path;
+        request.name = row.path == bin ? "b.bin" : "b.hex";
+        request.windowLast = 0x7FFFF;
+        Stopping stop;
+        stop.stopAt = 1;
+        FileCompare stopped;
+        ASSERT_TRUE(CompareWithFile(state, sink, request, stopped, &stop));
+        EXPECT_TRUE(stopped.result.cancelled);
+        EXPECT_TRUE(sink.empty());
+        ASSERT_EQ(stop.told.size(), 1U);
+        EXPECT_EQ(stop.told[0].second, row.total);
+
+        Stopping never;
+        FileCompare whole;
+        ASSERT_TRUE(CompareWithFile(state, sink, request, whole, &never));
+        EXPECT_FALSE(whole.result.cancelled);
+        FileCompare plain;
+        ASSERT_TRUE(CompareWithFile(state, sink, request, plain));
+        EXPECT_EQ(whole.result.totals.Ranges(), plain.result.totals.Ranges());
+        EXPECT_EQ(whole.result.totals.fileOnlyBytes, plain.result.totals.fileOnlyBytes);
+        EXPECT_GT(plain.result.totals.fileOnlyBytes, 0U);
+        EXPECT_GE(never.told.size(), row.parallel ? 3U : 1U);
+    }
 }
 
 } // namespace

@@ -72,6 +72,15 @@ TEST_F(ContainerExport, Uf2WritesOnlyTheBlocksThatHoldAWrittenByteWithTheImagesB
     EXPECT_TRUE(plan.warnings.empty());
 }
 
+// The first 256 bytes are a block like any other.
+TEST_F(ContainerExport, Uf2WritesTheBlockAtAddressZero) {
+    Put(0x0, {1, 2});
+    Put(0x100, {3});
+    Run(As(ExportFormat::Uf2, 0, 0xFFFF), "low.uf2");
+    EXPECT_TRUE(Text("low.uf2") == Uf2File({{0x0, ImageBytes(0x0, 256), 0, 0},
+                                            {0x100, ImageBytes(0x100, 256), 0, 0}}));
+}
+
 TEST_F(ContainerExport, DfuSeHoldsOneElementPerWrittenRangeAndTheSuffixDfuUtilComputes) {
     Put(0x1000, {1, 2, 3});
     Put(0x1003, {4}); // touching: one element

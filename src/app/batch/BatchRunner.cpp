@@ -429,7 +429,6 @@ class Runner {
         if (!WorkerSucceeded()) {
             return false;
         }
-        WarnContainer(step.file, notes, step.family, step.alt);
         if (notes.format == LoadFormat::Binary && !nameAndContent.empty()) {
             Warn(step.file + ": loaded as binary because of its name; the content looks like " +
                  FormatWords(*notes.contentLooks));
@@ -438,43 +437,6 @@ class Runner {
             Warn(step.file + ": " + OutsideText(notes) + " not loaded");
         }
         return true;
-    }
-
-    // What a UF2 or DFU load leaves out, and the families it found.
-    void WarnContainer(const std::string& file, const LoadNotes& notes,
-                       std::optional<std::uint32_t> family, std::optional<int> alt) {
-        const Uf2Findings& u = notes.uf2;
-        if (u.families.size() > 1 && !family) {
-            std::string names;
-            for (const std::uint32_t id : u.families) {
-                names += (names.empty() ? "" : ", ") + Uf2FamilyText(id);
-            }
-            Warn(file + ": blocks of " + std::to_string(u.families.size()) + " families, " + names +
-                 ", all loaded (--family loads one)");
-        }
-        if (family && notes.loaded == 0 && u.otherFamily > 0) {
-            std::string names;
-            for (const std::uint32_t id : u.families) {
-                names += (names.empty() ? "" : ", ") + Uf2FamilyText(id);
-            }
-            Warn(file + ": no block of family " + Uf2FamilyText(*family) + "; the file's are " +
-                 (names.empty() ? std::string("none") : names));
-        }
-        if (u.notMainFlash > 0) {
-            Warn(file + ": " + std::to_string(u.notMainFlash) +
-                 " blocks flagged \"not main flash\" skipped");
-        }
-        if (alt && notes.dfu.otherTargets > 0 && notes.loaded == 0) {
-            std::string alts;
-            for (const int a : notes.dfu.alternates) {
-                alts += (alts.empty() ? "" : ", ") + std::to_string(a);
-            }
-            Warn(file + ": no target with alternate setting " + std::to_string(*alt) +
-                 "; the file's targets have " + alts);
-        }
-        if (notes.dfu.withoutPrefix) {
-            Warn(file + ": a DFU suffix without a DfuSe prefix; its payload loaded as binary");
-        }
     }
 
     // Standard input, read to its end, or nothing after its message.

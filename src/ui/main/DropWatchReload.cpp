@@ -10,7 +10,7 @@
 #include "ui/main/FileWatch.h"
 #include "ui/main/FrmSumTool.h"
 #include "ui/main/StatusLine.h"
-#include "ui/tools/FrmLoadElf.h"
+#include "ui/tools/FrmLoadAs.h"
 #include "ui/widgets/BusyGuard.h"
 #include "ui/widgets/FileDrop.h"
 #include "ui/widgets/LongWork.h"
@@ -44,8 +44,8 @@ void FrmSumTool::openDrop(const DropChoice& choice) {
     case DropChoice::Opens::FileLoad:
         FrmLoad::openFor(context_, choice.path);
         return;
-    case DropChoice::Opens::LoadElf:
-        FrmLoadElf::openFor(context_, choice.path);
+    case DropChoice::Opens::LoadAs:
+        FrmLoadAs::openFor(context_, choice.path, choice.format);
         return;
     }
 }

@@ -175,7 +175,7 @@ class FrmSumTool : public MainWindow, public WindowOpener {
     QAction* mnupatch = nullptr;
     QAction* mnuexport = nullptr;
     QAction* mnucompare = nullptr;
-    QAction* mnuloadelf = nullptr;
+    QAction* mnuloadas = nullptr;
     QAction* mnucopycommand = nullptr;
     QAction* mnureload = nullptr;
     QAction* mnuwatch = nullptr;

@@ -9,7 +9,7 @@
 #include "ui/main/FrmSumTool.h"
 #include "ui/tools/FrmChecksum.h"
 #include "ui/tools/FrmExport.h"
-#include "ui/tools/FrmLoadElf.h"
+#include "ui/tools/FrmLoadAs.h"
 #include "ui/tools/FrmPatch.h"
 #include "ui/widgets/DialogWidgets.h"
 
@@ -42,7 +42,7 @@ void FrmSumTool::buildMenus() {
     mnuchecksum = Named(mnutools->addAction(QStringLiteral("&Checksum")), "mnuchecksum");
     mnuexport = Named(mnutools->addAction(QStringLiteral("&Export…")), "mnuexport");
     mnucompare = Named(mnutools->addAction(QStringLiteral("C&ompare…")), "mnucompare");
-    mnuloadelf = Named(mnutools->addAction(QStringLiteral("&Load ELF…")), "mnuloadelf");
+    mnuloadas = Named(mnutools->addAction(QStringLiteral("&Load As…")), "mnuloadas");
     mnupatch = Named(mnutools->addAction(QStringLiteral("&Patch…")), "mnupatch");
     // The image's steps come last in Tools, after the tools that work on it.
     mnutools->addSeparator();
@@ -75,7 +75,7 @@ void FrmSumTool::connectCommands() {
     connect(mnuchecksum, &QAction::triggered, this, [this] { FrmChecksum::open(context_); });
     connect(mnuexport, &QAction::triggered, this, [this] { FrmExport::open(context_); });
     connect(mnucompare, &QAction::triggered, this, &FrmSumTool::openCompare);
-    connect(mnuloadelf, &QAction::triggered, this, [this] { FrmLoadElf::open(context_); });
+    connect(mnuloadas, &QAction::triggered, this, [this] { FrmLoadAs::open(context_); });
     connect(mnupatch, &QAction::triggered, this, [this] { FrmPatch::open(context_, this); });
     connect(mnuversion, &QAction::triggered, this, [this] { FrmVersion::open(context_); });
     connect(mnuabout, &QAction::triggered, this, [this] { FrmAbout::open(context_); });

@@ -11,7 +11,7 @@ constexpr std::string_view kUsage =
     "Usage: quillon [FILE]\n"
     "Prepares the memory image of a target device from Intel HEX, S-record and\n"
     "binary files. With FILE, starts with File Load open and FILE picked, as a\n"
-    "drop of the file does (an ELF file opens Load ELF).\n"
+    "drop of the file does (an ELF, UF2 or DfuSe file opens Load As).\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end the options: what follows is FILE\n"

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -28,6 +29,14 @@ namespace quillon::ui {
 namespace {
 const FileWindowKeys kKeys{keys::CompareFile, keys::CompareFirst, keys::CompareLast,
                            keys::CompareOffsetOn, keys::CompareOffset};
+const FormatChoiceKeys kFormatKeys{keys::CompareFormat, keys::CompareFamily, keys::CompareAlt};
+
+// The format box takes over the ELF file box it replaces: ticked, it was ELF.
+void TakeOverElfBox(SettingsStore& settings) {
+    if (settings.Read(keys::CompareFormat).empty() && settings.Read(keys::CompareElf) == "1") {
+        settings.Write(keys::CompareFormat, LoadFormatName(LoadFormat::Elf));
+    }
+}
 } // namespace
 
 FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* parent)
@@ -37,10 +46,11 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
     form_ = std::make_unique<FileWindowForm>(
         *this, context, kKeys,
         QStringLiteral("Object files (*.hex *.ihx *.ihex *.s *.s19 *.s28 *.s37 *.srec *.mot "
-                       "*.sx *.bin);;All files (*)"));
-    // The linker's output compares by its sections, as Load ELF loads it.
-    chkelf = Named(new QCheckBox(QStringLiteral("ELF file")), "chkelf");
-    chkelf->setChecked(context.settings.Read(keys::CompareElf) == "1");
+                       "*.sx *.bin *.elf *.axf *.out *.uf2 *.dfu *.txt);;All files (*)"));
+    // The file compares as Load As loads it, or by the rule; the linker's
+    // output and the boot loaders' containers are told by their first bytes.
+    TakeOverElfBox(context.settings);
+    choice_ = std::make_unique<FormatChoice>(*this, context, kFormatKeys, true);
     cmdcompare = Named(new QPushButton(QStringLiteral("Compare")), "cmdcompare");
     cmdcompare->setDefault(true);
     model_ = new CompareModel(this);
@@ -57,7 +67,7 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
 
     auto* grid = new QGridLayout;
     form_->layOut(grid);
-    grid->addWidget(chkelf, 2, 3);
+    choice_->layOut(grid, 1, 4);
     grid->addWidget(cmdcompare, 3, 3);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -70,8 +80,10 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
     setTabOrder(form_->txtfirst, form_->txtlast);
     setTabOrder(form_->txtlast, form_->chkoffset);
     setTabOrder(form_->chkoffset, form_->txtoffset);
-    setTabOrder(form_->txtoffset, chkelf);
-    setTabOrder(chkelf, cmdcompare);
+    setTabOrder(form_->txtoffset, choice_->cmbformat);
+    setTabOrder(choice_->cmbformat, choice_->cmbfamily);
+    setTabOrder(choice_->cmbfamily, choice_->txtalt);
+    setTabOrder(choice_->txtalt, cmdcompare);
     setTabOrder(cmdcompare, tblcompare);
 
     connect(cmdcompare, &QPushButton::clicked, this, &FrmCompare::compare);
@@ -91,6 +103,9 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
     connect(&context.mainWindow, &MainWindow::imageChanged, this, &FrmCompare::imageChanged);
 
     form_->restore();
+    choice_->restore();
+    connect(form_->txtfile, &QLineEdit::textChanged, this,
+            [this](const QString& path) { choice_->selectByContent(path); });
     form_->txtfile->setFocus();
 }
 
@@ -117,9 +132,13 @@ void FrmCompare::compare() {
     request.windowFirst = values.windowFirst;
     request.windowLast = values.windowLast;
     request.offset = values.offset;
-    if (chkelf->isChecked()) {
-        request.as = LoadFormat::Elf;
+    const std::optional<LoadChoice> choice = choice_->check();
+    if (!choice) {
+        return;
     }
+    request.as = choice->as;
+    request.family = choice->family;
+    request.alt = choice->alt;
     FileCompare result;
     bool done = false;
     {
@@ -138,7 +157,7 @@ void FrmCompare::compare() {
         return;
     }
     form_->store();
-    context_.settings.Write(keys::CompareElf, chkelf->isChecked() ? "1" : "0");
+    choice_->store();
     const std::string name = QFileInfo(path).fileName().toStdString();
     QString summary = QString::fromStdString(CompareSummary(result.result.totals, name));
     if (const std::uint64_t more = result.result.NotKept(); more > 0) {

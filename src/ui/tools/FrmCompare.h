@@ -2,6 +2,7 @@
 
 #include "ui/widgets/AppContext.h"
 #include "ui/widgets/FileWindowForm.h"
+#include "ui/widgets/FormatChoice.h"
 
 #include <QWidget>
 #include <memory>
@@ -47,10 +48,10 @@ class FrmCompare : public QWidget {
     AppContext& context_;
     DifferenceMarks& marks_;
     std::unique_ptr<FileWindowForm> form_;
+    std::unique_ptr<FormatChoice> choice_;
     CompareModel* model_ = nullptr;
     QString summary_;
 
-    QCheckBox* chkelf = nullptr;
     QPushButton* cmdcompare = nullptr;
     QTableView* tblcompare = nullptr;
     QLabel* lblsummary = nullptr;

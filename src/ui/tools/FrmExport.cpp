@@ -4,6 +4,7 @@
 #include "entry/FormatByExtension.h"
 #include "entry/HexKeyFilter.h"
 #include "export/Exporter.h"
+#include "records/Uf2Families.h"
 #include "ui/widgets/BusyGuard.h"
 #include "ui/widgets/DialogWidgets.h"
 #include "ui/widgets/FieldText.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -61,6 +63,25 @@ void AddChoices(QComboBox* combo, const std::array<Choice, N>& choices,
     for (Choice c : choices) {
         combo->addItem(QString::fromLatin1(name(c)));
     }
+}
+
+const QString kAllFamilies = QStringLiteral("none");
+
+// A field that takes what its pattern allows, and no more.
+QLineEdit* PatternField(const char* name, const QString& pattern) {
+    auto* field = Named(new QLineEdit, name);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), field));
+    return field;
+}
+
+// 1 to 4 hex digits: the DFU suffix's IDs.
+std::optional<std::uint16_t> Hex16(const QLineEdit* field) {
+    bool ok = false;
+    const unsigned value = field->text().toUInt(&ok, 16);
+    if (!ok || field->text().isEmpty() || field->text().size() > 4) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(value);
 }
 
 // The stored item of combo where it has one, else its first.
@@ -108,6 +129,7 @@ void FrmExport::buildWidgets() {
     for (ObjectFormat f : {ObjectFormat::IntelHex, ObjectFormat::SRecord, ObjectFormat::Binary}) {
         Combo1->addItem(QString::fromLatin1(ObjectFormatName(f)));
     }
+    AddChoices(Combo1, kExportFormats, &ExportFormatName);
     {
         auto* grid = new QGridLayout(Frame1);
         grid->addWidget(Label1, 0, 0);
@@ -182,6 +204,47 @@ void FrmExport::buildWidgets() {
         AddRows(grid, {{Check4, Text7}, {Label9, Combo5}, {Label10, Combo6}, {Label11, Combo7}});
         grid->addWidget(Check5, 4, 0, 1, 2);
     }
+    Frame5 = Named(new QGroupBox(QStringLiteral("UF2, DFU and C")), "Frame5");
+    Label14 = Named(new QLabel(QStringLiteral("UF2 Fa&mily")), "Label14");
+    Combo8 = Named(new QComboBox, "Combo8");
+    Combo8->setEditable(true);
+    Combo8->setInsertPolicy(QComboBox::NoInsert);
+    Combo8->addItem(kAllFamilies);
+    for (const std::string& name : Uf2FamilyNames()) {
+        Combo8->addItem(ToQt(name));
+    }
+    Combo8->setToolTip(QStringLiteral("A family of the UF2 list, or its ID in hex"));
+    const QString hex4 = QStringLiteral("[0-9A-Fa-f]{0,4}");
+    Label15 = Named(new QLabel(QStringLiteral("DFU V&ID")), "Label15");
+    Text8 = PatternField("Text8", hex4);
+    Label16 = Named(new QLabel(QStringLiteral("DFU &PID")), "Label16");
+    Text9 = PatternField("Text9", hex4);
+    Label17 = Named(new QLabel(QStringLiteral("DFU BC&D")), "Label17");
+    Text10 = PatternField("Text10", hex4);
+    Label18 = Named(new QLabel(QStringLiteral("DFU Alternate Setting")), "Label18");
+    Text11 = PatternField("Text11", QStringLiteral("[0-9]{0,3}"));
+    Label19 = Named(new QLabel(QStringLiteral("DFU Tar&get Name")), "Label19");
+    Text12 = Named(new QLineEdit, "Text12");
+    Label20 = Named(new QLabel(QStringLiteral("C S&ymbol")), "Label20");
+    Text13 = PatternField("Text13", QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    Text13->setPlaceholderText(QStringLiteral("from the file's name"));
+    {
+        auto* grid = new QGridLayout(Frame5);
+        AddRows(grid, {{Label14, Combo8},
+                       {Label15, Text8},
+                       {Label16, Text9},
+                       {Label17, Text10},
+                       {Label18, Text11},
+                       {Label19, Text12},
+                       {Label20, Text13}});
+    }
+    Label14->setBuddy(Combo8);
+    Label15->setBuddy(Text8);
+    Label16->setBuddy(Text9);
+    Label17->setBuddy(Text10);
+    Label18->setBuddy(Text11);
+    Label19->setBuddy(Text12);
+    Label20->setBuddy(Text13);
     Label1->setBuddy(Text1);
     Label13->setBuddy(Combo1);
     Label5->setBuddy(Combo2);
@@ -202,15 +265,20 @@ void FrmExport::buildWidgets() {
     left->addWidget(Frame4);
     left->addStretch(1);
     columns->addLayout(left);
-    columns->addWidget(Frame3);
+    auto* right = new QVBoxLayout;
+    right->addWidget(Frame3);
+    right->addWidget(Frame5);
+    right->addStretch(1);
+    columns->addLayout(right);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addLayout(columns);
     layout->addLayout(buttons);
 
-    QWidget* order[] = {Text1,  Command3, Combo1, Text2,  Text3,    Check1,  Check4, Text7,
-                        Combo5, Combo6,   Combo7, Check5, Text4,    Combo2,  Combo3, Text5,
-                        Check2, Check3,   Text6,  Combo4, Command1, Command2};
+    QWidget* order[] = {Text1,  Command3, Combo1, Text2,    Text3,   Check1, Check4, Text7,
+                        Combo5, Combo6,   Combo7, Check5,   Text4,   Combo2, Combo3, Text5,
+                        Check2, Check3,   Text6,  Combo4,   Combo8,  Text8,  Text9,  Text10,
+                        Text11, Text12,   Text13, Command1, Command2};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -256,6 +324,14 @@ void FrmExport::fillFromSettings() {
     SelectStored(Combo6, read(keys::ExportLaneWidth));
     SelectStored(Combo7, read(keys::ExportSwap));
     Check5->setChecked(read(keys::ExportVerify) == kOn);
+    const QString family = read(keys::ExportFamily);
+    Combo8->setCurrentText(family.isEmpty() ? kAllFamilies : family);
+    Text8->setText(StoredOr(settings, keys::ExportVid, QStringLiteral("0483")));
+    Text9->setText(StoredOr(settings, keys::ExportPid, QStringLiteral("DF11")));
+    Text10->setText(StoredOr(settings, keys::ExportBcd, QStringLiteral("0000")));
+    Text11->setText(StoredOr(settings, keys::ExportAlt, QStringLiteral("0")));
+    Text12->setText(read(keys::ExportTargetName));
+    Text13->setText(read(keys::ExportSymbol));
 }
 
 void FrmExport::storeSettings() {
@@ -281,18 +357,48 @@ void FrmExport::storeSettings() {
     write(keys::ExportLaneWidth, Combo6->currentText());
     write(keys::ExportSwap, Combo7->currentText());
     write(keys::ExportVerify, flag(Check5));
+    write(keys::ExportFamily,
+          Combo8->currentText() == kAllFamilies ? QString() : Combo8->currentText());
+    write(keys::ExportVid, Text8->text());
+    write(keys::ExportPid, Text9->text());
+    write(keys::ExportBcd, Text10->text());
+    write(keys::ExportAlt, Text11->text());
+    write(keys::ExportTargetName, Text12->text());
+    write(keys::ExportSymbol, Text13->text());
 }
 
 // What the chosen format uses is enabled, the rest keeps its value.
 void FrmExport::updateEnabled() {
     const auto format = ParseObjectFormat(Combo1->currentText().toStdString());
+    const auto more = ParseExportFormat(Combo1->currentText().toStdString());
     const bool hex = format == ObjectFormat::IntelHex;
     const bool srec = format == ObjectFormat::SRecord;
+    const bool text = hex || srec || more == ExportFormat::TiTxt || more == ExportFormat::CArray;
     for (QWidget* w : {static_cast<QWidget*>(Label4), static_cast<QWidget*>(Text4),
-                       static_cast<QWidget*>(Check3), static_cast<QWidget*>(Label8),
-                       static_cast<QWidget*>(Combo4)}) {
+                       static_cast<QWidget*>(Check3)}) {
         w->setEnabled(hex || srec);
     }
+    Label8->setEnabled(text);
+    Combo4->setEnabled(text);
+    // UF2, DFU and TI-TXT hold only the written bytes; ROM sets and swaps
+    // are File Save's formats' only.
+    Check1->setEnabled(!more || more == ExportFormat::CArray);
+    for (QWidget* w : {static_cast<QWidget*>(Label9), static_cast<QWidget*>(Combo5),
+                       static_cast<QWidget*>(Label11), static_cast<QWidget*>(Combo7)}) {
+        w->setEnabled(!more);
+    }
+    Check5->setEnabled(more != ExportFormat::CArray);
+    Label14->setEnabled(more == ExportFormat::Uf2);
+    Combo8->setEnabled(more == ExportFormat::Uf2);
+    for (QWidget* w : {static_cast<QWidget*>(Label15), static_cast<QWidget*>(Text8),
+                       static_cast<QWidget*>(Label16), static_cast<QWidget*>(Text9),
+                       static_cast<QWidget*>(Label17), static_cast<QWidget*>(Text10),
+                       static_cast<QWidget*>(Label18), static_cast<QWidget*>(Text11),
+                       static_cast<QWidget*>(Label19), static_cast<QWidget*>(Text12)}) {
+        w->setEnabled(more == ExportFormat::DfuSe);
+    }
+    Label20->setEnabled(more == ExportFormat::CArray);
+    Text13->setEnabled(more == ExportFormat::CArray);
     Label5->setEnabled(hex);
     Combo2->setEnabled(hex);
     for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Combo3),
@@ -302,7 +408,7 @@ void FrmExport::updateEnabled() {
     }
     Text6->setEnabled((hex || srec) && Check3->isChecked());
     Text7->setEnabled(Check4->isChecked());
-    const bool lanes = Combo5->currentIndex() > 0;
+    const bool lanes = !more && Combo5->currentIndex() > 0;
     Label10->setEnabled(lanes);
     Combo6->setEnabled(lanes);
 }
@@ -310,7 +416,10 @@ void FrmExport::updateEnabled() {
 // A name whose extension says its format picks that format; it can still be
 // changed afterwards.
 void FrmExport::formatFromName() {
-    if (const auto format = FormatByExtension(Text1->text().toStdString())) {
+    const std::string name = Text1->text().toStdString();
+    if (const auto more = ExportFormatByExtension(name)) {
+        SelectStored(Combo1, QString::fromLatin1(ExportFormatName(*more)));
+    } else if (const auto format = FormatByExtension(name)) {
         SelectStored(Combo1, QString::fromLatin1(ObjectFormatName(*format)));
     }
 }
@@ -334,6 +443,74 @@ void FrmExport::openForRange(AppContext& context, QWidget* parent, std::int64_t 
     dialog.Text2->setText(ToQt(AddressToHex(first)));
     dialog.Text3->setText(ToQt(AddressToHex(last)));
     RunModal(dialog);
+}
+
+// The choices of the formats beyond File Save's; false after the message.
+bool FrmExport::containerChoices(ExportOptions& o) const {
+    UserMessages& messages = context_.messages;
+    o.writeAs = ParseExportFormat(Combo1->currentText().toStdString());
+    if (!o.writeAs) {
+        return true;
+    }
+    // What a format does not use is not used, whatever its control holds.
+    if (*o.writeAs != ExportFormat::CArray) {
+        o.writtenOnly = false;
+    }
+    o.lanes = 1;
+    o.laneWidth = 1;
+    o.swap = 1;
+    o.verify = o.verify && *o.writeAs != ExportFormat::CArray;
+    switch (*o.writeAs) {
+    case ExportFormat::Uf2: {
+        const QString family = Combo8->currentText().trimmed();
+        if (!family.isEmpty() && family != kAllFamilies) {
+            o.family = ParseUf2Family(family.toStdString());
+            if (!o.family) {
+                messages.InformWithReason(QStringLiteral("Family Error!"),
+                                          QStringLiteral("\"%1\" is no UF2 family: a name of "
+                                                         "the list or an ID of 1 to 8 hex digits")
+                                              .arg(family));
+                return false;
+            }
+        }
+        return true;
+    }
+    case ExportFormat::DfuSe: {
+        const std::optional<std::uint16_t> vid = Hex16(Text8);
+        const std::optional<std::uint16_t> pid = Hex16(Text9);
+        const std::optional<std::uint16_t> bcd = Hex16(Text10);
+        if (!vid || !pid || !bcd) {
+            messages.InformWithReason(QStringLiteral("DFU Suffix Error!"),
+                                      QStringLiteral("VID, PID and BCD are 1 to 4 hex digits"));
+            return false;
+        }
+        const int alt = Text11->text().toInt();
+        if (Text11->text().isEmpty() || alt > 255) {
+            messages.InformWithReason(QStringLiteral("Alternate Setting Error!"),
+                                      QStringLiteral("An alternate setting is 0 to 255"));
+            return false;
+        }
+        o.dfuVendor = *vid;
+        o.dfuProduct = *pid;
+        o.dfuDevice = *bcd;
+        o.dfuAlt = alt;
+        if (!Text12->text().isEmpty()) {
+            o.dfuTargetName = Text12->text().toStdString();
+        }
+        return true;
+    }
+    case ExportFormat::CArray:
+        o.symbol = Text13->text().toStdString();
+        if (!o.symbol.empty() && !IsCSymbol(o.symbol)) {
+            messages.InformWithReason(QStringLiteral("Symbol Error!"),
+                                      QStringLiteral("\"%1\" is a C keyword").arg(Text13->text()));
+            return false;
+        }
+        return true;
+    case ExportFormat::TiTxt:
+        return true;
+    }
+    return true;
 }
 
 // The checks of the fields, the core's of the choices, the question for the
@@ -385,6 +562,9 @@ void FrmExport::exportFiles() {
     o.laneWidth = o.lanes > 1 ? Combo6->currentText().toInt() : 1;
     o.swap = Combo7->currentIndex() > 0 ? Combo7->currentText().toInt() : 1;
     o.verify = Check5->isChecked();
+    if (!containerChoices(o)) {
+        return;
+    }
 
     const ExportPlan plan =
         PlanExport(context_.state, o, QFileInfo(path).absoluteFilePath().toStdString());

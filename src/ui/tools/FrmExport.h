@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ExportOptions.h"
 #include "ui/widgets/AppContext.h"
 #include "ui/widgets/ModalDialog.h"
 
@@ -41,6 +42,7 @@ class FrmExport : public ModalDialog {
     void browse();
     void formatFromName();
     void exportFiles();
+    bool containerChoices(ExportOptions& o) const;
 
     AppContext& context_;
 
@@ -83,6 +85,24 @@ class FrmExport : public ModalDialog {
     QLabel* Label11 = nullptr;
     QComboBox* Combo7 = nullptr;
     QCheckBox* Check5 = nullptr;
+
+    // The formats beyond File Save's: UF2's family, DFU's suffix and target,
+    // C's symbol.
+    QGroupBox* Frame5 = nullptr;
+    QLabel* Label14 = nullptr;
+    QComboBox* Combo8 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLineEdit* Text8 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* Text9 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLineEdit* Text10 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLineEdit* Text11 = nullptr;
+    QLabel* Label19 = nullptr;
+    QLineEdit* Text12 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLineEdit* Text13 = nullptr;
 
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

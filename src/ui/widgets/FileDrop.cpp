@@ -1,6 +1,6 @@
 #include "ui/widgets/FileDrop.h"
 
-#include "load/ElfReader.h"
+#include "ui/widgets/FormatChoice.h"
 #include "ui/widgets/WindowOpener.h"
 
 #include <QDropEvent>
@@ -24,12 +24,10 @@ DropChoice ChooseFile(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         return {};
     }
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
-    if (HasElfMagic(head.constData(), static_cast<std::size_t>(head.size()))) {
-        return {DropChoice::Opens::LoadElf, path};
+    if (const std::optional<LoadFormat> format = ContainerOfFile(path)) {
+        return {DropChoice::Opens::LoadAs, path, format};
     }
-    return {DropChoice::Opens::FileLoad, path};
+    return {DropChoice::Opens::FileLoad, path, std::nullopt};
 }
 
 void OpenDrop(AppContext& context, const DropChoice& choice) {

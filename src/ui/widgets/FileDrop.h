@@ -1,9 +1,11 @@
 #pragma once
 
+#include "load/ObjectFileLoader.h"
 #include "ui/widgets/AppContext.h"
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QMimeData;
 class QWidget;
@@ -17,10 +19,11 @@ struct DropChoice {
     enum class Opens {
         Refused,  // several files, a directory, nothing local: "Drop One File!"
         FileLoad, // File Load with the file picked
-        LoadElf,  // an ELF file (by its magic): Load ELF with it picked
+        LoadAs,   // an ELF, UF2 or DfuSe file (by its magic): Load As with it and its format
     };
     Opens opens = Opens::Refused;
     QString path;
+    std::optional<LoadFormat> format; // LoadAs: the format its first bytes show
 };
 
 DropChoice ChooseDrop(const QMimeData& data);

@@ -26,7 +26,7 @@ struct FileWindowKeys {
 
 // A file picked through the platform's open dialog (or typed), the window
 // and the offset with File Load's key filters and checks: what Compare and
-// Load ELF take.
+// Load As take.
 class FileWindowForm {
   public:
     // Builds the controls as children of owner; nameFilter is the open

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -87,16 +86,21 @@ bool RunLongWork(QWidget* parent, const QString& label, MessageSink& sink,
         finished.store(true, std::memory_order_release);
     });
 
-    QElapsedTimer clock;
-    clock.start();
-    // Until the window shows, only painting and timers: the user's input
-    // waits as it does in any busy command.
-    while (!finished.load(std::memory_order_acquire) && clock.elapsed() < LongWorkShowAfterMs()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kPollMs);
-        if (!finished.load(std::memory_order_acquire)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Until the window shows, and again after Cancel while the work comes to
+    // its end, only painting and timers: the user's input waits, as in any
+    // busy command, so that nothing can change the image meanwhile.
+    const auto waitWithoutInput = [&](int forMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!finished.load(std::memory_order_acquire) &&
+               (forMs < 0 || clock.elapsed() < forMs)) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kPollMs);
+            if (!finished.load(std::memory_order_acquire)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
-    }
+    };
+    waitWithoutInput(LongWorkShowAfterMs());
     bool cancelled = false;
     if (!finished.load(std::memory_order_acquire)) {
         QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, kBarSteps, parent);
@@ -107,14 +111,14 @@ bool RunLongWork(QWidget* parent, const QString& label, MessageSink& sink,
         dialog.setAutoClose(false);
         dialog.setAutoReset(false);
         QEventLoop loop;
-        QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+        // The button, Escape and the close box all cancel.
+        const auto cancel = [&] {
             cancelled = true;
             progress.Cancel();
-            dialog.setLabelText(QStringLiteral("Cancelling..."));
-            if (auto* button = dialog.findChild<QPushButton*>()) {
-                button->setEnabled(false);
-            }
-        });
+            loop.quit();
+        };
+        QObject::connect(&dialog, &QProgressDialog::canceled, &loop, cancel);
+        QObject::connect(&dialog, &QDialog::rejected, &loop, cancel);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             if (finished.load(std::memory_order_acquire)) {
@@ -135,6 +139,8 @@ bool RunLongWork(QWidget* parent, const QString& label, MessageSink& sink,
         dialog.show();
         loop.exec();
         QApplication::restoreOverrideCursor();
+        dialog.hide();
+        waitWithoutInput(-1);
     }
     thread.join();
     running = false;

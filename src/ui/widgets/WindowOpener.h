@@ -10,7 +10,7 @@ namespace quillon::ui {
 struct DropChoice;
 
 // How a window opens another that sits beside it or above it: the Hex View
-// and the Memory Map open tool windows, a drop opens File Load or Load ELF.
+// and the Memory Map open tool windows, a drop opens File Load or Load As.
 // The main window implements it, as the one that knows every window.
 class WindowOpener {
   public:

@@ -50,6 +50,9 @@ TEST_F(BatchStreamsTest, APipelineGivesTheBytesFilesGive) {
         "--export - --format S",
         "--export - --format HEX --verify",
         "--ysm - --method 16-16SUM",
+        "--export - --format DFU",
+        "--export - --format UF2 --family RP2040",
+        "--export - --format C --symbol image",
     };
     for (const std::string& writer : writers) {
         std::string viaFile = "$Q --image 0-1FFFF --load a.hex ";
@@ -63,6 +66,10 @@ TEST_F(BatchStreamsTest, APipelineGivesTheBytesFilesGive) {
         const ProcessResult piped = Sh(viaPipe);
         EXPECT_EQ(piped.out, "0 0\n") << writer << ": " << piped.err;
     }
+
+    // A C array written to standard output is named as one of a file without a name.
+    const ProcessResult c = Sh("$Q --load a.hex --export - --format C --range 0-0 | head -3");
+    EXPECT_EQ(c.out, "#include <stdint.h>\r\n\r\nconst uint8_t image[1] = {\r\n") << c.err;
 }
 
 // Standard output holds the file alone; every line for people goes to

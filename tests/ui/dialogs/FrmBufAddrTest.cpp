@@ -193,6 +193,8 @@ TEST_F(SetBufferAddress, NewRangeReplacesImageWindowAndDialogKeys) {
                           "Compare/Last=0001FFFF",
                           "LoadElf/First=00010000",
                           "LoadElf/Last=0001FFFF",
+                          "LoadAs/First=00010000",
+                          "LoadAs/Last=0001FFFF",
                       }));
     EXPECT_EQ(address, (std::vector<std::string>{
                            "Address/SUMfaddr=00010000",

@@ -11,7 +11,7 @@
 #include "ui/main/FileWatch.h"
 #include "ui/tools/FrmChecksum.h"
 #include "ui/tools/FrmFillGaps.h"
-#include "ui/tools/FrmLoadElf.h"
+#include "ui/tools/FrmLoadAs.h"
 #include "ui/tools/FrmPatch.h"
 
 #include <QAction>
@@ -149,7 +149,7 @@ TEST_F(ImageSteps, TheCopiedCommandMakesTheSameImageInTheBatchTool) {
         const std::string elf = test::BuildElf(temp, "app v2.elf", ".text\n.byte 7,8,9\n",
                                                "SECTIONS { . = 0x2400; .text : { *(.text) } }", 32);
         ASSERT_FALSE(elf.empty());
-        through<ui::FrmLoadElf>("cmdload", [&](ui::FrmLoadElf& d) {
+        through<ui::FrmLoadAs>("cmdload", [&](ui::FrmLoadAs& d) {
             Find<QLineEdit>(&d, "txtfile")->setText(QString::fromStdString(elf));
             retype(&d, "txtfirst", QStringLiteral("1000"));
             retype(&d, "txtlast", QStringLiteral("2FFF"));

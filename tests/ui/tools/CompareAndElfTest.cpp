@@ -1,4 +1,4 @@
-// Tools -> Compare… and Load ELF… through their real widgets, and an ELF
+// Tools -> Compare… and Load As… through their real widgets, and an ELF
 // file dropped on the main window.
 #include "base/SettingsStore.h"
 #include "support/ElfFiles.h"
@@ -6,7 +6,7 @@
 #include "support/TempDir.h"
 #include "support/UiTestHelpers.h"
 #include "ui/tools/FrmCompare.h"
-#include "ui/tools/FrmLoadElf.h"
+#include "ui/tools/FrmLoadAs.h"
 #include "ui/views/FrmHexView.h"
 #include "ui/views/FrmMap.h"
 #include "ui/views/HexViewArea.h"
@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -95,9 +96,9 @@ TEST_F(CompareWindow, ToolsMenuKeepsItsOrder) {
     ASSERT_GE(checksum, 0);
     // Export… sits between them where it is built.
     EXPECT_EQ(compare, checksum + 1 + (names.contains("mnuexport") ? 1 : 0));
-    EXPECT_EQ(names.indexOf("mnuloadelf"), compare + 1);
+    EXPECT_EQ(names.indexOf("mnuloadas"), compare + 1);
     EXPECT_EQ(child<QAction>("mnucompare")->text(), "C&ompare…");
-    EXPECT_EQ(child<QAction>("mnuloadelf")->text(), "&Load ELF…");
+    EXPECT_EQ(child<QAction>("mnuloadas")->text(), "&Load As…");
 }
 
 TEST_F(CompareWindow, ListsTheRangesAndTheSummaryAndLeavesTheImage) {
@@ -188,8 +189,8 @@ TEST_F(CompareWindow, MarksTheMapAndStepsTheHexViewWhileOpen) {
     EXPECT_EQ(colourAt(1), ui::MapBar::kBlank);
 }
 
-// A compare that runs long shows its progress with Cancel; cancelled, it
-// lists nothing, marks nothing and says so.
+// A compare that runs long shows its progress with Cancel; cancelled (here
+// by Escape), its load stops, and it lists nothing, marks nothing and says so.
 TEST_F(CompareWindow, ALongCompareShowsProgressAndCanBeCancelled) {
     ASSERT_TRUE(setRangeThroughDialog("0", "FFFFFFF"));
     state.Written.MarkWritten(0, state.Buffer.Last, "test");
@@ -208,7 +209,7 @@ TEST_F(CompareWindow, ALongCompareShowsProgressAndCanBeCancelled) {
         if (progress != nullptr && progress->objectName() == QStringLiteral("dlgprogress")) {
             shown = true;
             hunt.stop();
-            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            QTest::keyClick(progress, Qt::Key_Escape); // as Cancel does
         }
     });
     hunt.start(2);
@@ -240,7 +241,7 @@ TEST_F(CompareWindow, ChecksAsFileLoadAndReportsAFailedLoad) {
     EXPECT_EQ(Find<QTableView>(w, "tblcompare")->model()->rowCount(), 0);
 }
 
-class LoadElfDialog : public ::testing::Test, public DialogFixture<ui::FrmLoadElf> {
+class LoadElfDialog : public ::testing::Test, public DialogFixture<ui::FrmLoadAs> {
   protected:
     void SetUp() override {
         if (!test::HaveElfTools()) {
@@ -269,7 +270,8 @@ SECTIONS { .text : { *(.text) } > FLASH
 
 TEST_F(LoadElfDialog, LoadsTheSectionsWithTheWindowAndOffset) {
     open();
-    EXPECT_EQ(dialog->windowTitle(), "Load ELF");
+    EXPECT_EQ(dialog->windowTitle(), "Load As");
+    EXPECT_EQ(Find<QComboBox>(dialog.get(), "cmbformat")->currentText(), "ELF");
     EXPECT_TRUE(button("cmdload")->isDefault());
     field("txtfile")->setText(elf);
     Find<QCheckBox>(dialog.get(), "chkoffset")->setChecked(true);
@@ -285,8 +287,9 @@ TEST_F(LoadElfDialog, LoadsTheSectionsWithTheWindowAndOffset) {
     EXPECT_EQ(state.Written.Source(state.Written.Ranges()[0].source).name,
               elf.toStdString() + " .text");
     EXPECT_EQ(text("Text1"), "app.elf");
-    EXPECT_EQ(settings.Read(keys::LoadElfFile), elf.toStdString());
-    EXPECT_EQ(settings.Read(keys::LoadElfOffsetOn), "1");
+    EXPECT_EQ(settings.Read(keys::LoadAsFile), elf.toStdString());
+    EXPECT_EQ(settings.Read(keys::LoadAsOffsetOn), "1");
+    EXPECT_EQ(settings.Read(keys::LoadAsFormat), "ELF");
 
     // Opened again, it shows what it loaded.
     open();
@@ -303,7 +306,7 @@ TEST_F(LoadElfDialog, AFileThatIsNoElfFileFailsAndStaysOpen) {
     EXPECT_EQ(messages.entries[0].message.kind, MessageKind::FormatError);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(state.Written.Ranges().empty());
-    EXPECT_EQ(settings.Read(keys::LoadElfFile), "");
+    EXPECT_EQ(settings.Read(keys::LoadAsFile), "");
 }
 
 // Compare takes the linker's file by its sections when told to.
@@ -314,20 +317,23 @@ TEST_F(LoadElfDialog, CompareReadsAnElfFileWhenTicked) {
     ASSERT_EQ(messages.texts(), QStringList{"Load Complete!"});
     window->openCompare();
     auto* compare = child<ui::FrmCompare>("frmcompare");
+    auto* format = Find<QComboBox>(compare, "cmbformat");
+    // The file's first bytes pick the format.
     Find<QLineEdit>(compare, "txtfile")->setText(elf);
-    Find<QCheckBox>(compare, "chkelf")->setChecked(true);
+    EXPECT_EQ(format->currentText(), "ELF");
     QTest::mouseClick(Find<QPushButton>(compare, "cmdcompare"), Qt::LeftButton);
     EXPECT_EQ(compare->summaryText(), "app.elf: identical");
-    Find<QCheckBox>(compare, "chkelf")->setChecked(false);
+    format->setCurrentText("By name and content");
     QTest::mouseClick(Find<QPushButton>(compare, "cmdcompare"), Qt::LeftButton);
     EXPECT_NE(compare->summaryText(), "app.elf: identical") << "loaded raw by the rule";
-    EXPECT_EQ(settings.Read(keys::CompareElf), "0");
+    EXPECT_EQ(settings.Read(keys::CompareFormat), "");
 }
 
 TEST_F(LoadElfDialog, ADroppedElfFileOpensLoadElfWithItPicked) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(elf)});
-    EXPECT_EQ(ui::ChooseDrop(data).opens, ui::DropChoice::Opens::LoadElf);
+    EXPECT_EQ(ui::ChooseDrop(data).opens, ui::DropChoice::Opens::LoadAs);
+    EXPECT_EQ(ui::ChooseDrop(data).format, LoadFormat::Elf);
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.write("x.elf", "\x7F"
                                                                                 "EL")))});
     EXPECT_EQ(ui::ChooseDrop(data).opens, ui::DropChoice::Opens::FileLoad);
@@ -338,8 +344,8 @@ TEST_F(LoadElfDialog, ADroppedElfFileOpensLoadElfWithItPicked) {
              << (opened.focusWidget() != nullptr ? opened.focusWidget()->objectName() : "");
         return static_cast<int>(QDialog::Rejected);
     });
-    ui::OpenDrop(context(), {ui::DropChoice::Opens::LoadElf, elf});
-    EXPECT_EQ(seen, (QStringList{"frmloadelf", elf, "cmdload"}));
+    ui::OpenDrop(context(), {ui::DropChoice::Opens::LoadAs, elf, LoadFormat::Elf});
+    EXPECT_EQ(seen, (QStringList{"frmloadas", elf, "cmdload"}));
     EXPECT_TRUE(state.Written.Ranges().empty()) << "nothing loads until Load";
 }
 
