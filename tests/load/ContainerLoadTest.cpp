@@ -6,6 +6,7 @@
 #include "load/ObjectFileLoader.h"
 #include "load/ParallelTextLoad.h"
 #include "records/Uf2Families.h"
+#include "steps/StepReplay.h"
 #include "support/ContainerFiles.h"
 #include "support/LoaderFixture.h"
 #include "support/RowName.h"
@@ -71,8 +72,8 @@ TEST_F(ContainerLoad, Uf2PlacesEachPayloadAtItsTargetAndSkipsBlocksNotForMainFla
     EXPECT_EQ(Hex(0x1000, 4), "00010203");
     EXPECT_EQ(Hex(0x1100, 2), "1011");
     EXPECT_EQ(Hex(0x1100 + 475, 1), HexDigits(static_cast<std::uint8_t>(0x10 + 475), 2));
-    EXPECT_EQ(Ranges(), (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                                 {0x1000, 0x1100 + 475}}));
+    EXPECT_EQ(Ranges(),
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{0x1000, 0x1100 + 475}}));
     EXPECT_EQ(notes.uf2.notMainFlash, 1);
     EXPECT_EQ(notes.uf2.families, (std::vector<std::uint32_t>{0xE48BFF56}));
     EXPECT_EQ(notes.loaded, 256 + 476);
@@ -108,6 +109,25 @@ TEST_F(ContainerLoad, Uf2WithSeveralFamiliesLoadsAllOrOnlyTheOneAskedFor) {
     EXPECT_EQ(all.Written.OverlapCount(), 1u);
 }
 
+// Reload Files makes the image again from its steps: the family and the
+// alternate setting are part of them.
+TEST_F(ContainerLoad, AReloadReadsTheSameFamilyAndAlternateAgain) {
+    state.Steps.Start(0, 0x7FFFF);
+    LoadAs("both.uf2", Uf2File({{0x10, {1}, 0x2000, 0xE48BFF59}, {0x10, {2}, 0x2000, 0xE48BFF5A}}),
+           {LoadFormat::Uf2, 0xE48BFF59, std::nullopt});
+    LoadAs("app.dfu",
+           DfuSeFile({{0, std::nullopt, {{0x20, {3}}}}, {7, std::nullopt, {{0x20, {4}}}}}),
+           {LoadFormat::DfuSe, std::nullopt, 7});
+    ASSERT_EQ(Hex(0x10, 1) + Hex(0x20, 1), "0104");
+    const std::vector<LoggedStep> steps = state.Steps.steps();
+    state.Buffer.At(0x10)[0] = 0xEE;
+    state.Buffer.At(0x20)[0] = 0xEE;
+    EXPECT_TRUE(ReplaySteps(state, sink).complete());
+    EXPECT_TRUE(sink.empty());
+    EXPECT_EQ(Hex(0x10, 1) + Hex(0x20, 1), "0104");
+    EXPECT_EQ(state.Steps.steps(), steps);
+}
+
 TEST_F(ContainerLoad, Uf2DuplicateBlocksWithEqualBytesAreNoOverlap) {
     const std::string file =
         Uf2File({{0x1000, Bytes(256, 7), 0, 0}, {0x1000, Bytes(256, 7), 0, 0}});
@@ -134,8 +154,8 @@ struct Refusal {
 };
 
 std::string Uf2Damaged(std::size_t at, std::uint32_t value) {
-    std::string f = Uf2File({{0x1000, Bytes(16, 0), 0, 0}, {0x1100, Bytes(16, 0), 0, 0},
-                             {0x1200, Bytes(16, 0), 0, 0}});
+    std::string f = Uf2File(
+        {{0x1000, Bytes(16, 0), 0, 0}, {0x1100, Bytes(16, 0), 0, 0}, {0x1200, Bytes(16, 0), 0, 0}});
     std::string word;
     PutLe(word, value, 4);
     f.replace(at, 4, word);
@@ -173,7 +193,7 @@ TEST_F(ContainerLoad, DfuSePlacesEveryElementOfEveryTargetOrOnlyThoseOfOneAltern
     LoadNotes notes = LoadAs("app.dfu", file, As(LoadFormat::DfuSe));
     EXPECT_TRUE(sink.empty());
     EXPECT_EQ(Ranges(), (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                                 {0x1000, 0x1007}, {0x2000, 0x2003}, {0x3000, 0x3001}}));
+                            {0x1000, 0x1007}, {0x2000, 0x2003}, {0x3000, 0x3001}}));
     EXPECT_EQ(Hex(0x1000, 8), "0001020304050607");
     EXPECT_EQ(notes.dfu.alternates, (std::vector<int>{0, 1}));
 
@@ -191,8 +211,8 @@ TEST_F(ContainerLoad, DfuSePlacesEveryElementOfEveryTargetOrOnlyThoseOfOneAltern
 }
 
 TEST_F(ContainerLoad, DfuWithASuffixAndNoPrefixLoadsItsPayloadAsBinary) {
-    const LoadNotes notes =
-        LoadAs("plain.dfu", DfuSuffixed("\x11\x22\x33"), As(LoadFormat::DfuSe), 0x100, 0x7FFFF, 0x10);
+    const LoadNotes notes = LoadAs("plain.dfu", DfuSuffixed("\x11\x22\x33"), As(LoadFormat::DfuSe),
+                                   0x100, 0x7FFFF, 0x10);
     EXPECT_TRUE(sink.empty());
     EXPECT_TRUE(notes.dfu.withoutPrefix);
     EXPECT_EQ(Ranges(), (std::vector<std::pair<std::int64_t, std::int64_t>>{{0x110, 0x112}}));
@@ -204,8 +224,8 @@ TEST_F(ContainerLoad, DfuSuffixWithAWrongCrcIsASumErrorThatSaysBothValues) {
     const std::uint32_t right = DfuSuffixCrc(std::string_view(file).substr(0, file.size() - 4));
     file[file.size() - 4] ^= 1;
     LoadAs("bad.dfu", file, As(LoadFormat::DfuSe));
-    ExpectRefusedWhole(MessageKind::SumError, "expected " + HexDigits(right, 8) + ", found " +
-                                                  HexDigits(right ^ 1, 8));
+    ExpectRefusedWhole(MessageKind::SumError,
+                       "expected " + HexDigits(right, 8) + ", found " + HexDigits(right ^ 1, 8));
 }
 
 // A file with one target of one element, damaged at byte at, its CRC made
@@ -242,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"image_size", DfuDamaged(6, Le32Text(300)), "at byte offset 6 gives the size 300"},
         Refusal{"target_signature", DfuDamaged(11, "Tarxet"),
                 "target 0 at byte offset 11 does not start with \"Target\""},
-        Refusal{"target_size_too_large", DfuDamaged(277, Le32Text(17)), "gives 17 bytes of elements"},
+        Refusal{"target_size_too_large", DfuDamaged(277, Le32Text(17)),
+                "gives 17 bytes of elements"},
         Refusal{"element_past_target", DfuDamaged(289, Le32Text(9)),
                 "element 0 of target 0 at byte offset 285 gives 9 bytes"},
         Refusal{"elements_end_early", DfuDamaged(281, Le32Text(0)),
@@ -268,7 +289,7 @@ TEST_F(ContainerLoad, TiTxtInAnyCaseAndLineEndWithBlankLinesTabsAndNoEnd) {
     EXPECT_TRUE(sink.empty());
     EXPECT_EQ(Hex(0x1000, 6), "0102030A0B0C");
     EXPECT_EQ(Ranges(), (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                                 {0x1000, 0x1005}, {0x2000, 0x2000}, {0x2FFF, 0x3000}}));
+                            {0x1000, 0x1005}, {0x2000, 0x2000}, {0x2FFF, 0x3000}}));
     EXPECT_EQ(Hex(0x2FFF, 2), "EEDD");
     // The lines that wrote them, for the Memory Map and the overlaps.
     EXPECT_EQ(state.Written.Ranges()[0].firstLine, 2u);

@@ -4,6 +4,7 @@
 #include "app/batch/BatchRunner.h"
 #include "app/batch/BatchTestSupport.h"
 #include "app/batch/JsonText.h"
+#include "support/ContainerFiles.h"
 #include "support/LoaderFixture.h"
 #include "support/Process.h"
 
@@ -111,6 +112,28 @@ TEST_F(BatchJsonTest, EveryStepKindFitsTheSchemaAndSaysWhatTheTextSays) {
     }
 }
 
+TEST_F(BatchJsonTest, TheContainersFitTheSchema) {
+    dir.write("both.uf2", Uf2File({{0x100, {1, 2}, 0x2000, 0xE48BFF59},
+                                   {0x180, {3, 4}, 0x2000, 0xE48BFF5A},
+                                   {0x200, {5}, 0x0001, 0}}));
+    dir.write("app.dfu",
+              DfuSeFile({{0, std::nullopt, {{0x300, {6}}}}, {1, "Flash", {{0x400, {7}}}}}));
+    dir.write("app.txt", "@0500\n08 09\nq\n");
+    const std::string report = ExpectSameAsText(
+        {"--load",   "@both.uf2", "--as",     "UF2",    "--load",   "@app.dfu", "--as",
+         "DFU",      "--alt",     "1",        "--load", "@app.txt", "--as",     "TI-TXT",
+         "--export", "@o.uf2",    "--family", "RP2040", "--verify", "--export", "@o.dfu",
+         "--export", "@o.txt",    "--format", "TI-TXT", "--export", "@o.c",     "--print-command"});
+    for (
+        const char* field :
+        {R"("format":"UF2","format_by":"as")",
+         R"("families":[{"id":"E48BFF59","name":"RP2350_ARM_S"},{"id":"E48BFF5A","name":"RP2350_RISCV"}],"not_main_flash":1)",
+         R"("alternates":[0,1],"dfu_prefix":true)", R"("format":"TI-TXT")",
+         R"("step":"--export","file":")", R"("format":"C")"}) {
+        EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
+    }
+}
+
 TEST_F(BatchJsonTest, PatchesAndADigestFitTheSchema) {
     dir.write("a.hex", IntelHexLine(0, 0x10, "11223344") + "\n:00000001FF\n");
     const std::string report = ExpectSameAsText({
@@ -151,31 +174,6 @@ TEST_F(BatchJsonTest, PatchesAndADigestFitTheSchema) {
          R"("text":"SN\"1\"","nul":true)", R"("range":{"first":"00000030","last":"00000035"})",
          R"("stored":{"first":"000000E0","last":"000000FF"})",
          R"x("error":{"text":"Address Error! (17 bytes at 000000F0-00000100 run past the image's end 000000FF) (step 7, --put)")x"}) {
-        EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
-    }
-}
-
-// The containers' own fields: a UF2 file's families, a DfuSe file's
-// alternates, each export's files; the UF2 file's padding to whole blocks
-// is only in the image when the TI-TXT file is compared (status 3).
-TEST_F(BatchJsonTest, ContainersFitTheSchema) {
-    dir.write("a.hex", IntelHexLine(0, 0x00, std::string(32, '1')) + "\n" +
-                           IntelHexLine(0, 0x200, "C0FFEE") + "\n:00000001FF\n");
-    std::vector<std::string> args;
-    std::istringstream words(
-        "--image 0-FFFF --load @a.hex --export @a.uf2 --format UF2 --family RP2040 --verify "
-        "--export @a.dfu --format DFU --alt 1 --export @a.txt --format TI-TXT "
-        "--export @a.c --format C --written-only "
-        "--load @a.uf2 --as UF2 --family RP2040 --load @a.dfu --as DFU --alt 1 "
-        "--compare @a.txt --as TI-TXT --compare @a.uf2 --as UF2");
-    for (std::string word; words >> word;) {
-        args.push_back(word);
-    }
-    const std::string report = ExpectSameAsText(args);
-    for (const char* field :
-         {R"("status":3,)", R"("format":"UF2","format_by":"as")", R"("format":"DFU")",
-          R"("format":"TI-TXT")", R"("format":"C")",
-          R"("families":[{"id":"E48BFF56","name":"RP2040"}])", R"("alternates":[1])"}) {
         EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
     }
 }

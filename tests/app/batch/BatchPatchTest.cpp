@@ -21,7 +21,8 @@ TEST(BatchPatch, TheExamplePrintsWhatItShows) {
         RunBatchArgs(dir, {"--image", "08000000-0800FFFF", "--put-number", "0800FFF0", "1234",
                            "--width", "4", "--dump", "0800FFF0"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "0800FFF0  34120000FFFFFFFFFFFFFFFFFFFFFFFF");
+    // The whole output: the row is the image's last, so the dump stops there.
+    EXPECT_EQ(run.out, "0800FFF0  34120000FFFFFFFFFFFFFFFFFFFFFFFF\n");
     EXPECT_EQ(run.err, "");
 }
 

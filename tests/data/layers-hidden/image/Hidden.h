@@ -1,0 +1,4 @@
+#pragma once
+
+#include "../base/Message.h"
+#include "../load/Loader.h"
