@@ -2,8 +2,8 @@
 #include "export/ContainerWriters.h"
 #include "export/ExportBytes.h"
 #include "export/Exporter.h"
-#include "load/ObjectFileLoader.h"
 #include "load/InputBytes.h"
+#include "load/ObjectFileLoader.h"
 #include "records/HexEncode.h"
 #include "records/IntelHexCodec.h"
 #include "records/SRecordCodec.h"
@@ -297,18 +297,19 @@ void WriteBinary(SafeFile& out, const ExportBytes& bytes, const PlannedFile& fil
 }
 
 void WriteContainer(SafeFile& out, const Job& job, const ExportOptions& o) {
+    const ExportGoing going = [&](std::int64_t done) { return job.ticks.Going(done); };
     switch (*o.writeAs) {
     case ExportFormat::Uf2:
-        WriteUf2(out, job.bytes, job.file, o);
+        WriteUf2(out, job.bytes, job.file, o, going);
         return;
     case ExportFormat::DfuSe:
-        WriteDfuSe(out, job.bytes, job.file, o);
+        WriteDfuSe(out, job.bytes, job.file, o, going);
         return;
     case ExportFormat::TiTxt:
-        WriteTiTxt(out, job.bytes, job.file, job.crlf);
+        WriteTiTxt(out, job.bytes, job.file, job.crlf, going);
         return;
     case ExportFormat::CArray:
-        WriteCArray(out, job.bytes, job.file, o);
+        WriteCArray(out, job.bytes, job.file, o, going);
         return;
     }
 }
@@ -379,17 +380,17 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
         if (o.writeAs) {
             WriteContainer(out, job, o);
         } else {
-        switch (o.format) {
-        case ObjectFormat::IntelHex:
-            WriteHex(out, job, o);
-            break;
-        case ObjectFormat::SRecord:
-            WriteSRecords(out, job, o);
-            break;
-        case ObjectFormat::Binary:
-            WriteBinary(out, bytes, file, ticks);
-            break;
-        }
+            switch (o.format) {
+            case ObjectFormat::IntelHex:
+                WriteHex(out, job, o);
+                break;
+            case ObjectFormat::SRecord:
+                WriteSRecords(out, job, o);
+                break;
+            case ObjectFormat::Binary:
+                WriteBinary(out, bytes, file, ticks);
+                break;
+            }
         }
         if (ticks.stopped()) {
             // Leaving without Commit takes the temporary file away: the old
