@@ -2,6 +2,7 @@
 #include "BenchScratch.h"
 #include "load/ObjectFileLoader.h"
 #include "load/ParallelTextLoad.h"
+#include "records/IntelHexCodec.h"
 #include "records/SimdLevel.h"
 #include "save/Writers.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -282,6 +284,111 @@ void BM_LoadHexTrackingCost(benchmark::State& state) {
     state.counters["cost_%"] = 100 * (ratios[ratios.size() / 2] - 1);
 }
 BENCHMARK(BM_LoadHexTrackingCost)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
+
+// The same 200,000 records of 16 bytes as a HEX file in three orders:
+// ascending (0), descending (1), and two ascending halves taking turns (2),
+// each record with an 04 record before it where its block is not the last
+// one named.
+constexpr int kOrderRecords = 200000;
+constexpr std::int64_t kOrderRecordBytes = 16;
+constexpr const char* kOrderNames[] = {"ascending", "descending", "interleaved"};
+
+const std::string& RecordOrderFile(int order) {
+    static std::string paths[3];
+    if (!paths[order].empty()) {
+        return paths[order];
+    }
+    std::vector<int> records(kOrderRecords);
+    for (int i = 0; i < kOrderRecords; ++i) {
+        const int half = kOrderRecords / 2;
+        records[static_cast<std::size_t>(i)] =
+            order == 0 ? i
+                       : (order == 1 ? kOrderRecords - 1 - i : (i % 2 == 0 ? i / 2 : half + i / 2));
+    }
+    std::string text;
+    char line[ihex::kRecordOverhead + 2 * ihex::kMaxData + 2];
+    std::uint32_t seed = 7;
+    std::int64_t block = -1;
+    for (const int r : records) {
+        const std::int64_t address = r * kOrderRecordBytes;
+        if (address >> 16 != block) {
+            block = address >> 16;
+            const std::uint8_t base[2] = {static_cast<std::uint8_t>(block >> 8),
+                                          static_cast<std::uint8_t>(block)};
+            text.append(line, ihex::EncodeRecord(line, ihex::kTypeLinearAddress, 0, base, 2));
+            text += "\r\n";
+        }
+        std::uint8_t data[kOrderRecordBytes];
+        for (std::uint8_t& b : data) {
+            seed = seed * 1103515245U + 12345U;
+            b = static_cast<std::uint8_t>(seed >> 16);
+        }
+        text.append(line, ihex::EncodeRecord(line, ihex::kTypeData,
+                                             static_cast<std::uint16_t>(address & 0xFFFF), data,
+                                             sizeof data));
+        text += "\r\n";
+    }
+    text += ":00000001FF\r\n";
+    paths[order] = ScratchDir() + "/order-" + kOrderNames[order] + ".hex";
+    std::ofstream(paths[order], std::ios::binary) << text;
+    return paths[order];
+}
+
+// The three orders loaded one after the other in each iteration, as the
+// program loads them (range(0) 0: decoded over the thread pool) or read
+// serially (1); the counters give each load's time and the two ratios to
+// the ascending load (the limit: 2). The interleaved file has an 04 record
+// before every data record, so twice the lines of the others.
+void BM_LoadRecordOrder(benchmark::State& state) {
+    const ParallelTextTuning saved = ParallelTextSettings();
+    if (state.range(0) == 1) {
+        ParallelTextSettings().threshold = std::numeric_limits<std::int64_t>::max();
+    }
+    SharedState s;
+    if (!s.NewImage(0, kOrderRecords * kOrderRecordBytes - 1)) {
+        std::abort();
+    }
+    FailSink sink;
+    double seconds[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int order = 0; order < 3; ++order) {
+            s.Written.Reset();
+            s.Steps.Start(s.Buffer.First, s.Buffer.Last);
+            s.LoadFilePath = RecordOrderFile(order);
+            const auto t0 = std::chrono::steady_clock::now();
+            LoadObjectFile(s, sink, s.Buffer.First, s.Buffer.Last, "order.hex");
+            seconds[order] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+    }
+    ParallelTextSettings() = saved;
+    if (sink.failed || s.Failed() || s.Written.BytesWritten() != s.Buffer.Size) {
+        state.SkipWithError("load failed");
+    }
+    state.SetLabel(state.range(0) == 0 ? "parallel" : "serial");
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ascending_ms"] = 1000 * seconds[0] / n;
+    state.counters["descending_ms"] = 1000 * seconds[1] / n;
+    state.counters["interleaved_ms"] = 1000 * seconds[2] / n;
+    state.counters["descending_ratio"] = seconds[1] / seconds[0];
+    state.counters["interleaved_ratio"] = seconds[2] / seconds[0];
+}
+BENCHMARK(BM_LoadRecordOrder)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: objcopy reading the same files (to binary, into the page cache).
+void BM_ObjcopyRecordOrder(benchmark::State& state) {
+    const int order = static_cast<int>(state.range(0));
+    const std::string command =
+        "objcopy -I ihex -O binary " + RecordOrderFile(order) + " " + ScratchDir() + "/order.bin";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("objcopy failed (package binutils)");
+            break;
+        }
+    }
+    state.SetLabel(kOrderNames[order]);
+}
+BENCHMARK(BM_ObjcopyRecordOrder)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace quillon::bench

@@ -29,7 +29,7 @@ bool SameOverlap(const Overlap& a, const Overlap& b) {
 }
 bool SameLines(const LineRun& a, const LineRun& b) {
     return a.first == b.first && a.last == b.last && a.line == b.line && a.length == b.length &&
-           a.phase == b.phase;
+           a.phase == b.phase && a.step == b.step;
 }
 bool SameSource(const WriteSource& a, const WriteSource& b) {
     return a.kind == b.kind && a.name == b.name;

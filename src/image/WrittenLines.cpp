@@ -8,21 +8,13 @@ namespace quillon {
 
 namespace {
 
-// Whether next carries on from run: the record after run's last whole one,
-// of the same length, on the next line.
-bool RunsOn(const LineRun& run, const LineRun& next) {
-    return next.first == run.last + 1 && next.phase == 0 && next.length == run.length &&
-           (run.last - run.first + 1 + run.phase) % run.length == 0 &&
-           next.line == run.LineAt(run.last) + 1;
-}
-
 // The part of run from address on.
 LineRun From(const LineRun& run, std::int64_t address) {
     const std::int64_t into = address - run.first + run.phase;
     LineRun piece = run;
     piece.first = address;
-    piece.line = run.line + static_cast<std::uint32_t>(into / run.length);
-    piece.phase = static_cast<std::uint16_t>(into % run.length);
+    piece.line = run.LineAt(address);
+    piece.phase = static_cast<std::uint8_t>(into % run.length);
     return piece;
 }
 
@@ -39,8 +31,7 @@ void WrittenLines::Put(const LineRun& run) {
         return;
     }
     if (runs_.empty() || run.first > runs_.back().last) {
-        if (!runs_.empty() && RunsOn(runs_.back(), run)) {
-            runs_.back().last = run.last;
+        if (!runs_.empty() && ExtendUp(runs_.back(), run)) {
             return;
         }
         runs_.push_back(run);
@@ -52,6 +43,13 @@ void WrittenLines::Put(const LineRun& run) {
         std::size_t to = from;
         while (to < runs_.size() && runs_[to].first <= run.last) {
             ++to;
+        }
+        // Over nothing kept: records running down, or two ascending runs
+        // taking turns, join the run beside them, so that such files cost
+        // no more than ascending ones.
+        if (from == to && ((from < runs_.size() && ExtendDown(runs_[from], run)) ||
+                           (from > 0 && ExtendUp(runs_[from - 1], run)))) {
+            return;
         }
         std::array<LineRun, 3> pieces{};
         std::size_t n = 0;
@@ -96,8 +94,10 @@ bool WrittenLines::LinesOf(std::int64_t first, std::int64_t last, std::uint32_t&
             return false;
         }
         const std::int64_t b = std::min(last, it->last);
-        lo = std::min(lo, it->LineAt(next));
-        hi = std::max(hi, it->LineAt(b));
+        const std::uint32_t at = it->LineAt(next);
+        const std::uint32_t to = it->LineAt(b);
+        lo = std::min({lo, at, to});
+        hi = std::max({hi, at, to});
         next = b + 1;
     }
     if (next <= last) {

@@ -220,8 +220,8 @@ class WrittenRanges {
         return earlier.source < sources_.size() && IsPadding(sources_[earlier.source].kind);
     }
     void NoteRecordLines(std::int64_t first, std::int64_t last, std::uint32_t line) {
-        if (line != 0 && last - first < std::int64_t{0xFFFF}) {
-            lines_.Put(LineRun{first, last, line, static_cast<std::uint16_t>(last - first + 1), 0});
+        if (line != 0 && last - first < kMaxLineRecord) {
+            lines_.Put(LineRun{first, last, line, static_cast<std::uint8_t>(last - first + 1), 0});
         }
     }
 

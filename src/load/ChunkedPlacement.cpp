@@ -66,7 +66,7 @@ void PlacedChunk::Add(std::int64_t start, std::int64_t count, std::int64_t line)
     } else {
         runs.push_back({start, last, line, line});
     }
-    if (line <= 0 || count > 0xFFFF) {
+    if (line <= 0 || count > kMaxLineRecord) {
         return; // lines are kept for the short records of text files
     }
     if (!lines.empty()) {
@@ -79,7 +79,7 @@ void PlacedChunk::Add(std::int64_t start, std::int64_t count, std::int64_t line)
         }
     }
     lines.push_back(
-        {start, last, static_cast<std::uint32_t>(line), static_cast<std::uint16_t>(count), 0});
+        {start, last, static_cast<std::uint32_t>(line), static_cast<std::uint8_t>(count), 0});
 }
 
 bool PlaceableAtOnce(const RecordPlacement& placement, std::int64_t low, std::int64_t high) {

@@ -397,6 +397,8 @@ struct alignas(64) ChunkPlan {
     // lies above the one before, and whether a record without bytes comes
     // before the first (it would run on from whatever was placed before).
     std::vector<Run> runs;
+    std::size_t lastRun = 0;  // the run of the last record with bytes
+    std::int64_t lastEnd = 0; // and that record's last address
     bool ascending = true;
     bool opensEmpty = false;
     // The lines that wrote the runs (lines counted from the chunk's start),
@@ -414,6 +416,8 @@ struct alignas(64) ChunkPlan {
         runs.clear();
         lines.clear();
         lastDataLine = 0;
+        lastRun = 0;
+        lastEnd = 0;
         ascending = true;
         opensEmpty = false;
     }
@@ -562,15 +566,18 @@ class Placer {
         }
         for (std::size_t i = 0; i < n && lastChunk < n; ++i) {
             const std::vector<Run>& runs = plans[i].runs;
+            // The run of the last record is kept open: noted last.
+            const std::size_t open = i == lastChunk ? plans[i].lastRun : runs.size();
             for (std::size_t k = 0; k < runs.size(); ++k) {
-                const Run& r = runs[k];
-                const std::int64_t firstLine = linesAt[i] + r.firstLine;
-                const std::int64_t lastLine = linesAt[i] + r.lastLine;
-                if (i == lastChunk && k + 1 == runs.size()) {
-                    placement_.ResumeRun(r.first, r.last, firstLine, lastLine);
-                } else {
-                    placement_.NoteRun(r.first, r.last, firstLine, lastLine);
+                if (k != open) {
+                    placement_.NoteRun(runs[k].first, runs[k].last, linesAt[i] + runs[k].firstLine,
+                                       linesAt[i] + runs[k].lastLine);
                 }
+            }
+            if (open < runs.size()) {
+                const Run& r = runs[open];
+                placement_.ResumeRun(r.first, r.last, linesAt[i] + r.firstLine,
+                                     linesAt[i] + r.lastLine);
             }
             for (LineRun lines : plans[i].lines) {
                 lines.line = RangeLine(linesAt[i] + lines.line);
@@ -587,30 +594,57 @@ class Placer {
         if (l.count == 0) {
             if (plan.runs.empty()) {
                 plan.opensEmpty = true;
-            } else if (l.start == plan.runs.back().last + 1) {
-                plan.runs.back().lastLine = line;
+            } else if (l.start == plan.lastEnd + 1) {
+                plan.runs[plan.lastRun].lastLine = line;
             }
             return;
         }
         const std::int64_t last = l.start + l.count - 1;
-        // One entry for records of one length on lines that follow one
-        // another, as the placement notes them.
-        if (!plan.lines.empty() && l.start == plan.lines.back().last + 1 &&
-            l.count == plan.lines.back().length && line == plan.lastDataLine + 1) {
-            plan.lines.back().last = last;
-        } else {
-            plan.lines.push_back({l.start, last, line, static_cast<std::uint16_t>(l.count), 0});
+        plan.lastEnd = last;
+        // One entry for records of one length on lines that go on by one
+        // step, as the written lines keep them: going up, going down, or
+        // taking turns with the last entry (when the record stays clear of
+        // it, the order in which the two are noted changes nothing).
+        const LineRun record{l.start, last, line, static_cast<std::uint8_t>(l.count), 0, 1};
+        std::vector<LineRun>& lines = plan.lines;
+        const std::size_t nLines = lines.size();
+        if (nLines == 0 ||
+            !(ExtendUp(lines.back(), record) || ExtendDown(lines.back(), record) ||
+              (nLines > 1 && (last < lines.back().first || l.start > lines.back().last) &&
+               (ExtendUp(lines[nLines - 2], record) || ExtendDown(lines[nLines - 2], record))))) {
+            lines.push_back(record);
         }
         plan.lastDataLine = line;
+        // The runs, kept in ascending order while they are: a record that
+        // carries the last run on joins it; one that lies between the last
+        // and the run below it joins either or goes between them. Runs apart
+        // from one another give the same ranges in any order.
         if (!plan.runs.empty()) {
-            Run& back = plan.runs.back();
+            std::vector<Run>& runs = plan.runs;
+            const std::size_t n = runs.size();
+            Run& back = runs.back();
+            plan.lastRun = n - 1;
             if (l.start == back.last + 1) {
                 back.last = last;
                 back.lastLine = line;
                 return;
             }
+            if (last < back.first && (n == 1 || l.start > runs[n - 2].last)) {
+                if (last + 1 == back.first) {
+                    back.first = l.start;
+                    back.lastLine = line;
+                } else if (n > 1 && l.start == runs[n - 2].last + 1) {
+                    runs[n - 2].last = last;
+                    runs[n - 2].lastLine = line;
+                    plan.lastRun = n - 2;
+                } else {
+                    runs.insert(runs.end() - 1, Run{l.start, last, line, line});
+                }
+                return;
+            }
             plan.ascending = plan.ascending && l.start > back.last;
         }
+        plan.lastRun = plan.runs.size();
         plan.runs.push_back({l.start, last, line, line});
     }
 
@@ -669,13 +703,51 @@ std::size_t ApartPrefix(const std::vector<ChunkPlan>& plans, std::size_t end) {
     }
 }
 
+// ApartPrefix by the runs each chunk writes, not its span: chunks whose
+// spans meet but whose runs do not (two runs of a file that take turns)
+// are apart as well.
+std::size_t ApartRunsPrefix(const std::vector<ChunkPlan>& plans, std::size_t end) {
+    struct Placed {
+        std::int64_t first;
+        std::int64_t last;
+        std::size_t chunk;
+    };
+    std::vector<Placed> order;
+    for (;;) {
+        order.clear();
+        for (std::size_t i = 0; i < end; ++i) {
+            for (const Run& r : plans[i].runs) {
+                order.push_back({r.first, r.last, i});
+            }
+        }
+        std::sort(order.begin(), order.end(),
+                  [](const Placed& x, const Placed& y) { return x.first < y.first; });
+        std::size_t cut = end;
+        std::int64_t high = std::numeric_limits<std::int64_t>::min();
+        std::size_t holder = 0;
+        for (const Placed& p : order) {
+            if (p.first <= high) {
+                cut = std::min(cut, std::max(p.chunk, holder));
+            }
+            if (p.last > high) {
+                high = p.last;
+                holder = p.chunk;
+            }
+        }
+        if (cut == end) {
+            return end;
+        }
+        end = cut;
+    }
+}
+
 // How many chunks from the batch's first on can be placed at once while the
 // written ranges are kept: each of their runs lies apart from what was written
 // before and from the runs of the others, so that noting the runs in file
 // order afterwards gives exactly what placing record by record gives. A chunk
-// whose records go down somewhere is left to that; so is one whose first
-// record without bytes would run on from what came before. Ascending runs lie
-// within the chunk's span: spans apart, runs apart.
+// whose records go down somewhere is left to that (a run growing downwards
+// record by record is one run); so is one whose first record without bytes
+// would run on from what came before.
 std::size_t BulkPrefix(const std::vector<ChunkPlan>& plans, std::size_t n,
                        const RecordPlacement& placement) {
     std::size_t end = n;
@@ -689,7 +761,7 @@ std::size_t BulkPrefix(const std::vector<ChunkPlan>& plans, std::size_t n,
             break;
         }
     }
-    return ApartPrefix(plans, end);
+    return ApartRunsPrefix(plans, end);
 }
 
 } // namespace

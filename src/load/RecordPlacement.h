@@ -337,7 +337,7 @@ class RecordPlacement {
     }
     void StartSegment(std::int64_t start, std::int64_t count, std::int64_t line) {
         // Lines are kept for records of text files, which are short.
-        if (line > 0 && count <= 0xFFFF) {
+        if (line > 0 && count <= kMaxLineRecord) {
             segFirst_ = start;
             segLength_ = count;
             segFirstLine_ = segLastLine_ = line;
@@ -347,7 +347,7 @@ class RecordPlacement {
     void FlushSegment() {
         if (segLength_ > 0) {
             written_->NoteLines(LineRun{segFirst_, runEnd_, RangeLine(segFirstLine_),
-                                        static_cast<std::uint16_t>(segLength_), 0});
+                                        static_cast<std::uint8_t>(segLength_), 0});
         }
         segLength_ = 0;
         segLastLine_ = -2;

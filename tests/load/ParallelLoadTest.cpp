@@ -51,6 +51,15 @@ std::string WrittenText(const SharedState& s) {
                std::to_string(o.lastLine) + " on " + std::to_string(o.earlier) + "@" +
                std::to_string(o.earlierFirstLine) + "-" + std::to_string(o.earlierLastLine) + "\n";
     }
+    // The line each written byte is known by, where one is.
+    for (const WrittenRange& r : s.Written.Ranges()) {
+        for (std::int64_t a = r.first; a <= r.last; ++a) {
+            std::uint32_t low = 0;
+            std::uint32_t high = 0;
+            out += s.Written.Lines().LinesOf(a, a, low, high) ? std::to_string(low) + " " : "? ";
+        }
+        out += "\n";
+    }
     return out + "overlaps " + std::to_string(s.Written.OverlapCount());
 }
 
@@ -134,10 +143,13 @@ void ExpectSameAsSerial(const std::string& path, const std::string& name, const 
 
 // How the data records of a random file follow one another.
 enum class Order {
-    Scattered,  // over few places, overlapping often
-    Ascending,  // each above the one before, as most files are
-    Contiguous, // each where the one before ended, with records without
-                // data, gaps and a few steps back between
+    Scattered,   // over few places, overlapping often
+    Ascending,   // each above the one before, as most files are
+    Contiguous,  // each where the one before ended, with records without
+                 // data, gaps and a few steps back between
+    Descending,  // each where the one after it begins, as a file written
+                 // from the top down, with the same breaks
+    Interleaved, // two contiguous runs taking turns
 };
 
 // Random HEX or S-record text: records out of order and overlapping, bases
@@ -150,8 +162,12 @@ class RandomText {
     std::string Make(bool hex, bool damaged, Order order) {
         const bool ordered = order != Order::Scattered;
         ordered_ = ordered;
-        contiguous_ = order == Order::Contiguous;
-        next_ = 0;
+        contiguous_ =
+            order == Order::Contiguous || order == Order::Descending || order == Order::Interleaved;
+        descending_ = order == Order::Descending;
+        interleaved_ = order == Order::Interleaved;
+        next_ = descending_ ? 0x10000 : 0;
+        other_ = 0x8000;
         const int lines = ordered ? Pick(20, 250) : Pick(20, 600);
         const int bad = damaged ? Pick(0, lines - 1) : -1;
         std::string text;
@@ -171,8 +187,16 @@ class RandomText {
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 
   private:
-    // A contiguous record: its data starts where the last one's ended.
+    // A contiguous record: its data starts where the last one's ended (or,
+    // descending, ends where the last one's started; interleaved, where the
+    // last one but one ended).
     std::pair<unsigned, std::string> Following(unsigned span) {
+        if (interleaved_) {
+            std::swap(next_, other_);
+        }
+        if (descending_) {
+            return Preceding(span);
+        }
         const int roll = Pick(0, 39);
         if (roll == 0) {
             next_ += static_cast<unsigned>(Pick(1, 40)); // a gap
@@ -190,6 +214,26 @@ class RandomText {
         const unsigned at = next_;
         next_ += static_cast<unsigned>(n);
         return {at, d};
+    }
+
+    std::pair<unsigned, std::string> Preceding(unsigned span) {
+        const int roll = Pick(0, 39);
+        if (roll == 0) {
+            next_ -= std::min(next_, static_cast<unsigned>(Pick(1, 40))); // a gap
+        } else if (roll == 1) {
+            next_ = std::min(span, next_ + static_cast<unsigned>(Pick(1, 40))); // a step back
+        }
+        // Mostly one length, as such files are.
+        const int n = Pick(0, 9) == 0 ? Pick(0, 32) : 16;
+        if (next_ < static_cast<unsigned>(n)) {
+            next_ = span;
+        }
+        next_ -= static_cast<unsigned>(n);
+        std::string d;
+        for (int i = 0; i < n; ++i) {
+            d += HexDigits(static_cast<unsigned>(Pick(0, 255)), 2);
+        }
+        return {next_, d};
     }
 
     std::string Data() {
@@ -311,19 +355,22 @@ class RandomText {
     std::mt19937 rng_;
     bool ordered_ = false;
     bool contiguous_ = false;
+    bool descending_ = false;
+    bool interleaved_ = false;
     unsigned next_ = 0;
+    unsigned other_ = 0; // the other run's next address, interleaved
 };
 
 TEST(ParallelLoad, RandomFilesLoadAsSerially) {
     TempDir dir;
     RandomText random(15);
     std::string earlier;
-    constexpr Order kOrders[] = {Order::Scattered, Order::Ascending, Order::Contiguous,
-                                 Order::Contiguous};
-    for (int i = 0; i < 240; ++i) {
+    constexpr Order kOrders[] = {Order::Scattered,  Order::Ascending,  Order::Contiguous,
+                                 Order::Contiguous, Order::Descending, Order::Interleaved};
+    for (int i = 0; i < 360; ++i) {
         const bool hex = i % 2 == 0;
         const bool damaged = i % 3 != 0;
-        const Order order = kOrders[(i / 2) % 4];
+        const Order order = kOrders[(i / 2) % 6];
         const std::string name = "random" + std::to_string(i) + (hex ? ".hex" : ".s");
         const std::string path = dir.write(name, random.Make(hex, damaged, order));
         const std::int64_t first = random.Pick(0, 3) == 0 ? random.Pick(0, 0x40000) : 0;
