@@ -310,18 +310,19 @@ void WriteBinary(SafeFile& out, const ExportBytes& bytes, const PlannedFile& fil
 }
 
 void WriteContainer(SafeFile& out, const Job& job, const ExportOptions& o) {
+    const ExportGoing going = [&](std::int64_t done) { return job.ticks.Going(done); };
     switch (*o.writeAs) {
     case ExportFormat::Uf2:
-        WriteUf2(out, job.bytes, job.file, o);
+        WriteUf2(out, job.bytes, job.file, o, going);
         return;
     case ExportFormat::DfuSe:
-        WriteDfuSe(out, job.bytes, job.file, o);
+        WriteDfuSe(out, job.bytes, job.file, o, going);
         return;
     case ExportFormat::TiTxt:
-        WriteTiTxt(out, job.bytes, job.file, job.crlf);
+        WriteTiTxt(out, job.bytes, job.file, job.crlf, going);
         return;
     case ExportFormat::CArray:
-        WriteCArray(out, job.bytes, job.file, o);
+        WriteCArray(out, job.bytes, job.file, o, going);
         return;
     }
 }
