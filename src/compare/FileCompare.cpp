@@ -57,11 +57,11 @@ bool CompareWithFile(const SharedState& state, MessageSink& sink, const FileComp
     WatchingSink watching(sink);
     const LoadChoice choice{request.as, request.family, request.alt};
     if (request.input != nullptr) {
-        LoadInputWith(other, watching, request.windowFirst, request.windowLast, *request.input,
-                      choice);
+        out.notes = LoadInputWith(other, watching, request.windowFirst, request.windowLast,
+                                  *request.input, choice);
     } else {
-        LoadObjectFileWith(other, watching, request.windowFirst, request.windowLast, request.name,
-                           choice);
+        out.notes = LoadObjectFileWith(other, watching, request.windowFirst, request.windowLast,
+                                       request.name, choice);
     }
     // Stopped, the load ended as a failed one would, without a message.
     if (loadProgress && loadProgress->stopped()) {

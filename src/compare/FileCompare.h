@@ -36,6 +36,8 @@ struct FileCompare {
     // What the file wrote, by its lines or sections: the file's side of
     // every range's sources.
     WrittenRanges fileWritten;
+    // What its load noticed, as a load of it would tell.
+    LoadNotes notes;
 };
 
 // Loads the file into an image of its own of state's range and compares

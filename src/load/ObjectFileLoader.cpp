@@ -423,6 +423,13 @@ LoadNotes LoadLogged(SharedState& state, MessageSink& sink, std::int64_t windowF
             notes.loaded += r.last - r.first + 1;
         }
     }
+    // A file that gives no data byte at all, in the window or out of it (an
+    // empty file, one with only an end record), is most likely not the file
+    // meant; other readers refuse it.
+    if (!state.Failed() && state.Written.Tracking() && windowFirst <= windowLast &&
+        notes.loaded == 0 && notes.outside.count == 0) {
+        notes.warnings.push_back({0, "no data"});
+    }
     // A failed load is a step of the image only when it placed bytes before
     // the failing line: those bytes are in the image now.
     if (!state.Failed() || state.Written.NextSource() != sourcesBefore) {

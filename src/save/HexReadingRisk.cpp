@@ -13,8 +13,10 @@ constexpr std::int64_t kFirstLinearBlock = 16; // as the writer chooses 04 over 
 
 // Walks the records as the writer lays them out, without formatting them:
 // only the first 1 MiB can hold 02 records, so the walk ends at most there.
-std::optional<HexReadingRisk> FindHexReadingRisk(std::int64_t first, std::int64_t last,
-                                                 std::int64_t recordLength) {
+std::vector<HexReadingRisk> FindHexReadingRisks(std::int64_t first, std::int64_t last,
+                                                std::int64_t recordLength) {
+    std::vector<HexReadingRisk> risks;
+    bool across = false; // a record across 64 KiB was found
     std::int64_t line = 0;
     std::int64_t block = first / kBlockSize;
     bool segmentBase = false; // an 02 record has been written
@@ -28,22 +30,32 @@ std::optional<HexReadingRisk> FindHexReadingRisk(std::int64_t first, std::int64_
             ++line;
             if (block >= kFirstLinearBlock) {
                 if (segmentBase) {
-                    return HexReadingRisk{HexReadingRiskKind::LinearAfterSegment, line};
+                    risks.push_back({HexReadingRiskKind::LinearAfterSegment, line});
                 }
-                return std::nullopt;
+                return risks;
             }
             segmentBase = true;
         }
         if (block >= kFirstLinearBlock) {
-            return std::nullopt; // 04 records alone from here on
+            return risks; // 04 records alone from here on
         }
         ++line;
         const std::int64_t count = std::min(recordLength, last - address + 1);
-        if (segmentBase && address % kBlockSize + count > kBlockSize) {
-            return HexReadingRisk{HexReadingRiskKind::RecordAcrossSegment, line};
+        if (!across && segmentBase && address % kBlockSize + count > kBlockSize) {
+            risks.push_back({HexReadingRiskKind::RecordAcrossSegment, line});
+            across = true;
         }
     }
-    return std::nullopt;
+    return risks;
+}
+
+std::optional<HexReadingRisk> FindHexReadingRisk(std::int64_t first, std::int64_t last,
+                                                 std::int64_t recordLength) {
+    const std::vector<HexReadingRisk> risks = FindHexReadingRisks(first, last, recordLength);
+    if (risks.empty()) {
+        return std::nullopt;
+    }
+    return risks.front();
 }
 
 const char* HexReadingRiskText(HexReadingRiskKind kind) {

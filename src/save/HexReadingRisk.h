@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace quillon {
 
@@ -18,9 +19,12 @@ struct HexReadingRisk {
     std::int64_t line = 0; // 1-based line of the record
 };
 
-// The first such record of a save of first..last (first <= last) with
-// recordLength (1..FF) bytes a record; nothing when every reader reads the
-// file alike.
+// The first record of each hazard in a save of first..last (first <= last)
+// with recordLength (1..FF) bytes a record, in the file's order; none when
+// every reader reads the file alike.
+std::vector<HexReadingRisk> FindHexReadingRisks(std::int64_t first, std::int64_t last,
+                                                std::int64_t recordLength);
+// The first of them.
 std::optional<HexReadingRisk> FindHexReadingRisk(std::int64_t first, std::int64_t last,
                                                  std::int64_t recordLength);
 

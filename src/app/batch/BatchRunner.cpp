@@ -411,32 +411,48 @@ class Runner {
                                       : LoadObjectFileWith(state_, held, values.windowFirst,
                                                            values.windowLast, name, choice);
         ReportLoad(notes, step.as.has_value(), sourcesBefore);
-        const std::string nameAndContent = NameAndContent(notes);
-        for (const Message& m : held.messages) {
-            sink_.Show(m, m.line == 1 ? nameAndContent : std::string());
-        }
-        for (const LoadWarning& w : notes.warnings) {
-            Warn(LoadWarningText(step.file, w));
-        }
-        if (notes.elfLoadedAsBinary) {
-            Warn(step.file + " looks like an ELF file; loaded as binary (--as ELF loads its "
-                             "sections)");
-        }
-        if (notes.looksLike) {
-            Warn(step.file + " " + LooksLikeText(*notes.looksLike));
-        }
+        ShowLoadMessages(held, notes);
+        WarnOfLoad(step.file, notes);
         WarnOverlaps(keptBefore, written.OverlapCount() - countBefore);
         if (!WorkerSucceeded()) {
             return false;
         }
-        if (notes.format == LoadFormat::Binary && !nameAndContent.empty()) {
-            Warn(step.file + ": loaded as binary because of its name; the content looks like " +
+        WarnOfLoadDone(step.file, notes);
+        return true;
+    }
+
+    // A load's messages, the first line's with what the name and the
+    // content say where they disagree.
+    void ShowLoadMessages(const HeldMessages& held, const LoadNotes& notes) {
+        const std::string nameAndContent = NameAndContent(notes);
+        for (const Message& m : held.messages) {
+            sink_.Show(m, m.line == 1 ? nameAndContent : std::string());
+        }
+    }
+
+    // What a load of file noticed, told whether it failed or not (--load
+    // and --compare alike)...
+    void WarnOfLoad(const std::string& file, const LoadNotes& notes) {
+        for (const LoadWarning& w : notes.warnings) {
+            Warn(LoadWarningText(file, w));
+        }
+        if (notes.elfLoadedAsBinary) {
+            Warn(file + " looks like an ELF file; loaded as binary (--as ELF loads its sections)");
+        }
+        if (notes.looksLike) {
+            Warn(file + " " + LooksLikeText(*notes.looksLike));
+        }
+    }
+
+    // ... and what it noticed of a load that succeeded.
+    void WarnOfLoadDone(const std::string& file, const LoadNotes& notes) {
+        if (notes.format == LoadFormat::Binary && !NameAndContent(notes).empty()) {
+            Warn(file + ": loaded as binary because of its name; the content looks like " +
                  FormatWords(*notes.contentLooks));
         }
         if (notes.outside.count > 0) {
-            Warn(step.file + ": " + OutsideText(notes) + " not loaded");
+            Warn(file + ": " + OutsideText(notes) + " not loaded");
         }
-        return true;
     }
 
     // Standard input, read to its end, or nothing after its message.
@@ -534,10 +550,16 @@ class Runner {
             ignored.AddJson(RangeJson(r.first, r.last));
         }
         fields.Add("ignored", ignored);
+        // The file is loaded as --load loads it, and told of as --load tells.
         FileCompare compare;
-        if (!CompareWithFile(state_, sink_, request, compare)) {
+        HeldMessages held;
+        const bool compared = CompareWithFile(state_, held, request, compare);
+        ShowLoadMessages(held, compare.notes);
+        WarnOfLoad(step.file, compare.notes);
+        if (!compared) {
             return false;
         }
+        WarnOfLoadDone(step.file, compare.notes);
         JsonArray ranges;
         for (const Difference& d : compare.result.ranges) {
             text_ << DifferenceLine(d, state_.Written, compare.fileWritten, step.file) << '\n';
@@ -560,7 +582,15 @@ class Runner {
             text_ << step.file << ": " << more << " more ranges not listed\n";
         }
         const CompareTotals& t = compare.result.totals;
-        text_ << CompareSummary(t, step.file) << '\n';
+        if (t.Identical() && state_.Written.Ranges().empty() &&
+            compare.fileWritten.Ranges().empty()) {
+            // Two images of nothing are no evidence of anything.
+            Warn(step.file + ": nothing to compare: neither the image nor " + step.file +
+                 " has a written byte in " + AddressToHex(values.windowFirst) + '-' +
+                 AddressToHex(values.windowLast));
+        } else {
+            text_ << CompareSummary(t, step.file) << '\n';
+        }
         JsonObject summary;
         summary.Add("identical", t.Identical())
             .Add("differ_bytes", t.differBytes)
@@ -785,9 +815,9 @@ class Runner {
 
     // The file is as File Save writes it; the warning says where readers part.
     void WarnHexReadingRisk(const std::string& file) {
-        if (const auto risk = FindHexReadingRisk(state_.SaveFirstAddr, state_.SaveLastAddr,
-                                                 state_.SaveRecordLength)) {
-            Warn(file + ':' + std::to_string(risk->line) + ": " + HexReadingRiskText(risk->kind));
+        for (const HexReadingRisk& risk : FindHexReadingRisks(
+                 state_.SaveFirstAddr, state_.SaveLastAddr, state_.SaveRecordLength)) {
+            Warn(file + ':' + std::to_string(risk.line) + ": " + HexReadingRiskText(risk.kind));
         }
     }
 

@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct SaveWarning {
     std::string name;
     std::vector<std::string> args;
-    std::string warning; // after "FILE:", empty for none
+    std::string warning;     // after "FILE:", empty for none
+    std::string second = {}; // a warning of the other kind after it
 };
 
 void PrintTo(const SaveWarning& c, std::ostream* os) {
@@ -183,18 +184,21 @@ const std::string kAcrossSegment =
 
 class BatchSaveWarning : public ::testing::TestWithParam<SaveWarning> {};
 
-// One warning a file at most, for its first such record; the file is written
-// as ever and the run succeeds.
+// One warning a hazard at most, for its first such record; the file is
+// written as ever and the run succeeds.
 TEST_P(BatchSaveWarning, NamesTheFirstRecordReadersTakeDifferently) {
     TempDir dir;
     std::vector<std::string> args = GetParam().args;
     args.insert(args.begin() + 2, {"--save", "@out.hex"});
     const BatchRun run = RunBatchArgs(dir, args);
     ASSERT_EQ(run.status, batch::kExitSuccess) << run.err;
-    EXPECT_EQ(run.err, GetParam().warning.empty()
-                           ? std::string()
-                           : "quillon-batch: warning: " + dir.file("out.hex") + ":" +
-                                 GetParam().warning + "\n");
+    std::string expected;
+    for (const std::string& w : {GetParam().warning, GetParam().second}) {
+        if (!w.empty()) {
+            expected += "quillon-batch: warning: " + dir.file("out.hex") + ":" + w + "\n";
+        }
+    }
+    EXPECT_EQ(run.err, expected);
     EXPECT_NE(ReadFileBytes(dir.file("out.hex")), "");
 }
 
@@ -209,9 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
         SaveWarning{"record_across_after_02",
                     {"--image", "0-2FFFF", "--range", "1FFF8-2000F"},
                     "2" + kAcrossSegment},
-        SaveWarning{"the_first_of_both",
+        SaveWarning{"both",
                     {"--image", "0-1FFFFF", "--range", "FFFF8-10FFFF"},
-                    "2" + kAcrossSegment},
+                    "2" + kAcrossSegment,
+                    "3" + kAfterSegment},
         SaveWarning{"record_across_at_length_FF",
                     {"--image", "0-2FFFF", "--range", "10000-2FFFF", "--record-length", "FF"},
                     "259" + kAcrossSegment}, // the 02 record and 258 data records

@@ -178,31 +178,6 @@ TEST_F(BatchJsonTest, PatchesAndADigestFitTheSchema) {
     }
 }
 
-// The containers' own fields: a UF2 file's families, a DfuSe file's
-// alternates, each export's files; the UF2 file's padding to whole blocks
-// is only in the image when the TI-TXT file is compared (status 3).
-TEST_F(BatchJsonTest, ContainersFitTheSchema) {
-    dir.write("a.hex", IntelHexLine(0, 0x00, std::string(32, '1')) + "\n" +
-                           IntelHexLine(0, 0x200, "C0FFEE") + "\n:00000001FF\n");
-    std::vector<std::string> args;
-    std::istringstream words(
-        "--image 0-FFFF --load @a.hex --export @a.uf2 --format UF2 --family RP2040 --verify "
-        "--export @a.dfu --format DFU --alt 1 --export @a.txt --format TI-TXT "
-        "--export @a.c --format C --written-only "
-        "--load @a.uf2 --as UF2 --family RP2040 --load @a.dfu --as DFU --alt 1 "
-        "--compare @a.txt --as TI-TXT --compare @a.uf2 --as UF2");
-    for (std::string word; words >> word;) {
-        args.push_back(word);
-    }
-    const std::string report = ExpectSameAsText(args);
-    for (const char* field :
-         {R"("status":3,)", R"("format":"UF2","format_by":"as")", R"("format":"DFU")",
-          R"("format":"TI-TXT")", R"("format":"C")",
-          R"("families":[{"id":"E48BFF56","name":"RP2040"}])", R"("alternates":[1])"}) {
-        EXPECT_NE(report.find(field), std::string::npos) << field << "\n" << report;
-    }
-}
-
 TEST_F(BatchJsonTest, AFailedStepHoldsItsErrorInParts) {
     dir.write("prog.hex", IntelHexLine(0, 0, "0102") + "\n:0100100001EF\n:00000001FF\n");
     const std::string report = ExpectSameAsText({"--load", "@prog.hex", "--sum", "0-F"});

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillon::test {
 namespace {
@@ -97,6 +99,52 @@ TEST(BatchLoadReports, ANameThatSaysAnotherFormatThanTheContent) {
     const BatchRun late = RunBatchArgs(dir, {"--load", "@late.s"});
     EXPECT_EQ(late.status, batch::kExitStepFailed);
     EXPECT_EQ(late.err.find("the name says"), std::string::npos) << late.err;
+}
+
+// A file that gives no data byte at all is not what was meant: an empty
+// file, or one with only an end record, in either format.
+TEST(BatchLoadReports, AFileWithoutDataSaysSo) {
+    TempDir dir;
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"empty.hex", ""}, {"end.hex", ":00000001FF\r\n"}, {"end.s", "S9030000FC\r\n"}}) {
+        SCOPED_TRACE(name);
+        dir.write(name, text);
+        const BatchRun run = RunBatchArgs(dir, {"--strict", "--load", "@" + name});
+        EXPECT_EQ(run.status, batch::kExitStepFailed);
+        EXPECT_EQ(run.err, "quillon-batch: warning: " + dir.file(name) +
+                               ": no data\nquillon-batch: --strict: stopped after a warning "
+                               "(step 1, --load)\n");
+    }
+    // Data outside the window is data.
+    dir.write("far.hex", IntelHexLine(0, 0x100, "01") + "\r\n");
+    const BatchRun far = RunBatchArgs(dir, {"--load", "@far.hex", "--window", "0-FF"});
+    EXPECT_EQ(far.err.find("no data"), std::string::npos) << far.err;
+}
+
+// --compare loads its file as --load does and tells what --load tells; two
+// sides without a written byte are nothing to compare, not identical.
+TEST(BatchLoadReports, ACompareLoadWarnsAsALoadDoes) {
+    TempDir dir;
+    dir.write("high.hex", IntelHexLine(4, 0, "0800") + "\r\n" + IntelHexLine(0, 0, "0102") +
+                              "\r\n:00000001FF\r\n");
+    const std::string high = dir.file("high.hex");
+    const BatchRun compare = RunBatchArgs(dir, {"--compare", "@high.hex"});
+    EXPECT_EQ(compare.status, batch::kExitSuccess); // 1 under --strict, as any warning
+    EXPECT_EQ(compare.out, "");
+    EXPECT_EQ(compare.err, "quillon-batch: warning: " + high +
+                               ": 2 bytes at 08000000-08000001 outside the window "
+                               "00000000-0007FFFF not loaded\nquillon-batch: warning: " +
+                               high + ": nothing to compare: neither the image nor " + high +
+                               " has a written byte in 00000000-0007FFFF\n");
+
+    // The name against the content, as a load says it.
+    dir.write("srec.hex", SRecordLine(1, 0x10, "01") + "\r\n");
+    const BatchRun named = RunBatchArgs(dir, {"--compare", "@srec.hex"});
+    EXPECT_EQ(named.status, batch::kExitStepFailed);
+    EXPECT_NE(named.err.find("(the name says Intel HEX, the content looks like S-records: --as S "
+                             "reads it so)"),
+              std::string::npos)
+        << named.err;
 }
 
 } // namespace
