@@ -29,7 +29,7 @@ class CrcOut {
 } // namespace
 
 void WriteDfuSe(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file,
-                const ExportOptions& o) {
+                const ExportOptions& o, const ExportGoing& going) {
     // Every written range of the export is an element; ranges that touch
     // were joined by the plan.
     std::uint64_t elementBytes = 0;
@@ -61,14 +61,19 @@ void WriteDfuSe(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file
 
     constexpr std::int64_t kPiece = std::int64_t{256} << 10;
     std::vector<std::uint8_t> scratch(bytes.Identity() ? 0 : static_cast<std::size_t>(kPiece));
+    std::int64_t done = 0;
     for (const StreamSpan& s : file.spans) {
         std::uint8_t header[dfuse::kElementHeader];
         PutLe32(header, static_cast<std::uint32_t>(file.fileBase + s.lo));
         PutLe32(header + 4, static_cast<std::uint32_t>(s.hi - s.lo + 1));
         crc.Put(header, sizeof header);
         for (std::int64_t off = s.lo; off <= s.hi && out.ok(); off += kPiece) {
+            if (!going(done)) {
+                return;
+            }
             const auto n = static_cast<std::size_t>(std::min(kPiece, s.hi - off + 1));
             crc.Put(bytes.Get(off, n, scratch.data()), n);
+            done += static_cast<std::int64_t>(n);
         }
     }
 

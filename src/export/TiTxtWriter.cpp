@@ -13,7 +13,6 @@ namespace {
 constexpr std::int64_t kLineBytes = 16;
 // "@" and eight digits, or 16 bytes of three characters; and a line end.
 constexpr std::size_t kMaxLine = 3 * kLineBytes + 2;
-constexpr std::size_t kBlockText = std::size_t{256} << 10;
 
 char* EndLine(char* out, bool crlf) {
     if (crlf) {
@@ -37,8 +36,9 @@ char* PutLine(char* out, const std::uint8_t* data, std::size_t n) {
 
 } // namespace
 
-void WriteTiTxt(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file, bool crlf) {
-    std::uint8_t scratch[kLineBytes];
+void WriteTiTxt(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file, bool crlf,
+                const ExportGoing& going) {
+    std::int64_t done = 0;
     for (const StreamSpan& s : file.spans) {
         // At least four digits, as the format's programmers write them.
         const std::int64_t address = file.fileBase + s.lo;
@@ -51,17 +51,19 @@ void WriteTiTxt(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file
         room[0] = '@';
         char* end = EndLine(std::copy(digits.begin(), digits.end(), room + 1), crlf);
         out.Advance(static_cast<std::size_t>(end - room));
-        for (std::int64_t off = s.lo; off <= s.hi;) {
-            // A block of lines at a time straight into the file's buffer.
-            char* const start = out.Reserve(kBlockText);
-            char* at = start;
-            while (off <= s.hi && static_cast<std::size_t>(at - start) + kMaxLine <= kBlockText) {
-                const auto n = static_cast<std::size_t>(std::min(kLineBytes, s.hi - off + 1));
+        const auto lines = [&](std::int64_t from, std::int64_t count, char* at) {
+            std::uint8_t scratch[kLineBytes];
+            for (std::int64_t off = from; off < from + count;) {
+                const auto n = static_cast<std::size_t>(std::min(kLineBytes, from + count - off));
                 at = EndLine(PutLine(at, bytes.Get(off, n, scratch), n), crlf);
                 off += static_cast<std::int64_t>(n);
             }
-            out.Advance(static_cast<std::size_t>(at - start));
+            return at;
+        };
+        if (!WriteLineText(out, s.lo, s.hi, kLineBytes, kMaxLine, going, done, lines)) {
+            return;
         }
+        done += s.hi - s.lo + 1;
     }
     char* room = out.Reserve(3);
     room[0] = 'q';

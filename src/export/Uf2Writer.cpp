@@ -40,7 +40,7 @@ std::vector<StreamSpan> Uf2BlockSpans(const PlannedFile& file) {
 }
 
 void WriteUf2(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file,
-              const ExportOptions& o) {
+              const ExportOptions& o, const ExportGoing& going) {
     std::uint32_t count = 0;
     ForEachBlock(file, [&](std::int64_t) { ++count; });
     uf2::Header h;
@@ -49,7 +49,12 @@ void WriteUf2(SafeFile& out, const ExportBytes& bytes, const PlannedFile& file,
     h.payloadSize = uf2::kWrittenPayload;
     h.numBlocks = count;
     std::uint8_t payload[kPayload];
+    bool stop = false;
     ForEachBlock(file, [&](std::int64_t a) {
+        if (stop || (h.blockNo % 256 == 0 && !going(std::int64_t{h.blockNo} * kPayload))) {
+            stop = true;
+            return;
+        }
         const std::int64_t off = a - file.fileBase;
         if (off >= 0 && off + kPayload <= file.streamSize) {
             bytes.CopyTo(off, kPayload, payload); // the common case: all in the range

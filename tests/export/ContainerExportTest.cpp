@@ -1,7 +1,7 @@
 // Exports as UF2, DfuSe, TI-TXT and C arrays: the exact layout of small
 // files, what the plan takes and refuses, and every file read back.
+#include "base/AddressText.h"
 #include "export/Exporter.h"
-
 #include "support/ContainerFiles.h"
 #include "support/RecordingSink.h"
 #include "support/RowName.h"
@@ -189,6 +189,44 @@ TEST_F(ContainerExport, EveryReadBackFormatVerifies) {
         ASSERT_EQ(r.verified.size(), 1u) << ExportFormatName(f);
         EXPECT_NE(r.verified[0].find("verified 705 bytes"), std::string::npos) << r.verified[0];
     }
+}
+
+// Text of more than one buffer is formatted a piece at a time: the pieces
+// stand in their order and the lines run on across them.
+TEST(ContainerExportLarge, TextOfManyPiecesStandsInOrder) {
+    SharedState state;
+    constexpr std::int64_t kSize = std::int64_t{5} << 20;
+    ASSERT_TRUE(state.NewImage(0, kSize - 1));
+    std::uint32_t x = 1;
+    for (std::int64_t i = 0; i < kSize; ++i) {
+        x = x * 1103515245U + 12345U;
+        state.Buffer.At(i)[0] = static_cast<std::uint8_t>(x >> 16);
+    }
+    state.Written.MarkWritten(0, kSize - 1, "test");
+    TempDir dir;
+    RecordingSink sink;
+    ExportOptions o;
+    o.first = 0;
+    o.last = kSize - 1;
+    o.lineEnd = LineEnd::Lf;
+    o.writeAs = ExportFormat::TiTxt;
+    o.verify = true;
+    ExportResult r = WriteExport(state, PlanExport(state, o, dir.file("big.txt")), sink);
+    ASSERT_EQ(r.verified.size(), 1u) << r.error;
+    o.writeAs = ExportFormat::CArray;
+    o.verify = false;
+    r = WriteExport(state, PlanExport(state, o, dir.file("big.c")), sink);
+    ASSERT_FALSE(r.failed);
+    std::string expected = "#include <stdint.h>\n\nconst uint8_t big[5242880] = {\n";
+    for (std::int64_t i = 0; i < kSize; ++i) {
+        expected += (i % 16 == 0 ? "    0x" : " 0x") + HexDigits(state.Buffer.At(i)[0], 2) + ",";
+        if (i % 16 == 15) {
+            expected += "\n";
+        }
+    }
+    expected +=
+        "};\nconst uint32_t big_address = 0x00000000u;\nconst uint32_t big_size = 5242880u;\n";
+    EXPECT_TRUE(ReadFileBytes(dir.file("big.c")) == expected);
 }
 
 struct PlanRefusal {
