@@ -64,6 +64,11 @@ inline constexpr SettingKey kView[] = {MapGeometry,    HexGeometry,  gapfaddr,  
                                        gapdata,        HexInspector, HexFindType, HexFindCase,
                                        HexFindWritten, MapSplitter};
 
+// The undo history's limit, in MiB (512 when absent or not a number above 0).
+// NOLINTBEGIN(readability-identifier-naming)
+inline constexpr SettingKey UndoLimitMiB{"Edit", "UndoLimitMiB"};
+// NOLINTEND(readability-identifier-naming)
+
 // The Checksum dialog's fields, under a section of their own.
 // NOLINTBEGIN(readability-identifier-naming)
 inline constexpr SettingKey ChecksumFirst{"Checksum", "First"};

@@ -60,8 +60,9 @@ class ExportBytes {
 // compares it with what was meant: the bytes, and that nothing else was
 // placed. Empty when all agree; otherwise what differs. A reader's message
 // goes to sink. copy: the file's bytes, where the file cannot be read again
-// (standard output).
+// (standard output). progress hears of the read-back's load.
 std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file, LoadFormat format,
-                               MessageSink& sink, const InputBytes* copy = nullptr);
+                               MessageSink& sink, const InputBytes* copy = nullptr,
+                               WorkProgress* progress = nullptr);
 
 } // namespace quillon

@@ -28,7 +28,7 @@ std::string SpansText(const std::vector<StreamSpan>& spans, std::int64_t base) {
 } // namespace
 
 std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file, LoadFormat format,
-                               MessageSink& sink, const InputBytes* copy) {
+                               MessageSink& sink, const InputBytes* copy, WorkProgress* progress) {
     const std::string failed = file.path + ": verify failed: ";
     // A UF2 file holds whole blocks: what lies around the written bytes in
     // them reads back too.
@@ -53,6 +53,7 @@ std::string VerifyExportedFile(const ExportBytes& bytes, const PlannedFile& file
                    AddressToHex(last);
         }
         scratch.LoadFilePath = file.path;
+        scratch.Progress = progress;
         // Binary alone is placed at the window's start; the others carry
         // their addresses.
         if (copy != nullptr) {

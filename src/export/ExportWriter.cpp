@@ -80,7 +80,9 @@ class ExportTicks {
   public:
     static constexpr std::int64_t kEvery = 0x10000;
 
-    ExportTicks(WorkProgress* progress, std::int64_t total) : progress_(progress), total_(total) {}
+    // passes: 2 when every file is read back after it is written.
+    ExportTicks(WorkProgress* progress, std::int64_t bytes, int passes)
+        : progress_(progress), total_(bytes * passes), passes_(passes) {}
 
     // done: data bytes of the file being written so far. False once the
     // export is to stop.
@@ -91,9 +93,19 @@ class ExportTicks {
         }
         return !stopped_;
     }
-    // The file is done: its bytes count as written.
+    // The read-back of the file just written (of fileBytes) has got to the
+    // fraction part of whole. It is not cut short: the file is in place.
+    void ReadBack(std::int64_t fileBytes, std::int64_t part, std::int64_t whole) {
+        if (progress_ != nullptr && !stopped_ && whole > 0) {
+            const auto done =
+                static_cast<std::int64_t>(static_cast<double>(fileBytes) *
+                                          static_cast<double>(part) / static_cast<double>(whole));
+            stopped_ = !progress_->Going(before_ + fileBytes + done, total_);
+        }
+    }
+    // The file is done: its bytes count as written (and read back).
     bool FileDone(std::int64_t bytes) {
-        before_ += bytes;
+        before_ += bytes * passes_;
         last_ = 0;
         if (progress_ != nullptr && !stopped_) {
             stopped_ = !progress_->Going(before_, total_);
@@ -106,6 +118,7 @@ class ExportTicks {
   private:
     WorkProgress* progress_;
     std::int64_t total_;
+    int passes_;
     std::int64_t before_ = 0; // the bytes of the files done
     std::int64_t last_ = 0;   // where the file being written was last told
     bool stopped_ = false;
@@ -353,7 +366,7 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
     for (const PlannedFile& file : plan.files) {
         total += file.DataBytes();
     }
-    ExportTicks ticks(progress, total);
+    ExportTicks ticks(progress, total, o.verify ? 2 : 1);
     for (const PlannedFile& file : plan.files) {
         ticks.StartFile();
         const ExportBytes bytes(state.Buffer, o, file.lane);
@@ -406,8 +419,21 @@ ExportResult WriteExport(const SharedState& state, const ExportPlan& plan, Messa
         result.files.push_back(
             {file.path, file.FirstAddress(), file.LastAddress(), file.DataBytes()});
         if (o.verify) {
-            std::string error =
-                VerifyExportedFile(bytes, file, ReadBackFormat(o), sink, copy ? &*copy : nullptr);
+            // Told of the load, always answered "go on".
+            class ReadBack : public WorkProgress {
+              public:
+                ReadBack(ExportTicks& ticks, std::int64_t bytes) : ticks_(ticks), bytes_(bytes) {}
+                bool Going(std::int64_t done, std::int64_t total) override {
+                    ticks_.ReadBack(bytes_, done, total);
+                    return true;
+                }
+
+              private:
+                ExportTicks& ticks_;
+                std::int64_t bytes_;
+            } readBack(ticks, file.DataBytes());
+            std::string error = VerifyExportedFile(bytes, file, ReadBackFormat(o), sink,
+                                                   copy ? &*copy : nullptr, &readBack);
             if (!error.empty()) {
                 result.failed = true;
                 result.error = std::move(error);

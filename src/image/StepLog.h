@@ -18,9 +18,8 @@ namespace quillon {
 // A load of the file at path into windowFirst..windowLast, shifted by offset.
 struct LoggedLoad {
     LoggedLoad() = default;
-    LoggedLoad(std::string loadPath, std::int64_t first, std::int64_t last,
-               std::int64_t loadOffset, std::string loadFormat,
-               std::optional<std::uint32_t> loadFamily = std::nullopt,
+    LoggedLoad(std::string loadPath, std::int64_t first, std::int64_t last, std::int64_t loadOffset,
+               std::string loadFormat, std::optional<std::uint32_t> loadFamily = std::nullopt,
                std::optional<int> loadAlt = std::nullopt)
         : path(std::move(loadPath)), windowFirst(first), windowLast(last), offset(loadOffset),
           format(std::move(loadFormat)), family(loadFamily), alt(loadAlt) {}
@@ -143,6 +142,8 @@ class StepLog {
     std::int64_t first() const { return first_; }
     std::int64_t last() const { return last_; }
     const std::vector<LoggedStep>& steps() const { return steps_; }
+    // The last step, for a step that carries on (typing); nullptr when none.
+    LoggedStep* LastStep() { return steps_.empty() ? nullptr : &steps_.back(); }
     // The files the loads read, each once, in the order first loaded.
     std::vector<std::string> Files() const;
 

@@ -101,6 +101,9 @@ void ReadIntelHex(LoadContext& c, LineReader& lines, std::int64_t base) {
         if (const LineDefect d = ihex::DecodeHead(line, f)) {
             return Refuse(c, d);
         }
+        if (!c.damageTold && f.type != ihex::RecordType::Data) {
+            c.SkippedDamaged(c.line, ihex::SkippedDamage(line, f));
+        }
         switch (f.type) {
         case ihex::RecordType::Skipped:
             return true;

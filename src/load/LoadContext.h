@@ -25,6 +25,7 @@ struct LoadContext {
     std::int64_t line = 0; // the line being read
     bool failed = false;
     std::vector<LoadWarning> warnings;
+    bool damageTold = false; // of a damaged record skipped
 
     // Sets ErrorFlag and shows the message. The two readers differ only in
     // whether the flag is set before or after the box; nothing observable
@@ -36,6 +37,14 @@ struct LoadContext {
     void SumError(unsigned expected, unsigned found, bool flagFirst = true);
     // A warning about the line being read (0: the file).
     void Warn(std::string text) { warnings.push_back({line, std::move(text)}); }
+    // The first record of the file that is skipped although damaged, why,
+    // at line; later ones are not told.
+    void SkippedDamaged(std::int64_t at, const std::string& why) {
+        if (!damageTold && !why.empty()) {
+            warnings.push_back({at, "skipped a damaged record (" + why + ")"});
+            damageTold = true;
+        }
+    }
 
     // Tells state.Progress, if any, that done of total bytes are read (total
     // 0: not known). False when it asks to stop: the load then ends as a

@@ -231,7 +231,7 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
     try {
         placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
                           state.LoadOffset);
-        context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath, 0, false, {}});
+        context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath, 0, false, {}, false});
         LoadOpenedFile(*context, *placement, fileName, choice, input, notes);
         notes.warnings = std::move(context->warnings);
         notes.outside = placement->Outside();

@@ -78,6 +78,9 @@ struct alignas(64) Chunk {
     std::vector<LineDefect> defects;
     std::vector<BadSum> badSums;
     std::size_t dataUsed = 0;
+    // The first record skipped although damaged: its line (0: none) and why.
+    std::uint32_t damageLine = 0;
+    std::string damage;
 
     // Sizes the buffers for a slice of up to length characters (on the
     // calling thread, so that a lack of memory shows there).
@@ -99,6 +102,14 @@ struct alignas(64) Chunk {
         dataUsed = 0;
         lines = 0;
         setsBase = false;
+        damageLine = 0;
+    }
+
+    void NoteDamage(std::uint32_t line, std::string why) {
+        if (damageLine == 0 && !why.empty()) {
+            damageLine = line;
+            damage = std::move(why);
+        }
     }
 
     std::uint8_t* DataRoom() { return data.get() + dataUsed; }
@@ -250,6 +261,9 @@ void DecodeIntelHex(Chunk& chunk) {
             chunk.Stop(Step::HeadDefect, number, d);
             return false;
         }
+        if (chunk.damageLine == 0 && f.type != ihex::RecordType::Data) {
+            chunk.NoteDamage(number, ihex::SkippedDamage(line, f));
+        }
         switch (f.type) {
         case ihex::RecordType::Skipped:
             return true;
@@ -294,6 +308,9 @@ void DecodeSRecords(Chunk& chunk) {
             return false;
         }
         if (type.kind == 0) {
+            if (chunk.damageLine == 0) {
+                chunk.NoteDamage(number, srec::SkippedDamage(line));
+            }
             return true;
         }
         srec::Fields f;
@@ -880,6 +897,12 @@ void ReadTextInParallel(LoadContext& c, int fd, std::int64_t size, bool hex) {
             batch.linesAt[i] = lines;
             lines += chunks[i].lines;
             c.placement.AddOutside(plans[i].outside);
+            // The file's first damaged record skipped, if it comes before
+            // the stop.
+            const Chunk& k = chunks[i];
+            if (k.damageLine != 0 && (i != last || k.damageLine < k.records[plans[i].stop].line)) {
+                c.SkippedDamaged(batch.linesAt[i] + k.damageLine, k.damage);
+            }
         }
         if (!c.placement.Tracking() && ApartPrefix(plans, placed) == placed) {
             if (last < used) {

@@ -128,6 +128,8 @@ void ReadSRecords(LoadContext& c, LineReader& lines) {
         }
         if (type.kind != 0) {
             PlaceSRecord(c, type.kind, line);
+        } else if (!c.damageTold) {
+            c.SkippedDamaged(c.line, srec::SkippedDamage(line));
         }
         return !c.failed;
     });

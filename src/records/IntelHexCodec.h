@@ -6,6 +6,7 @@
 #include "records/RecordDefect.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // One Intel HEX line to its fields and back, touching nothing else: no file,
@@ -113,6 +114,45 @@ inline LineDefect DecodeHead(std::string_view line, Fields& f) {
         f.expected = IntelHexChecksumOfSum(static_cast<std::uint32_t>(sum));
         return {};
     }
+    }
+    return {};
+}
+
+// What is wrong with a record the reader takes without using its bytes
+// (whose head decoded): an end record with data or a wrong checksum, a
+// type no reader knows, an extended address record whose address field is
+// not 0000. Empty when nothing is, and for 03 and 05.
+inline std::string SkippedDamage(std::string_view line, const Fields& f) {
+    const char* s = line.data();
+    const int n = static_cast<int>(line.size());
+    switch (f.type) {
+    case RecordType::Data:
+        return {};
+    case RecordType::ExtendedSegment:
+    case RecordType::ExtendedLinear:
+        if (HexField(s + kAddressAt, 4) != 0) {
+            return std::string("the ") + (f.type == RecordType::ExtendedSegment ? "02" : "04") +
+                   " record's address field is not 0000";
+        }
+        return {};
+    case RecordType::Skipped:
+        break;
+    }
+    const std::string type(line.substr(kTypeAt, 2));
+    if (type == "03" || type == "05") {
+        return {};
+    }
+    if (type != "01") {
+        return "record type " + type + " is unknown";
+    }
+    if (f.count != 0) {
+        return "the end record holds data";
+    }
+    std::uint8_t bytes[kMaxData + 1]; // as DecodeData's buffer: the decoder may store ahead
+    int bad = 0;
+    const std::int64_t sum = DecodePairs(s + kCountAt, (n - kCountAt) / 2, bytes, bad);
+    if (sum < 0 || sum % 256 != 0) {
+        return "the end record's checksum is wrong";
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include "records/RecordDefect.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // One S-record line to its fields and back, touching nothing else: no file,
@@ -62,6 +63,27 @@ struct Fields {
 
     bool ChecksumHolds() const { return checksum == expected; }
 };
+
+// What is wrong with a record the reader skips (TypeOf gave kind 0): a
+// count that does not match the line's length, or a wrong checksum. Empty
+// when nothing is.
+inline std::string SkippedDamage(std::string_view line) {
+    const char* s = line.data();
+    const int n = static_cast<int>(line.size());
+    const std::string name = "the S" + std::string(1, line[kTypeAt]) + " record's ";
+    const int cc = n >= kCountAt + 2 ? HexPair(s + kCountAt) : -1;
+    if (cc < 0 || n != 2 * cc + 4) {
+        return name + "count does not match its length";
+    }
+    std::uint8_t bytes[kMaxData + 1];
+    int bad = 0;
+    const std::int64_t total = DecodePairs(s + kCountAt, cc + 1, bytes, bad);
+    if (total < 0 ||
+        SRecordChecksumOfSum(static_cast<std::uint32_t>(total - bytes[cc])) != bytes[cc]) {
+        return name + "checksum is wrong";
+    }
+    return {};
+}
 
 // A data record's count, address and length test. The address is decoded
 // before the length is tested, so that a record outside the window is still

@@ -129,6 +129,8 @@ ReplayOutcome ReplaySteps(SharedState& state, MessageSink& sink) {
         ++outcome.done;
     }
     if (outcome.complete()) {
+        // The written bytes about to go are what an undo of the reload gives back.
+        state.Written.NoteChanging(state.Buffer.First, state.Buffer.Last);
         state.Buffer = std::move(scratch.Buffer);
         state.Written = std::move(scratch.Written);
     }

@@ -1,9 +1,11 @@
 #include "export/Exporter.h"
 
+#include "load/ParallelTextLoad.h"
 #include "sums/FillRange.h"
 #include "support/RecordingSink.h"
 #include "support/RowName.h"
 #include "support/TempDir.h"
+#include "support/TuningGuard.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -445,23 +447,43 @@ TEST_F(Exporter, ACancelledExportLeavesTheOldFileAndNoOther) {
     }
 }
 
-// Without a Cancel the progress climbs to the data bytes of all files.
+// Without a Cancel the progress climbs to the data bytes of all files,
+// twice over with their read-back.
 TEST_F(Exporter, ProgressClimbsToEveryFilesBytes) {
+    const test::TuningGuard guard;
+    ParallelTextSettings().threshold = 0; // the read-back tells as it goes
+    ParallelTextSettings().minProcessors = 1;
+    ParallelTextSettings().batch = 0x10000;
+    ParallelTextSettings().chunk = 0x1000;
     const std::int64_t last = (std::int64_t{1} << 20) - 1;
     Image(0, last);
     Fill(0, last, 0x3C);
-    ExportOptions o = Options(ObjectFormat::IntelHex, 0, last);
-    o.lanes = 2;
-    CountingProgress progress(0);
-    plan = PlanExport(state, o, dir.file("p.hex"));
-    const ExportResult r = WriteExport(state, plan, sink, &progress);
-    ASSERT_EQ(r.files.size(), 2U);
-    ASSERT_GT(progress.calls.size(), 8U);
-    for (std::size_t i = 1; i < progress.calls.size(); ++i) {
-        EXPECT_LT(progress.calls[i - 1].first, progress.calls[i].first);
-        EXPECT_EQ(progress.calls[i].second, last + 1);
+    for (const bool verify : {false, true}) {
+        SCOPED_TRACE(verify ? "verified" : "written");
+        ExportOptions o = Options(ObjectFormat::IntelHex, 0, last);
+        o.lanes = 2;
+        o.verify = verify;
+        CountingProgress progress(0);
+        plan = PlanExport(state, o, dir.file("p.hex"));
+        const ExportResult r = WriteExport(state, plan, sink, &progress);
+        ASSERT_EQ(r.files.size(), 2U);
+        ASSERT_FALSE(r.failed) << r.error;
+        ASSERT_GT(progress.calls.size(), 8U);
+        const std::int64_t total = (last + 1) * (verify ? 2 : 1);
+        // Read back, the first file's bytes (up to 512 KiB) are followed by
+        // its read-back's (up to 1 MiB) before the second file is written.
+        std::int64_t readBackTold = 0;
+        for (std::size_t i = 1; i < progress.calls.size(); ++i) {
+            EXPECT_LE(progress.calls[i - 1].first, progress.calls[i].first);
+            EXPECT_EQ(progress.calls[i].second, total);
+            readBackTold +=
+                progress.calls[i].first > (last + 1) / 2 && progress.calls[i].first < last + 1;
+        }
+        EXPECT_EQ(progress.calls.back().first, total);
+        if (verify) {
+            EXPECT_GT(readBackTold, 0);
+        }
     }
-    EXPECT_EQ(progress.calls.back().first, last + 1);
 }
 
 TEST_F(Exporter, VerifyReadsEveryFileBack) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -119,6 +120,26 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
         return std::uniform_int_distribution<std::int64_t>(low, high)(rng);
     };
     int files = 0;
+    // Records anywhere, in any order, some past the window.
+    const auto hexText = [&] {
+        std::string text;
+        const int records = static_cast<int>(pick(1, 12));
+        for (int r = 0; r < records; ++r) {
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pick(1, 40)));
+            for (std::uint8_t& b : bytes) {
+                b = static_cast<std::uint8_t>(pick(0, 3) == 0 ? 0xFF : pick(0, 255));
+            }
+            text += HexRecord(static_cast<std::uint32_t>(pick(0x0F00, 0x1820)), bytes);
+        }
+        return text + ":00000001FF\r\n";
+    };
+    const auto binText = [&] {
+        std::string bin(static_cast<std::size_t>(pick(1, 700)), '\0');
+        for (char& c : bin) {
+            c = static_cast<char>(pick(0, 255));
+        }
+        return bin;
+    };
     for (int run = 0; run < 12; ++run) {
         ASSERT_TRUE(state.NewImage(kFirst, kLast));
         // Some runs with a limit small enough that old steps go.
@@ -162,30 +183,15 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
             switch (kind) {
             case 3:
             case 4: {
-                // Records anywhere, in any order, some past the window.
-                std::string text;
-                const int records = static_cast<int>(pick(1, 12));
-                for (int r = 0; r < records; ++r) {
-                    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pick(1, 40)));
-                    for (std::uint8_t& b : bytes) {
-                        b = static_cast<std::uint8_t>(pick(0, 3) == 0 ? 0xFF : pick(0, 255));
-                    }
-                    text += HexRecord(static_cast<std::uint32_t>(pick(0x0F00, 0x1820)), bytes);
-                }
-                text += ":00000001FF\r\n";
                 name = "f" + std::to_string(files++) + ".hex";
                 const std::int64_t first = pick(kFirst, kLast);
-                Load(name, text, first, pick(first, kLast));
+                Load(name, hexText(), first, pick(first, kLast));
                 name.insert(0, "Load ");
                 break;
             }
             case 5: {
-                std::string bin(static_cast<std::size_t>(pick(1, 700)), '\0');
-                for (char& c : bin) {
-                    c = static_cast<char>(pick(0, 255));
-                }
                 name = "b" + std::to_string(files++) + ".bin";
-                Load(name, bin, kFirst, kLast, pick(0, 0x700));
+                Load(name, binText(), kFirst, kLast, pick(0, 0x700));
                 name.insert(0, "Load ");
                 break;
             }
@@ -241,9 +247,15 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
                 name = "Buffer Clear";
                 break;
             default:
-                if (pick(0, 2) != 0) {
+                if (pick(0, 2) != 0 || state.Steps.Files().empty()) {
                     continue;
                 }
+                // One of the files rebuilt with other contents, and the image made again.
+                const std::vector<std::string> loaded = state.Steps.Files();
+                const std::string path =
+                    loaded[static_cast<std::size_t>(pick(0, std::ssize(loaded) - 1))];
+                temp.write(std::filesystem::path(path).filename().string(),
+                           path.ends_with(".hex") ? hexText() : binText());
                 ReplaySteps(state, sink);
                 name = "Reload";
                 break;

@@ -133,6 +133,13 @@ void ExpectSameAsSerial(const std::string& path, const std::string& name, const 
         // What fell outside the window, summed per chunk, is what the
         // serial reader counts record by record.
         EXPECT_EQ(parallel.load.loaded, serial.load.loaded);
+        // The same warnings, at the same lines (the first damaged record
+        // skipped among them).
+        ASSERT_EQ(parallel.load.warnings.size(), serial.load.warnings.size());
+        for (std::size_t i = 0; i < serial.load.warnings.size(); ++i) {
+            EXPECT_EQ(parallel.load.warnings[i].line, serial.load.warnings[i].line);
+            EXPECT_EQ(parallel.load.warnings[i].text, serial.load.warnings[i].text);
+        }
         EXPECT_EQ(parallel.load.outside.count, serial.load.outside.count);
         if (serial.load.outside.count > 0) {
             EXPECT_EQ(parallel.load.outside.first, serial.load.outside.first);

@@ -66,6 +66,7 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
     MessageSink& sink =
         cause == ReloadCause::Asked ? static_cast<MessageSink&>(context_.messages) : kept;
     ReplayOutcome outcome;
+    historyNote_.clear();
     {
         BusyGuard busy{cmdload, cmdsave, cmdbufclear, cmdblstore, cmdbufsum};
         outcome = ReplaySteps(state, sink);
@@ -81,6 +82,7 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
         } else {
             lastLoad_.clear();
         }
+        closeStep(QStringLiteral("Reload"));
         resetDump();
         text = QStringLiteral("Reloaded: ") + CountedText(outcome.total, "step");
         // Each load tells what it left out, as it would from its dialog.
@@ -119,6 +121,9 @@ void FrmSumTool::reload(ReloadCause cause, const QStringList& changedFiles) {
             names.append(QFileInfo(path).fileName());
         }
         text = names.join(QStringLiteral(", ")) + QStringLiteral(" changed. ") + text;
+    }
+    if (!historyNote_.isEmpty()) {
+        text += QStringLiteral("; ") + historyNote_;
     }
     postStatus(text);
 }

@@ -185,6 +185,8 @@ void FrmSumTool::buildWidgets() {
 void FrmSumTool::startUp() {
     SharedState& state = context_.state;
     SettingsStore& settings = context_.settings;
+    state.KeepHistory();
+    state.History.SetLimit(UndoLimit(settings));
     const std::string storedFirst = settings.Read(keys::BufFirst);
     txtbuffaddr->setText(storedFirst.empty() ? kDefaultFirst : ToQt(storedFirst));
     const std::string storedLast = settings.Read(keys::BufLast);
@@ -246,6 +248,7 @@ void FrmSumTool::setDumpAddressText(const QString& text) {
 }
 
 void FrmSumTool::resetDump() {
+    closeStep();
     List1->clear();
     cmdeditplus->setEnabled(false);
     cmdeditminus->setEnabled(false);

@@ -19,6 +19,9 @@ class QPushButton;
 
 namespace quillon::ui {
 
+// The undo history's limit as [Edit] UndoLimitMiB sets it (EditMenu.cpp).
+std::uint64_t UndoLimit(SettingsStore& settings);
+
 class DifferenceMarks;
 class FrmCompare;
 class FileWatch;
@@ -47,6 +50,10 @@ class FrmSumTool : public MainWindow, public WindowOpener {
     void setCurrentFile(const QString& name) override;
     void setDumpAddressText(const QString& text) override;
     void resetDump() override;
+    std::uint64_t closeStep(const QString& name = {}, std::uint64_t join = 0) override;
+    // Edit: the image's last step taken back, or made again (EditMenu.cpp).
+    void undo();
+    void redo();
     // Current file emptied, every byte FF, dump reset.
     void clearBuffer();
     // Dumps from address, as typing it and pressing "Dump" does, and shows
@@ -86,6 +93,9 @@ class FrmSumTool : public MainWindow, public WindowOpener {
     void buildWidgets();
     // The menu bar and what every button and menu item runs (MainMenus.cpp).
     void buildMenus();
+    void buildEditMenu();
+    // The Edit menu's items named after the steps they would take.
+    void updateEditActions();
     void connectCommands();
     void startUp();
     void storeRange();
@@ -150,6 +160,11 @@ class FrmSumTool : public MainWindow, public WindowOpener {
     QAction* mnuload = nullptr;
     QAction* mnusave = nullptr;
     QAction* mnuexit = nullptr;
+    QMenu* mnuedit = nullptr;
+    QAction* mnuundo = nullptr;
+    QAction* mnuredo = nullptr;
+    // What the status bar says after a step over the history's limit.
+    QString historyNote_;
     QMenu* mnusetup = nullptr;
     QAction* mnubufaddr = nullptr;
     QMenu* mnuview = nullptr;

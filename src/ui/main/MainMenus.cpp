@@ -26,6 +26,7 @@ void FrmSumTool::buildMenus() {
     mnuload = Named(mnufile->addAction(QStringLiteral("Load")), "mnuload");
     mnusave = Named(mnufile->addAction(QStringLiteral("Save")), "mnusave");
     mnuexit = Named(mnufile->addAction(QStringLiteral("Exit")), "mnuexit");
+    buildEditMenu();
 
     mnusetup = menuBar()->addMenu(QStringLiteral("Set Up(&S)"));
     mnusetup->setObjectName(QStringLiteral("mnusetup"));
@@ -47,6 +48,9 @@ void FrmSumTool::buildMenus() {
     mnutools->addSeparator();
     mnucopycommand =
         Named(mnutools->addAction(QStringLiteral("Cop&y as Command")), "mnucopycommand");
+    // From every window but a modal dialog, as the Edit menu's items.
+    mnucopycommand->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    mnucopycommand->setShortcutContext(Qt::ApplicationShortcut);
     mnureload = Named(mnutools->addAction(QStringLiteral("&Reload Files")), "mnureload");
     mnureload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuwatch = Named(mnutools->addAction(QStringLiteral("&Watch Files")), "mnuwatch");
@@ -82,6 +86,8 @@ void FrmSumTool::connectCommands() {
     connect(cmdedit, &QPushButton::clicked, this, &FrmSumTool::dump);
     connect(cmdeditplus, &QPushButton::clicked, this, &FrmSumTool::dumpPlus);
     connect(cmdeditminus, &QPushButton::clicked, this, &FrmSumTool::dumpMinus);
+    connect(mnuundo, &QAction::triggered, this, &FrmSumTool::undo);
+    connect(mnuredo, &QAction::triggered, this, &FrmSumTool::redo);
     connect(mnucopycommand, &QAction::triggered, this, &FrmSumTool::copyAsCommand);
     connect(mnureload, &QAction::triggered, this, &FrmSumTool::reloadFiles);
     connect(mnuwatch, &QAction::toggled, this, &FrmSumTool::setWatching);

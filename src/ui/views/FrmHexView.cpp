@@ -3,7 +3,10 @@
 #include "base/AddressText.h"
 #include "entry/HexKeyFilter.h"
 #include "image/RangeJumps.h"
+#include "patch/EditBytes.h"
+#include "patch/HexBytes.h"
 #include "search/ImageSearch.h"
+#include "sums/ClearRange.h"
 #include "ui/views/HexReadingsPanel.h"
 #include "ui/views/HexViewArea.h"
 #include "ui/widgets/BusyGuard.h"
@@ -12,6 +15,7 @@
 #include "ui/widgets/FileDrop.h"
 #include "ui/widgets/FixedFont.h"
 #include "ui/widgets/HexKeyFilterObject.h"
+#include "ui/widgets/MainWindow.h"
 #include "ui/widgets/WindowGeometry.h"
 #include "ui/widgets/WindowOpener.h"
 
@@ -114,6 +118,9 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     cmdnextrange = Named(new QPushButton(QStringLiteral("Next Range")), "cmdnextrange");
     cmdnextrange->setToolTip(QStringLiteral("The start of the next written range (Ctrl+Down)"));
     chkinspector = Named(new QCheckBox(QStringLiteral("Inspector")), "chkinspector");
+    chkedit = Named(new QCheckBox(QStringLiteral("Edit Bytes")), "chkedit");
+    chkedit->setToolTip(QStringLiteral("Type over the bytes (Ctrl+E); Tab goes between the hex "
+                                       "and the text column, Escape stops"));
     cmdcopy = Named(new QPushButton(QStringLiteral("Copy")), "cmdcopy");
 
     lblfind = Named(new QLabel(QStringLiteral("Find")), "lblfind");
@@ -146,6 +153,7 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     row->addWidget(cmdprevrange);
     row->addWidget(cmdnextrange);
     row->addStretch();
+    row->addWidget(chkedit);
     row->addWidget(chkinspector);
     row->addWidget(cmdcopy);
     layout->addLayout(row);
@@ -191,6 +199,13 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     connect(chkfindcase, &QCheckBox::toggled, this, &FrmHexView::storeFindChoices);
     connect(chkfindwritten, &QCheckBox::toggled, this, &FrmHexView::storeFindChoices);
     connect(chkinspector, &QCheckBox::toggled, this, &FrmHexView::setInspectorShown);
+    connect(chkedit, &QCheckBox::toggled, this, &FrmHexView::setEditing);
+    connect(pichex, &HexViewArea::editingEscaped, chkedit, [this] { chkedit->setChecked(false); });
+    pichex->setEditor([this](std::int64_t address, std::uint8_t byte,
+                             bool carryOn) { return typeByte(address, byte, carryOn); },
+                      [this](std::int64_t address, const QString& text, bool asText) {
+                          return pasteText(address, text, asText);
+                      });
     connect(pichex, &HexViewArea::copyRefused, this, &FrmHexView::refuseCopy);
     connect(pichex, &HexViewArea::caretMoved, this, &FrmHexView::updateStatus);
     // A note ("Not found: ...") is about where the caret was.
@@ -207,6 +222,8 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     shortcut("actprevrange", QKeySequence(Qt::CTRL | Qt::Key_Up), &FrmHexView::previousRange);
     shortcut("actfindnext", QKeySequence(Qt::Key_F3), &FrmHexView::findNext);
     shortcut("actfindprev", QKeySequence(Qt::SHIFT | Qt::Key_F3), &FrmHexView::findPrevious);
+    QAction* editBytes = shortcut("actedit", QKeySequence(Qt::CTRL | Qt::Key_E), nullptr);
+    connect(editBytes, &QAction::triggered, chkedit, &QCheckBox::toggle);
     QAction* find = shortcut("actfind", QKeySequence::Find, nullptr);
     connect(find, &QAction::triggered, this, [this] {
         txtfind->setFocus(Qt::ShortcutFocusReason);
@@ -242,6 +259,93 @@ void FrmHexView::takeRange(const QString& first, const QString& /*last*/) {
 void FrmHexView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     pichex->refresh();
+    // Ctrl+E and typing work as soon as the view is up.
+    pichex->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmHexView::setEditing(bool on) {
+    typingGroup_ = 0;
+    pichex->setEditing(on);
+    if (on) {
+        pichex->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool FrmHexView::writeEdit(std::int64_t address, const std::vector<std::uint8_t>& bytes,
+                           bool carryOn, const QString& name) {
+    if (auto refusal = EditBytes(context_.state, address, bytes, carryOn)) {
+        context_.messages.InformWithReason(QString::fromUtf8(PatchErrorText(refusal->error)),
+                                           QString::fromStdString(refusal->reason));
+        typingGroup_ = 0;
+        return false;
+    }
+    const std::uint64_t group = context_.mainWindow.closeStep(name, carryOn ? typingGroup_ : 0);
+    typingGroup_ = name == QStringLiteral("Typing") ? group : 0;
+    context_.mainWindow.resetDump();
+    return true;
+}
+
+// A run of typing carries on while nothing else has become a step since
+// its last key: then it is one step and one put.
+bool FrmHexView::typeByte(std::int64_t address, std::uint8_t byte, bool carryOn) {
+    const UndoHistory& history = context_.state.History;
+    const bool runs =
+        carryOn && typingGroup_ != 0 && history.LastGroup() == typingGroup_ && !history.CanRedo();
+    return writeEdit(address, {byte}, runs, QStringLiteral("Typing"));
+}
+
+// Hex pairs as Copy writes them (spaces and line breaks between pairs), or
+// in the text column the text's characters, each a byte.
+std::int64_t FrmHexView::pasteText(std::int64_t address, const QString& text, bool asText) {
+    std::vector<std::uint8_t> bytes;
+    if (asText) {
+        const QByteArray latin = text.toLatin1();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < 0x20 || c >= 0x7F) {
+                context_.messages.InformWithReason(
+                    QStringLiteral("Data Error!"),
+                    QStringLiteral("character %1 of the text is no printable ASCII character")
+                        .arg(i + 1));
+                return 0;
+            }
+            bytes.push_back(static_cast<std::uint8_t>(c));
+        }
+    } else {
+        QString spaced = text;
+        for (QChar& c : spaced) {
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')) {
+                c = QLatin1Char(' ');
+            }
+        }
+        const ParsedHexBytes parsed = ParseHexBytes(spaced.toStdString());
+        if (parsed.error) {
+            context_.messages.InformWithReason(QStringLiteral("Data Error!"),
+                                               QString::fromStdString(HexBytesErrorText(parsed)));
+            return 0;
+        }
+        bytes = parsed.bytes;
+    }
+    if (bytes.empty()) {
+        context_.messages.InformWithReason(QStringLiteral("Data Error!"),
+                                           QStringLiteral("nothing to paste"));
+        return 0;
+    }
+    if (!writeEdit(address, bytes, false, QStringLiteral("Paste"))) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(bytes.size());
+}
+
+void FrmHexView::clearSelection() {
+    const std::int64_t first = pichex->selectionFirst();
+    const std::int64_t last = pichex->selectionLast();
+    if (first > last) {
+        return;
+    }
+    typingGroup_ = 0;
+    ClearRange(context_.state, first, last);
+    context_.mainWindow.resetDump();
 }
 
 void FrmHexView::showAddress(std::int64_t address) {
@@ -379,9 +483,15 @@ QString FrmHexView::statusText() const {
         return {};
     }
     const std::int64_t size = last - first + 1;
-    return QStringLiteral("Caret %1   Selection %2-%3   Size %4 (%5)")
-        .arg(Hex8(pichex->caret()), Hex8(first), Hex8(last), Hex8(size))
-        .arg(size);
+    QString text = QStringLiteral("Caret %1   Selection %2-%3   Size %4 (%5)")
+                       .arg(Hex8(pichex->caret()), Hex8(first), Hex8(last), Hex8(size))
+                       .arg(size);
+    if (pichex->editing()) {
+        text += pichex->column() == HexViewArea::Column::Hex
+                    ? QStringLiteral("   Editing hex (Tab: text)")
+                    : QStringLiteral("   Editing text (Tab: hex)");
+    }
+    return text;
 }
 
 void FrmHexView::updateStatus() {
@@ -422,6 +532,9 @@ QMenu* FrmHexView::buildContextMenu() {
             context_.windows.openPatchForSelection(this, first, last);
         }
     });
+    QAction* clear = Named(menu->addAction(QStringLiteral("Clear Range")), "mnuhexclear");
+    clear->setEnabled(selected);
+    connect(clear, &QAction::triggered, this, &FrmHexView::clearSelection);
     return menu;
 }
 

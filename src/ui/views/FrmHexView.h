@@ -3,6 +3,8 @@
 #include "ui/widgets/AppContext.h"
 
 #include <QWidget>
+#include <cstdint>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -17,9 +19,10 @@ namespace quillon::ui {
 class HexReadingsPanel;
 class HexViewArea;
 
-// The Hex View window: the whole image, read-only, with a Go To field,
-// jumps between written ranges, Find, a data inspector beside the rows and
-// copying of a selection. Not modal; it follows the image through refresh().
+// The Hex View window: the whole image, with a Go To field, jumps between
+// written ranges, Find, a data inspector beside the rows and copying of a
+// selection; Edit Bytes (Ctrl+E) lets the bytes be typed over. Not modal; it
+// follows the image through refresh().
 class FrmHexView : public QWidget {
     Q_OBJECT
   public:
@@ -52,6 +55,15 @@ class FrmHexView : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Edit Bytes on or off (chkedit).
+    void setEditing(bool on);
+    bool typeByte(std::int64_t address, std::uint8_t byte, bool carryOn);
+    std::int64_t pasteText(std::int64_t address, const QString& text, bool asText);
+    // Writes bytes as an edit, closes it as a step (typing carrying on joins
+    // its run's); false when refused, with the message shown.
+    bool writeEdit(std::int64_t address, const std::vector<std::uint8_t>& bytes, bool carryOn,
+                   const QString& name);
+    void clearSelection();
     void goTo();
     void copy();
     // The limit's message, with the limit and the selection's size.
@@ -67,6 +79,8 @@ class FrmHexView : public QWidget {
     // The last match found, so that the next search starts past it.
     std::int64_t matchFirst_ = -1;
     std::int64_t matchLast_ = -1;
+    // The group of the run of typing going on; 0 when none.
+    std::uint64_t typingGroup_ = 0;
 
     QLabel* lblgoto = nullptr;
     QLineEdit* txtgoto = nullptr;
@@ -74,6 +88,7 @@ class FrmHexView : public QWidget {
     QPushButton* cmdprevrange = nullptr;
     QPushButton* cmdnextrange = nullptr;
     QCheckBox* chkinspector = nullptr;
+    QCheckBox* chkedit = nullptr;
     QPushButton* cmdcopy = nullptr;
     QLabel* lblfind = nullptr;
     QLineEdit* txtfind = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/views/FrmMap.h"
 
+#include "sums/ClearRange.h"
 #include "ui/views/MapBar.h"
 #include "ui/views/MapRuler.h"
 #include "ui/views/SourceText.h"
@@ -173,6 +174,15 @@ FrmMap::FrmMap(AppContext& context, QWidget* parent)
         if (row >= 0 && static_cast<std::size_t>(row) < ranges.size()) {
             const WrittenRange& r = ranges[static_cast<std::size_t>(row)];
             context_.windows.openExportForRange(this, r.first, r.last);
+        }
+    });
+
+    mnuclearrange = Named(new QAction(QStringLiteral("Clear Range"), tblranges), "mnuclearrange");
+    tblranges->addAction(mnuclearrange);
+    connect(mnuclearrange, &QAction::triggered, this, [this] {
+        if (const std::optional<WrittenRange> r = currentRange()) {
+            ClearRange(context_.state, r->first, r->last);
+            context_.mainWindow.resetDump();
         }
     });
 

@@ -73,6 +73,7 @@ class FrmMap : public QWidget {
     QAction* mnushowhex = nullptr;
     QAction* mnucopyrange = nullptr;
     QAction* mnuexportrange = nullptr;
+    QAction* mnuclearrange = nullptr;
 };
 
 } // namespace quillon::ui

@@ -140,6 +140,9 @@ void HexViewArea::select(std::int64_t first, std::int64_t last) {
 }
 
 void HexViewArea::setCaret(std::int64_t address, bool extend) {
+    // Any move but typing's ends a run of typing.
+    carryOn_ = false;
+    lowNibble_ = false;
     if (!extend || anchor_ < 0) {
         anchor_ = address;
     }
@@ -310,12 +313,19 @@ void HexViewArea::paintEvent(QPaintEvent*) {
             if (a == cursor_) {
                 // The caret byte framed in both columns; solid while the
                 // view has the focus, dotted without it.
+                // While editing, the column typed into is framed solid and
+                // the other dotted.
                 QPen frame(pal.color(QPalette::Text));
                 frame.setWidth(focused ? 2 : 1);
-                frame.setStyle(focused ? Qt::SolidLine : Qt::DotLine);
-                p.setPen(frame);
+                const auto style = [&](Column c) {
+                    return focused && (!editing_ || column_ == c) ? Qt::SolidLine : Qt::DotLine;
+                };
                 p.setBrush(Qt::NoBrush);
+                frame.setStyle(style(Column::Hex));
+                p.setPen(frame);
                 p.drawRect(hx - 1, y, 2 * charWidth_ + 1, lineHeight_ - 1);
+                frame.setStyle(style(Column::Text));
+                p.setPen(frame);
                 p.drawRect(cx - 1, y, charWidth_ + 1, lineHeight_ - 1);
             }
         }
@@ -395,7 +405,129 @@ void HexViewArea::contextMenuEvent(QContextMenuEvent* event) {
     emit menuRequested(event->globalPos());
 }
 
+void HexViewArea::setEditing(bool on) {
+    editing_ = on;
+    lowNibble_ = false;
+    carryOn_ = false;
+    viewport()->update();
+    emit caretMoved();
+}
+
+void HexViewArea::setEditor(TypeBytes type, PasteText paste) {
+    type_ = std::move(type);
+    paste_ = std::move(paste);
+}
+
+std::int64_t HexViewArea::typingAt() const {
+    return selectionFirst() < selectionLast() ? selectionFirst() : cursor_;
+}
+
+// Tab goes between the columns while editing; Ctrl+Tab leaves (keyPressEvent).
+bool HexViewArea::focusNextPrevChild(bool next) {
+    if (editing_) {
+        column_ = column_ == Column::Hex ? Column::Text : Column::Hex;
+        lowNibble_ = false;
+        viewport()->update();
+        emit caretMoved();
+        return true;
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+// While editing, the keys it types are its own, before any shortcut of
+// the window (Escape, a letter of a menu) takes them.
+bool HexViewArea::event(QEvent* event) {
+    if (editing_ && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+        if (key->key() == Qt::Key_Escape || key->matches(QKeySequence::Paste) ||
+            (plain && !key->text().isEmpty() && key->text()[0].isPrint())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool HexViewArea::typeKey(QKeyEvent* event) {
+    const QString text = event->text();
+    if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0 ||
+        text.size() != 1 || !text[0].isPrint()) {
+        return false;
+    }
+    const BufferArea& image = state_.Buffer;
+    const std::int64_t at = typingAt();
+    if (!image.Contains(at) || !type_) {
+        return true;
+    }
+    const char16_t c = text[0].unicode();
+    std::uint8_t byte = 0;
+    bool completes = true;
+    if (column_ == Column::Hex) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) {
+            QApplication::beep();
+            return true;
+        }
+        const std::uint8_t old = *image.At(at);
+        // The high nibble changes the byte at once; the low one completes it.
+        completes = lowNibble_ && at == cursor_;
+        byte = static_cast<std::uint8_t>(completes ? (old & 0xF0) | digit
+                                                   : (digit << 4) | (old & 0x0F));
+    } else {
+        if (c < 0x20 || c >= 0x7F) {
+            QApplication::beep();
+            return true;
+        }
+        byte = static_cast<std::uint8_t>(c);
+    }
+    const bool carryOn = carryOn_ && at == cursor_;
+    if (!type_(at, byte, carryOn)) {
+        return true;
+    }
+    const std::int64_t next = completes ? std::min(at + 1, image.Last) : at;
+    anchor_ = cursor_ = next;
+    ensureVisible(next);
+    carryOn_ = true;
+    lowNibble_ = !completes;
+    viewport()->update();
+    emit caretMoved();
+    return true;
+}
+
+void HexViewArea::paste() {
+    const BufferArea& image = state_.Buffer;
+    const std::int64_t at = typingAt();
+    if (!image.Contains(at) || !paste_) {
+        return;
+    }
+    const std::int64_t n = paste_(at, QApplication::clipboard()->text(), column_ == Column::Text);
+    if (n > 0) {
+        setCaret(std::min(at + n, image.Last), false);
+    }
+}
+
 void HexViewArea::keyPressEvent(QKeyEvent* event) {
+    if (editing_) {
+        if (event->key() == Qt::Key_Escape) {
+            emit editingEscaped();
+            return;
+        }
+        if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ControlModifier) != 0) {
+            QAbstractScrollArea::focusNextPrevChild(true);
+            return;
+        }
+        if (event->matches(QKeySequence::Paste)) {
+            paste();
+            return;
+        }
+        if (typeKey(event)) {
+            return;
+        }
+    }
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         return;

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QTimer>
+#include <functional>
 
 namespace quillon::ui {
 
@@ -13,9 +14,12 @@ namespace quillon::ui {
 // header: address, hex bytes, printable characters; bytes nothing has
 // written are drawn dimmed, addresses outside the image left blank. Only the
 // rows in sight are painted, so a 2 GiB image scrolls like a small one.
-// Read-only, with a caret as in a hex editor: the movement keys move it,
-// Shift (or dragging) selects from where it was; the selection copies as
-// hex text (Ctrl+C).
+// A caret as in a hex editor: the movement keys move it, Shift (or
+// dragging) selects from where it was; the selection copies as hex text
+// (Ctrl+C). While editing is on, hex digits typed in the hex column set the
+// caret's byte a nibble at a time, printable characters in the text column
+// set it whole, Tab goes between the columns, Ctrl+Tab leaves, Ctrl+V
+// pastes; the writing itself is the owner's (see setEditor).
 class HexViewArea : public QAbstractScrollArea {
     Q_OBJECT
   public:
@@ -32,6 +36,24 @@ class HexViewArea : public QAbstractScrollArea {
     void reveal(std::int64_t first, std::int64_t last);
     // The image changed: its range, its bytes or what is written.
     void refresh();
+
+    // Editing: off at first. Turning it on or off starts at the high
+    // nibble, and no typing carries on across it.
+    void setEditing(bool on);
+    bool editing() const { return editing_; }
+    enum class Column { Hex, Text };
+    Column column() const { return column_; }
+    // Whether the next hex digit typed completes the caret's byte.
+    bool lowNibbleNext() const { return lowNibble_; }
+    // Who writes what is typed: type writes byte at address (carryOn: the
+    // key follows on from the last one typed, with nothing between) and
+    // returns false when refused; paste writes the clipboard's text from
+    // address on (asText: the text column's characters, else hex pairs) and
+    // returns how many bytes it wrote, 0 when refused.
+    using TypeBytes = std::function<bool(std::int64_t address, std::uint8_t byte, bool carryOn)>;
+    using PasteText =
+        std::function<std::int64_t(std::int64_t address, const QString& text, bool asText)>;
+    void setEditor(TypeBytes type, PasteText paste);
 
     // The caret's address; the selection runs from the anchor to it.
     std::int64_t caret() const { return cursor_; }
@@ -66,6 +88,8 @@ class HexViewArea : public QAbstractScrollArea {
     // A right click at globalPos (the caret moved there unless it was
     // inside the selection).
     void menuRequested(const QPoint& globalPos);
+    // Escape while editing: the owner turns editing off.
+    void editingEscaped();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +101,8 @@ class HexViewArea : public QAbstractScrollArea {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
 
   private:
     std::int64_t rowCount() const;
@@ -85,6 +111,11 @@ class HexViewArea : public QAbstractScrollArea {
     // image to a point outside the rows (for dragging past the edge).
     std::int64_t addressAt(const QPoint& pos, bool clamp = false) const;
     void setCaret(std::int64_t address, bool extend);
+    // A key typed while editing; false when it is no key for typing.
+    bool typeKey(QKeyEvent* event);
+    void paste();
+    // Where typing starts: the selection's first byte, else the caret.
+    std::int64_t typingAt() const;
     void ensureVisible(std::int64_t address);
     void dragScroll();
     int rowsTop() const;
@@ -98,6 +129,13 @@ class HexViewArea : public QAbstractScrollArea {
     // Scrolls while a drag is held above or below the rows.
     QTimer dragTimer_;
     QPoint dragPos_;
+    bool editing_ = false;
+    Column column_ = Column::Hex;
+    bool lowNibble_ = false;
+    // The caret stands where the last key typed put it.
+    bool carryOn_ = false;
+    TypeBytes type_;
+    PasteText paste_;
 };
 
 } // namespace quillon::ui

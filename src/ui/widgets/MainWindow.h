@@ -25,7 +25,14 @@ class MainWindow : public QMainWindow {
     virtual void setDumpAddressText(const QString& text) = 0;
     // Empties the dump list and disables "+" then "-": after any change of
     // the image, so that no stale bytes are shown.
+    // It closes what changed since the last step into one step of the undo
+    // history, named by its log (see closeStep).
     virtual void resetDump() = 0;
+    // Closes what changed since the last step into a step called name (empty:
+    // as its log names it), joining group join when that is the last step
+    // done; a step too large for the history's limit starts it anew and says
+    // so in the status bar. Returns the step's group (0: none added).
+    virtual std::uint64_t closeStep(const QString& name = {}, std::uint64_t join = 0) = 0;
     // Shows text in the status bar, below the window's own layout, until the
     // next one: how other code tells what it did without a message box.
     virtual void postStatus(const QString& text) = 0;

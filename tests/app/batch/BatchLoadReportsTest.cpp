@@ -3,9 +3,11 @@
 #include "app/batch/BatchRunner.h"
 #include "app/batch/BatchTestSupport.h"
 #include "support/LoaderFixture.h"
+#include "support/RowName.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +148,73 @@ TEST(BatchLoadReports, ACompareLoadWarnsAsALoadDoes) {
               std::string::npos)
         << named.err;
 }
+
+struct DamagedRecord {
+    const char* name;
+    std::string file; // line 3 is damaged, line 5 too; line 4 holds data
+    const char* why;
+};
+
+class BatchDamagedRecord : public ::testing::TestWithParam<DamagedRecord> {};
+
+// A record the reader skips without using it, damaged: told once a file,
+// at its line, and the load goes on.
+TEST_P(BatchDamagedRecord, IsToldOnceWithItsLineAndTheLoadGoesOn) {
+    TempDir dir;
+    const DamagedRecord& row = GetParam();
+    const std::string name = std::string(row.name) + (row.file[0] == ':' ? ".hex" : ".s");
+    dir.write(name, row.file);
+    const BatchRun run = RunBatchArgs(dir, {"--load", "@" + name, "--dump", "0"});
+    EXPECT_EQ(run.status, batch::kExitSuccess);
+    EXPECT_EQ(run.err, "quillon-batch: warning: " + dir.file(name) +
+                           ":3: skipped a damaged record (" + row.why + ")\n");
+    EXPECT_EQ(run.out.substr(0, 14), "00000000  5AA5") << run.out;
+}
+
+std::string Hex(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& l : lines) {
+        text += l + "\r\n";
+    }
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BatchDamagedRecord,
+    ::testing::Values(
+        DamagedRecord{"end_checksum",
+                      Hex({":020000040000FA", ":00000001FF", ":00000001FE",
+                           IntelHexLine(0, 0, "5AA5"), ":00000001FE"}),
+                      "the end record's checksum is wrong"},
+        DamagedRecord{"end_with_data",
+                      Hex({":020000040000FA", ":00000001FF", IntelHexLine(1, 0, "00"),
+                           IntelHexLine(0, 0, "5AA5"), IntelHexLine(1, 0, "00")}),
+                      "the end record holds data"},
+        DamagedRecord{"unknown_type",
+                      Hex({":020000040000FA", ":00000001FF", IntelHexLine(7, 0, "00"),
+                           IntelHexLine(0, 0, "5AA5"), ":00000001FF"}),
+                      "record type 07 is unknown"},
+        DamagedRecord{"segment_address_field",
+                      Hex({":020000040000FA", ":00000001FF", IntelHexLine(2, 0x10, "0000"),
+                           IntelHexLine(0, 0, "5AA5"), ":00000001FF"}),
+                      "the 02 record's address field is not 0000"},
+        DamagedRecord{"linear_address_field",
+                      Hex({":020000040000FA", ":00000001FF", IntelHexLine(4, 1, "0000"),
+                           IntelHexLine(0, 0, "5AA5"), ":00000001FF"}),
+                      "the 04 record's address field is not 0000"},
+        DamagedRecord{"s9_checksum",
+                      Hex({"S00600004844521B", "S9030000FC", "S9030000FB",
+                           SRecordLine(1, 0, "5AA5"), "S9030000FB"}),
+                      "the S9 record's checksum is wrong"},
+        DamagedRecord{"s5_count",
+                      Hex({"S00600004844521B", "S5030001FB", "S5050001FB",
+                           SRecordLine(1, 0, "5AA5"), "S9030000FC"}),
+                      "the S5 record's count does not match its length"},
+        DamagedRecord{"s0_checksum",
+                      Hex({"S00600004844521B", "S9030000FC", "S00600004844521C",
+                           SRecordLine(1, 0, "5AA5"), "S9030000FC"}),
+                      "the S0 record's checksum is wrong"}),
+    RowName());
 
 } // namespace
 } // namespace quillon::test

@@ -287,7 +287,7 @@ TEST_F(HexView, SelectionMenuCopiesAndOpensChecksumAndExportWithTheRange) {
         items << a->text();
     }
     EXPECT_EQ(items, (QStringList{"Copy", "Checksum of Selection…", "Export Selection…",
-                                  "Patch Selection…"}));
+                                  "Patch Selection…", "Clear Range"}));
     QApplication::clipboard()->clear();
     Find<QAction>(menu, "mnuhexcopy")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), area->selectionHex());

@@ -200,7 +200,8 @@ TEST_F(MapZoom, RangesTableShowsARangeInTheHexViewAndCopiesIt) {
     for (QAction* a : table->actions()) {
         items << a->text();
     }
-    EXPECT_EQ(items, (QStringList{"Show in Hex View", "Copy Range", "Export Range…"}));
+    EXPECT_EQ(items,
+              (QStringList{"Show in Hex View", "Copy Range", "Export Range…", "Clear Range"}));
     Find<QAction>(map, "mnucopyrange")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "00008000-00008000");
     Find<QAction>(map, "mnushowhex")->trigger();

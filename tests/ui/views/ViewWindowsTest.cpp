@@ -85,7 +85,8 @@ TEST_F(ViewWindows, ViewMenuSitsBetweenSetUpAndHelp) {
     for (QAction* a : window->menuBar()->actions()) {
         titles << a->text();
     }
-    EXPECT_EQ(titles, (QStringList{"File(&F)", "Set Up(&S)", "View(&V)", "Tools(&T)", "Help(&H)"}));
+    EXPECT_EQ(titles, (QStringList{"File(&F)", "Edit(&E)", "Set Up(&S)", "View(&V)", "Tools(&T)",
+                                   "Help(&H)"}));
     auto* view = child<QMenu>("mnuview");
     ASSERT_EQ(view->actions().size(), 2);
     EXPECT_EQ(view->actions()[0], child<QAction>("mnumap"));
