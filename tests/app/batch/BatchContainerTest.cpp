@@ -3,6 +3,7 @@
 #include "app/batch/BatchRunner.h"
 #include "app/batch/BatchTestSupport.h"
 #include "support/ContainerFiles.h"
+#include "support/LoaderFixture.h"
 #include "support/RowName.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,26 @@ TEST_F(BatchContainerTest, ExportsByTheNamesExtensionAndReadsThemBack) {
     // Without a family, the UF2 export warns.
     const BatchRun plain = Run({"--fill", "0-F", "0", "--export", "@b.uf2"});
     EXPECT_NE(plain.err.find("may skip them (--family sets it)"), std::string::npos);
+}
+
+// A UF2 application over a HEX boot loader, exported as DFU and as HEX
+// (its written bytes, as the DFU file holds them): --compare finds each
+// identical with the image.
+TEST_F(BatchContainerTest, AMergeAcrossFormatsComparesIdentical) {
+    std::string boot = IntelHexLine(4, 0, "1000") + "\n";
+    for (unsigned r = 0; r < 4; ++r) {
+        boot += IntelHexLine(0, r * 16, std::string(32, static_cast<char>('0' + r))) + "\n";
+    }
+    dir.write("boot.hex", boot + ":00000001FF\n");
+    dir.write("app.uf2",
+              Uf2File({{0x10000100, std::vector<std::uint8_t>(256, 0xA5), 0x2000, 0xE48BFF56}}));
+    const BatchRun run =
+        Run({"--image", "10000000-1000FFFF", "--load", "@boot.hex", "--load", "@app.uf2", "--as",
+             "UF2", "--export", "@merged.dfu", "--export", "@merged.hex", "--written-only",
+             "--compare", "@merged.dfu", "--as", "DFU", "--compare", "@merged.hex"});
+    ASSERT_EQ(run.status, batch::kExitSuccess) << run.err << run.out;
+    EXPECT_NE(run.out.find(dir.file("merged.dfu") + ": identical"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(dir.file("merged.hex") + ": identical"), std::string::npos) << run.out;
 }
 
 struct UsageCase {
