@@ -37,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -641,6 +642,41 @@ void BM_MapZoomRepaint(benchmark::State& bs) {
     bs.counters["limit_ms"] = 20;
 }
 
+// A key typed into the Hex View's Edit Bytes over the largest image, written
+// whole, with the Memory Map open: the edit, its step in the undo history, and
+// the repaints it leaves behind, per key. The limit is 20 ms a key (limit_ms).
+void BM_TypingLargestImage(benchmark::State& bs) {
+    if (!Prepare(bs, true)) {
+        return;
+    }
+    SharedState& s = desktop->state();
+    if (s.Written.BytesWritten() != s.Buffer.Size) {
+        s.ClearImage();
+        const SourceId file = s.Written.AddSource(SourceKind::File, "whole.bin");
+        s.Written.AddRun(s.Buffer.First, s.Buffer.Last, file, 0, 0);
+        desktop->window().resetDump();
+    }
+    auto* hex = desktop->window().findChild<QWidget*>(QStringLiteral("frmhexview"));
+    auto* area = hex == nullptr ? nullptr : hex->findChild<QWidget*>(QStringLiteral("pichex"));
+    auto* edit = hex == nullptr ? nullptr : hex->findChild<QCheckBox*>(QStringLiteral("chkedit"));
+    if (area == nullptr || edit == nullptr) {
+        bs.SkipWithError("no Hex View to type in");
+        return;
+    }
+    edit->setChecked(true);
+    const char keys[] = "0123456789abcdef";
+    int k = 0;
+    for (auto _ : bs) {
+        const Clock::time_point start = Clock::now();
+        QTest::keyClick(area, keys[k++ % 16]);
+        QCoreApplication::processEvents();
+        bs.SetIterationTime(Seconds(start, Clock::now()));
+    }
+    edit->setChecked(false);
+    bs.counters["history_MiB"] = static_cast<double>(s.History.Memory()) / (1 << 20);
+    bs.counters["limit_ms"] = 20;
+}
+
 // One value written to the settings store, which writes its file through at
 // once; a completed dialog writes three or four after the pointer is back.
 void BM_SettingsWriteAlone(benchmark::State& bs) {
@@ -745,6 +781,7 @@ void Register() {
                                {"BM_SumDialog", BM_SumDialog, true, 2},
                                {"BM_BusyStateAlone", BM_BusyStateAlone, true, 1},
                                {"BM_MapZoomRepaint", BM_MapZoomRepaint, false, 0.5},
+                               {"BM_TypingLargestImage", BM_TypingLargestImage, false, 1},
                                {"BM_SettingsWriteAlone", BM_SettingsWriteAlone, false, 1}});
     for (const Case& c : cases) {
         auto* b = benchmark::RegisterBenchmark(c.name, c.run);

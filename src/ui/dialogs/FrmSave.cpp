@@ -196,7 +196,9 @@ void FrmSave::fileClicked(const QString& name) {
 }
 
 void FrmSave::save() {
-    RunSave(*this, context_.state, context_.settings);
+    if (RunSave(*this, context_.state, context_.settings) == SaveOutcome::Completed) {
+        context_.editMarks.Saved(context_.state.SaveFirstAddr, context_.state.SaveLastAddr);
+    }
 }
 
 QString FrmSave::FirstAddressText() const {

@@ -71,7 +71,7 @@ std::string ToStd(const QString& text) {
 
 FrmSumTool::FrmSumTool(SharedState& state, SettingsStore& settings, UserMessages& messages,
                        QWidget* parent)
-    : MainWindow(parent), context_{state, settings, messages, *this, *this} {
+    : MainWindow(parent), context_{state, settings, messages, *this, *this, false, {}} {
     setObjectName(QStringLiteral("frmsumtool"));
     setWindowTitle(QStringLiteral("Quillon"));
     differences_ = new DifferenceMarks(this);

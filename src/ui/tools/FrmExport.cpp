@@ -632,6 +632,7 @@ void FrmExport::exportFiles() {
     if (result.failed) {
         return;
     }
+    context_.editMarks.Saved(plan.options.first, plan.options.last);
     storeSettings();
     accept();
 }

@@ -201,6 +201,7 @@ FrmHexView::FrmHexView(AppContext& context, QWidget* parent)
     connect(chkinspector, &QCheckBox::toggled, this, &FrmHexView::setInspectorShown);
     connect(chkedit, &QCheckBox::toggled, this, &FrmHexView::setEditing);
     connect(pichex, &HexViewArea::editingEscaped, chkedit, [this] { chkedit->setChecked(false); });
+    pichex->setMarks(&context_.editMarks);
     pichex->setEditor([this](std::int64_t address, std::uint8_t byte,
                              bool carryOn) { return typeByte(address, byte, carryOn); },
                       [this](std::int64_t address, const QString& text, bool asText) {
@@ -279,6 +280,7 @@ bool FrmHexView::writeEdit(std::int64_t address, const std::vector<std::uint8_t>
         typingGroup_ = 0;
         return false;
     }
+    context_.editMarks.Edited(address, address + static_cast<std::int64_t>(bytes.size()) - 1);
     const std::uint64_t group = context_.mainWindow.closeStep(name, carryOn ? typingGroup_ : 0);
     typingGroup_ = name == QStringLiteral("Typing") ? group : 0;
     context_.mainWindow.resetDump();
@@ -486,6 +488,9 @@ QString FrmHexView::statusText() const {
     QString text = QStringLiteral("Caret %1   Selection %2-%3   Size %4 (%5)")
                        .arg(Hex8(pichex->caret()), Hex8(first), Hex8(last), Hex8(size))
                        .arg(size);
+    if (context_.editMarks.Any(context_.state.Written)) {
+        text += QStringLiteral("   Orange: edited, not yet saved");
+    }
     if (pichex->editing()) {
         text += pichex->column() == HexViewArea::Column::Hex
                     ? QStringLiteral("   Editing hex (Tab: text)")

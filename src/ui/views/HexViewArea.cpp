@@ -305,7 +305,10 @@ void HexViewArea::paintEvent(QPaintEvent*) {
                            pal.highlight());
                 p.fillRect(cx, y, charWidth_, lineHeight_, pal.highlight());
             }
+            const bool edited = marks_ != nullptr && isWritten[static_cast<std::size_t>(i)] &&
+                                marks_->Marked(written, a);
             p.setPen(selected ? pal.color(QPalette::HighlightedText)
+                     : edited ? kEdited
                               : (isWritten[static_cast<std::size_t>(i)] ? pal.color(QPalette::Text)
                                                                         : kDimmed));
             p.drawText(hx, y + ascent, QString::fromStdString(HexDigits(byte, 2)));

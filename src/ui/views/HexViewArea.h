@@ -2,6 +2,7 @@
 
 #include "image/SharedState.h"
 #include "ui/views/HexCaret.h"
+#include "ui/widgets/EditMarks.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -25,6 +26,8 @@ class HexViewArea : public QAbstractScrollArea {
   public:
     static constexpr int kRowBytes = 16;
     static inline const QColor kDimmed{0xA0, 0xA0, 0xA0};
+    // Edited bytes not saved or exported yet.
+    static inline const QColor kEdited{0xD0, 0x60, 0x00};
 
     explicit HexViewArea(const SharedState& state, QWidget* parent = nullptr);
 
@@ -54,6 +57,8 @@ class HexViewArea : public QAbstractScrollArea {
     using PasteText =
         std::function<std::int64_t(std::int64_t address, const QString& text, bool asText)>;
     void setEditor(TypeBytes type, PasteText paste);
+    // The edits drawn in kEdited (none: no marks).
+    void setMarks(const EditMarks* marks) { marks_ = marks; }
 
     // The caret's address; the selection runs from the anchor to it.
     std::int64_t caret() const { return cursor_; }
@@ -134,6 +139,7 @@ class HexViewArea : public QAbstractScrollArea {
     bool lowNibble_ = false;
     // The caret stands where the last key typed put it.
     bool carryOn_ = false;
+    const EditMarks* marks_ = nullptr;
     TypeBytes type_;
     PasteText paste_;
 };

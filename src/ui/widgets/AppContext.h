@@ -2,6 +2,7 @@
 
 #include "base/SettingsStore.h"
 #include "image/SharedState.h"
+#include "ui/widgets/EditMarks.h"
 #include "ui/widgets/UserMessages.h"
 
 namespace quillon::ui {
@@ -22,6 +23,8 @@ struct AppContext {
     // Checksum dialog's "Store into image" (a tick that outlived a restart
     // would make a single Enter write into the image).
     bool checksumStoreInto = false;
+    // The Hex View's edits that no save or export has covered yet.
+    EditMarks editMarks;
 };
 
 } // namespace quillon::ui

@@ -264,6 +264,31 @@ TEST_F(EditUndo, TypingInTheHexViewIsOneStepAndOnePut) {
     EXPECT_FALSE(hex->isVisible());
 }
 
+// Edited bytes are marked, and the status line says so, until the edit is
+// undone (a redo marks them again) or a save covers them.
+TEST_F(EditUndo, EditsAreMarkedUntilUndoneOrSaved) {
+    openHex();
+    key(area, Qt::Key_E, Qt::ControlModifier);
+    area->select(0x1100, 0x1100);
+    typeInto("1234");
+    const ui::EditMarks& marks = context().editMarks;
+    const auto marked = [&](std::int64_t a) { return marks.Marked(state.Written, a); };
+    EXPECT_TRUE(marked(0x1100));
+    EXPECT_TRUE(marked(0x1101));
+    EXPECT_FALSE(marked(0x1102));
+    EXPECT_TRUE(hex->statusText().contains("Orange: edited, not yet saved")) << hex->statusText();
+    action("mnuundo")->trigger();
+    EXPECT_FALSE(marked(0x1100));
+    EXPECT_FALSE(hex->statusText().contains("Orange")) << hex->statusText();
+    action("mnuredo")->trigger();
+    EXPECT_TRUE(marked(0x1101));
+    context().editMarks.Saved(0x1000, 0x1100); // a save of part of them
+    EXPECT_FALSE(marked(0x1100));
+    EXPECT_TRUE(marked(0x1101));
+    context().editMarks.Saved(0x1101, 0x1FFF);
+    EXPECT_FALSE(marks.Any(state.Written));
+}
+
 // Tab goes between the columns while editing and on to the next control
 // otherwise; Ctrl+Tab leaves the byte area while editing.
 TEST_F(EditUndo, TabStaysInTheBytesWhileEditingAndCtrlTabLeaves) {
