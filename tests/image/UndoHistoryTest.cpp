@@ -380,6 +380,20 @@ TEST_F(UndoHistoryTest, AStepOverTheLimitStartsANewHistory) {
     ASSERT_TRUE(state.History.Undo());
     EXPECT_EQ(*state.Buffer.At(0x1000), 0x55);
     EXPECT_FALSE(state.History.CanUndo());
+
+    // Replacing more written bytes than the limit: not kept either (nor
+    // captured beyond it), and the step after it is undone exactly.
+    state.History.Redo();
+    Load("c.bin", std::string(0x800, '\x66'));
+    const UndoHistory::Closed over = state.History.Close();
+    EXPECT_TRUE(over.tooLarge);
+    EXPECT_GE(over.needed, 0x800u);
+    EXPECT_FALSE(state.History.CanUndo());
+    StoreBlock(state, 0x1001, 0x1001, 0x02);
+    state.History.Close();
+    ASSERT_TRUE(state.History.Undo());
+    EXPECT_EQ(*state.Buffer.At(0x1001), 0x66);
+    EXPECT_EQ(*state.Buffer.At(0x1000), 0x66);
 }
 
 // Steps closed into one group (typing that carries on) go and come back
