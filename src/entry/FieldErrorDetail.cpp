@@ -49,6 +49,21 @@ std::string Order(const RangeText& texts) {
     return "first " + texts.first + " is above last " + texts.last;
 }
 
+// The limit, where the range asks for more than an image holds: the memory
+// is not what runs short then.
+std::string TooLarge(const RangeText& texts) {
+    const std::optional<std::int64_t> first = ValueOf(texts.first);
+    const std::optional<std::int64_t> last = ValueOf(texts.last);
+    if (!first || !last || *last - *first + 1 <= kMaxImageSize) {
+        return {};
+    }
+    std::string digits = std::to_string(kMaxImageSize);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    }
+    return "an image holds at most " + AddressToHex(kMaxImageSize) + " (" + digits + ") bytes";
+}
+
 } // namespace
 
 std::string FieldErrorDetail(FieldError error, const RangeText& texts, const BufferArea& area) {
@@ -82,8 +97,9 @@ std::string FieldErrorDetail(FieldError error, const RangeText& texts, const Buf
     case FieldError::FormatChoice:
     case FieldError::FileTypeChoice:
     case FieldError::MethodChoice:
-    case FieldError::Extension:
     case FieldError::OutOfMemory:
+        return TooLarge(texts);
+    case FieldError::Extension:
         break;
     }
     return {};

@@ -32,9 +32,14 @@ std::string OutsideLastText(const OutsideBytes& o) {
 
 std::string OutsideText(const LoadNotes& outcome) {
     const OutsideBytes& o = outcome.outside;
-    return Bytes(o.count) + " at " + OutsideFirstText(o) + '-' + OutsideLastText(o) +
-           " outside the window " + AddressToHex(outcome.windowFirst) + '-' +
-           AddressToHex(outcome.windowLast);
+    const bool near = o.count > o.farCount;
+    // An offset can take addresses below 0: said in words, since
+    // "-00000200--00000001" reads as nothing.
+    const bool below = near && o.first < 0;
+    const bool allBelow = below && o.farCount == 0 && o.last < 0;
+    return Bytes(o.count) + " at " + OutsideFirstText(o) + (below ? " to " : "-") +
+           OutsideLastText(o) + (allBelow ? " (below address 0)" : "") + " outside the window " +
+           AddressToHex(outcome.windowFirst) + '-' + AddressToHex(outcome.windowLast);
 }
 
 std::string LoadWarningText(std::string_view file, const LoadWarning& warning) {

@@ -22,7 +22,9 @@ std::string SpanAddressText(std::int64_t address);
 std::string OutsideFirstText(const OutsideBytes& outside);
 std::string OutsideLastText(const OutsideBytes& outside);
 
-// "3324 bytes at 08000000-08000CFB outside the window 00000000-0007FFFF".
+// "3324 bytes at 08000000-08000CFB outside the window 00000000-0007FFFF";
+// "256 bytes at -00000100 to -00000001 (below address 0) outside ..." for
+// addresses an offset took below 0.
 std::string OutsideText(const LoadNotes& outcome);
 
 // "FILE:LINE: TEXT", or "FILE: TEXT" for a warning about the whole file.

@@ -47,6 +47,12 @@ struct Check {
 
     bool Line(std::string_view text, std::int64_t number) {
         lines = number;
+        std::uint8_t common[titxt::kCommonLineBytes];
+        if (text.size() == titxt::kCommonLineLength && endLine == 0 && !segments.empty() &&
+            titxt::DecodeCommonLine(text.data(), common)) [[likely]] {
+            segments.back().bytes += static_cast<std::int64_t>(titxt::kCommonLineBytes);
+            return true;
+        }
         const titxt::Line l = titxt::Classify(text);
         if (l.kind == titxt::LineKind::Blank) {
             return true;
@@ -355,6 +361,21 @@ class TiTxtLoad {
                     std::vector<std::uint8_t>& data, OutsideBytes& outside, Put&& put) {
         if (ended) {
             return;
+        }
+        if (line.size() == titxt::kCommonLineLength) [[likely]] {
+            std::uint8_t common[titxt::kCommonLineBytes];
+            if (titxt::DecodeCommonLine(line.data(), common)) {
+                constexpr auto kBytes = static_cast<std::int64_t>(titxt::kCommonLineBytes);
+                const Landing landing = c_.placement.Locate(cursor, kBytes);
+                if (landing.outside || landing.count != kBytes) [[unlikely]] {
+                    c_.placement.NoteCut(outside, cursor, kBytes, landing);
+                }
+                if (!landing.outside && landing.count > 0) {
+                    put(landing, common, number);
+                }
+                cursor += kBytes;
+                return;
+            }
         }
         const titxt::Line l = titxt::Classify(line);
         switch (l.kind) {

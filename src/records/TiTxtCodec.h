@@ -127,6 +127,27 @@ inline Line Classify(std::string_view text) {
     return out;
 }
 
+// The line that writers (ours, srec_cat, the programmers' tools) write
+// nearly always: 16 bytes, one space between them. Taken in one sweep
+// without a branch a byte; any other line goes through Classify.
+inline constexpr std::size_t kCommonLineBytes = 16;
+inline constexpr std::size_t kCommonLineLength = 3 * kCommonLineBytes - 1;
+
+// Decodes a line of exactly kCommonLineLength characters into out (16
+// bytes); false when it is not of that shape (out is then garbage).
+inline bool DecodeCommonLine(const char* p, std::uint8_t* out) {
+    int bad = 0;
+    for (std::size_t i = 0; i < kCommonLineBytes; ++i) {
+        const int v = HexPair(p + 3 * i);
+        bad |= v;
+        out[i] = static_cast<std::uint8_t>(v);
+    }
+    for (std::size_t i = 0; i + 1 < kCommonLineBytes; ++i) {
+        bad |= p[3 * i + 2] == ' ' ? 0 : -1;
+    }
+    return bad >= 0;
+}
+
 // The bytes of a data line that Classify found sound, into out.
 inline void DecodeData(std::string_view text, std::uint8_t* out) {
     const char* p = text.data();

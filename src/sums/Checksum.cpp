@@ -23,6 +23,21 @@ const char* ChecksumErrorText(ChecksumError error) {
     return "";
 }
 
+std::string ChecksumErrorDetail(ChecksumError error, std::int64_t first, std::int64_t last) {
+    switch (error) {
+    case ChecksumError::Length: {
+        const std::int64_t size = last - first + 1;
+        const std::int64_t over = size % kWordBytes;
+        return "the range " + AddressToHex(first) + '-' + AddressToHex(last) + " holds " +
+               std::to_string(size) + " bytes, not a multiple of 4: " + std::to_string(over) +
+               " more than " + std::to_string(size - over) + ", " +
+               std::to_string(kWordBytes - over) + " fewer than " +
+               std::to_string(size - over + kWordBytes);
+    }
+    }
+    return {};
+}
+
 std::optional<ChecksumError> CheckChecksumRange(const ChecksumAlgorithm& algorithm,
                                                 std::int64_t first, std::int64_t last) {
     if (algorithm.kind == ChecksumKind::Crc32Stm32 && (last - first + 1) % kWordBytes != 0) {

@@ -15,6 +15,10 @@ enum class ChecksumError {
 };
 
 const char* ChecksumErrorText(ChecksumError error);
+// What is wrong with first..last, in values, beside the message: "the range
+// 00000000-0000000C holds 13 bytes, not a multiple of 4: 1 more than 12, 3
+// fewer than 16".
+std::string ChecksumErrorDetail(ChecksumError error, std::int64_t first, std::int64_t last);
 
 // What keeps the algorithm from running over first..last (a range inside
 // the image, first <= last), checked before the work starts.

@@ -1,5 +1,6 @@
 // What a load reports beside its messages: the bytes it wrote, the bytes
 // that fell outside the window and their span, and how the format was chosen.
+#include "load/LoadOutcomeText.h"
 #include "support/LoaderFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,9 @@ TEST_F(LoadOutcomeTest, TheSpanIsAfterTheOffset) {
     EXPECT_EQ(outcome.outside.count, 2U);
     EXPECT_EQ(outcome.outside.first, -2);
     EXPECT_EQ(outcome.outside.last, -1);
+    // Said in words, below 0 (not "-00000002--00000001").
+    EXPECT_EQ(OutsideText(outcome), "2 bytes at -00000002 to -00000001 (below address 0) outside "
+                                    "the window 00000000-0007FFFF");
     // .s19 is no extension the loader knows by name: the content decided.
     EXPECT_FALSE(outcome.formatByName);
     EXPECT_EQ(outcome.format, LoadFormat::SRecord);

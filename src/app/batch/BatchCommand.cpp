@@ -181,6 +181,11 @@ class Parser {
         } else if (IsStepOption(name)) {
             error_ = step.empty() ? a + " must follow the step it belongs to"
                                   : a + " does not belong to " + std::string(step);
+        } else if (!arg.empty() && arg.front() != '-' &&
+                   (step == "--load" || step == "--compare")) {
+            // A shell pattern or a second name: each file is a step of its own.
+            error_ = std::string(step) + " takes one file: " + Quoted(arg) +
+                     " is another; give each its own " + std::string(step);
         } else {
             error_ = "unknown argument " + Quoted(arg);
         }

@@ -44,6 +44,7 @@ namespace quillon::batch {
 namespace {
 
 constexpr std::string_view kProgram = "quillon-batch";
+constexpr const char* kBringThemIn = " (--image, --window or --offset can bring them in)";
 constexpr std::int64_t kDefaultImageLast = 0x7FFFF;
 // A SUM file alone has no records; BIN does not look at the length.
 constexpr const char* kNoRecordLength = "";
@@ -343,7 +344,7 @@ class Runner {
             return FieldFailure(*error, texts);
         }
         if (!state_.NewImage(range.first, range.last)) {
-            return FieldFailure(FieldError::OutOfMemory);
+            return FieldFailure(FieldError::OutOfMemory, texts);
         }
         return true;
     }
@@ -451,7 +452,9 @@ class Runner {
                  FormatWords(*notes.contentLooks));
         }
         if (notes.outside.count > 0) {
-            Warn(file + ": " + OutsideText(notes) + " not loaded");
+            // What brings them in: an image that holds them, a window that
+            // takes them, an offset that moves them.
+            Warn(file + ": " + OutsideText(notes) + " not loaded" + kBringThemIn);
         }
     }
 
@@ -945,7 +948,7 @@ class Runner {
         }
         report_.Fields().AddJson("range", RangeJson(r.first, r.last));
         if (const auto e = CheckChecksumRange(algorithm, r.first, r.last)) {
-            return Failure(ChecksumErrorText(*e));
+            return Failure(ChecksumErrorText(*e), ChecksumErrorDetail(*e, r.first, r.last));
         }
         const int width = ChecksumWidth(algorithm);
         std::int64_t storeAddress = 0;

@@ -55,8 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         ROW("both_empty", "FirstAddress Error! (--image)", "--image", "-", "--dump", "0"),
         ROW("first_above_last", "Address Error (first 00020000 is above last 0001FFFF) (--image)",
             "--image", "20000-1FFFF", "--dump", "0"),
-        ROW("whole_address_space", "Out of Memory (--image)", "--image", "0-FFFFFFFF", "--dump",
-            "0")),
+        ROW("whole_address_space",
+            "Out of Memory (an image holds at most 7FFFFFFF (2,147,483,647) bytes) (--image)",
+            "--image", "0-FFFFFFFF", "--dump", "0"),
+        ROW("one_byte_over_the_limit_high_up",
+            "Out of Memory (an image holds at most 7FFFFFFF (2,147,483,647) bytes) (--image)",
+            "--image", "80000000-FFFFFFFF", "--dump", "80000000")),
     RowName{});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,8 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         ROW("first_above_last",
             "Address Error! (first 00000002 is above last 00000001) (step 1, --checksum)",
             "--checksum", "2-1", "--algorithm", "CRC-32"),
-        ROW("stm32_not_whole_words", "Length Error! (step 1, --checksum)", "--checksum", "0-8",
-            "--algorithm", "CRC-32/STM32"),
+        ROW("stm32_not_whole_words",
+            "Length Error! (the range 00000000-00000008 holds 9 bytes, not a multiple of 4: 1 "
+            "more than 8, 3 fewer than 12) (step 1, --checksum)",
+            "--checksum", "0-8", "--algorithm", "CRC-32/STM32"),
         ROW("store_empty", "Store Address Error! (no store address given) (step 1, --checksum)",
             "--checksum", "0-FF", "--algorithm", "CRC-32", "--store", "", "--endian", "LE"),
         ROW("store_into_the_range",

@@ -203,6 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
             "strict_with_a_value", {"--strict=yes", "--dump", "0"}, "--strict takes no value"},
         UsageCase{"map_with_a_joined_value", {"--map=1"}, "--map takes no value"},
         UsageCase{"unknown_short_option", {"--dump", "0", "-x"}, "unknown argument '-x'"},
+        UsageCase{"two_files_for_one_load",
+                  {"--load", "a.hex", "b.hex"},
+                  "--load takes one file: 'b.hex' is another; give each its own --load"},
+        UsageCase{"a_second_file_after_the_options",
+                  {"--compare", "a.hex", "--window", "0-1", "b.hex"},
+                  "--compare takes one file: 'b.hex' is another; give each its own --compare"},
         UsageCase{
             "unknown_joined_option", {"--dump", "0", "--bogus=1"}, "unknown argument '--bogus=1'"},
         UsageCase{"joined_option_of_another_step",

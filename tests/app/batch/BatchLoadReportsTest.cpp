@@ -24,9 +24,11 @@ TEST(BatchLoadReports, AFileAboveTheDefaultImageIsReported) {
         GTEST_SKIP() << "corpus not found";
     }
     TempDir dir;
-    const std::string warning = "quillon-batch: warning: " + file.string() +
-                                ": 3324 bytes at 08000000-08000CFB outside the window "
-                                "00000000-0007FFFF not loaded\n";
+    const std::string warning =
+        "quillon-batch: warning: " + file.string() +
+        ": 3324 bytes at 08000000-08000CFB outside the window "
+        "00000000-0007FFFF not loaded (--image, --window or --offset can bring them "
+        "in)\n";
     const BatchRun run = RunBatchArgs(dir, {"--load", file.string(), "--map"});
     EXPECT_EQ(run.status, batch::kExitSuccess);
     EXPECT_EQ(run.out, ""); // nothing written
@@ -55,7 +57,8 @@ TEST(BatchLoadReports, AWindowThatCutsBothEnds) {
     EXPECT_EQ(run.status, batch::kExitSuccess);
     EXPECT_EQ(run.err, "quillon-batch: warning: " + dir.file("two.hex") +
                            ": 18 bytes at 00000FF0-00002001 outside the window "
-                           "00001000-00001FFF not loaded\n");
+                           "00001000-00001FFF not loaded (--image, --window or --offset can bring "
+                           "them in)\n");
 }
 
 TEST(BatchLoadReports, ANameThatSaysAnotherFormatThanTheContent) {
@@ -135,7 +138,8 @@ TEST(BatchLoadReports, ACompareLoadWarnsAsALoadDoes) {
     EXPECT_EQ(compare.out, "");
     EXPECT_EQ(compare.err, "quillon-batch: warning: " + high +
                                ": 2 bytes at 08000000-08000001 outside the window "
-                               "00000000-0007FFFF not loaded\nquillon-batch: warning: " +
+                               "00000000-0007FFFF not loaded (--image, --window or --offset can "
+                               "bring them in)\nquillon-batch: warning: " +
                                high + ": nothing to compare: neither the image nor " + high +
                                " has a written byte in 00000000-0007FFFF\n");
 
