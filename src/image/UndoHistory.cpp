@@ -226,7 +226,10 @@ void UndoHistory::SetScalars(const Scalars& s) {
 }
 
 void UndoHistory::Changing(std::int64_t first, std::int64_t last) {
-    if (applying_ || image_ == nullptr) {
+    // An image other than the one the history began with (made behind its
+    // back) is not captured: the next Close starts a new history.
+    if (applying_ || image_ == nullptr || image_->First != shadowFirst_ ||
+        image_->Last != shadowLast_) {
         return;
     }
     first = std::max(first, image_->First);
