@@ -20,11 +20,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 # The extended description; CPack puts the summary before it and indents it.
 set(CPACK_PACKAGE_DESCRIPTION "Quillon prepares the memory contents of a target device for
-firmware engineers. It keeps one memory image, loads Intel HEX, Motorola
-S-record and raw binary files into it inside an address window with an
-optional signed offset, computes three checksums of a range, fills ranges
-with a byte, shows a hex dump, and writes ranges back out as object files
-together with a small SUM file.
+firmware engineers. It keeps one memory image and knows which of its bytes
+were written by which file. It loads Intel HEX, Motorola S-record and raw
+binary files, ELF files and UF2, DfuSe and TI-TXT containers into it inside
+an address window with an optional signed offset, computes CRCs, ADLER-32,
+digests and SUMs of a range and stores them into the image, fills ranges,
+compares the image with a file, shows it as a hex dump, a memory map and a
+hex view, and writes ranges back out as object files with a small SUM file
+or exports them in forms every common reader reads alike.
 
 The package holds the Qt desktop program, quillon, and its command-line
 front end for scripts and build pipelines, quillon-batch.")

@@ -13,7 +13,7 @@ targets=(quillon-batch)
 if ! grep -q '^QUILLON_BUILD_UI:BOOL=OFF$' build/run/CMakeCache.txt; then
   targets+=(quillon)
 fi
-cmake --build --preset run -j "$(nproc)" --target "${targets[@]}"
+cmake --build --preset run -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 if [ "${1:-}" = "--build-only" ]; then
   echo "Built: build/run/src/app/batch/quillon-batch${targets[1]:+ and build/run/src/app/quillon}"
   exit 0

@@ -146,11 +146,13 @@ std::string CompareSummary(const CompareTotals& t, std::string_view file) {
     if (t.Identical()) {
         return name + ": identical";
     }
-    // Always "bytes" and "ranges", so that scripts read every count alike.
-    return name + ": " + std::to_string(t.differBytes) + " bytes differ in " +
-           std::to_string(t.differRanges) + " ranges, " + std::to_string(t.imageOnlyBytes) +
-           " bytes only in the image, " + std::to_string(t.fileOnlyBytes) + " bytes only in " +
-           name;
+    const auto count = [](std::uint64_t n, const char* what) {
+        return std::to_string(n) + ' ' + what + (n == 1 ? "" : "s");
+    };
+    return name + ": " + count(t.differBytes, "byte") +
+           (t.differBytes == 1 ? " differs in " : " differ in ") + count(t.differRanges, "range") +
+           ", " + count(t.imageOnlyBytes, "byte") + " only in the image, " +
+           count(t.fileOnlyBytes, "byte") + " only in " + name;
 }
 
 } // namespace quillon

@@ -29,6 +29,15 @@ constexpr std::array<ExtensionFormat, 11> kExtensions = {{
 
 } // namespace
 
+std::vector<std::string_view> FormatExtensions() {
+    std::vector<std::string_view> out;
+    out.reserve(kExtensions.size());
+    for (const ExtensionFormat& e : kExtensions) {
+        out.push_back(e.extension);
+    }
+    return out;
+}
+
 std::optional<ObjectFormat> FormatByExtension(std::string_view fileName) {
     const std::size_t slash = fileName.find_last_of('/');
     if (slash != std::string_view::npos) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -12,5 +13,9 @@ namespace quillon {
 // .bin binary. Nothing for other names and names without an extension. Only
 // the last component of a path counts, so "dir.hex/out" says nothing.
 std::optional<ObjectFormat> FormatByExtension(std::string_view fileName);
+
+// The extensions above, in lower case: for tools that repeat the rule, such
+// as the shell completion.
+std::vector<std::string_view> FormatExtensions();
 
 } // namespace quillon

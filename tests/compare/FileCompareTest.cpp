@@ -60,7 +60,7 @@ TEST_F(FileCompareTest, NamesEachRangeWithTheSourcesOfBothSides) {
                               "00000020-0000002F only in the image: " + a + ":3",
                               "00000100-0000010F only in " + b + ": 4",
                               b +
-                                  ": 1 bytes differ in 1 ranges, 16 bytes only in the image, "
+                                  ": 1 byte differs in 1 range, 16 bytes only in the image, "
                                   "16 bytes only in " +
                                   b}));
     EXPECT_EQ(Hex(0, 0x40), before);

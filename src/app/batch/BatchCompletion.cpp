@@ -1,7 +1,11 @@
 #include "app/batch/BatchCompletion.h"
 
 #include "app/batch/BatchOptionTable.h"
+#include "entry/FormatByExtension.h"
+#include "export/ExportOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -70,14 +74,19 @@ _quillon_batch() {
 )";
 
 constexpr std::string_view kBody = R"(
-    # The step being typed and the options it already has.
-    local step="" given="" i
+    # The step being typed and the options it already has; the format it
+    # writes, by its --format or its file's extension.
+    local step="" given="" format="" i ext
     for ((i = 1; i < cword; i++)); do
         if [[ " $steps " == *" ${words[i]} "* ]]; then
             step=${words[i]}
             given=""
+            ext=${words[i + 1]##*.}
+            format=${format_of[${ext,,}]-}
+            [[ ${words[i + 1]} == *.* ]] || format=""
         elif [[ ${words[i]} == --* ]]; then
             given+=" ${words[i]} "
+            [[ ${words[i]} == --format ]] && format=${words[i + 1]^^}
         fi
     done
 
@@ -118,7 +127,11 @@ constexpr std::string_view kBody = R"(
         [[ $cword -eq 1 ]] && offer+=" $first"
     else
         for o in ${step_options[$step]-}; do
-            [[ $given == *" $o "* && " $repeated " != *" $step $o "* ]] || offer+=" $o"
+            [[ $given == *" $o "* && " $repeated " != *" $step $o "* ]] && continue
+            # Options of some formats only: not for another chosen one.
+            [[ -n $format && -n ${formats["$step $o"]+set} &&
+                " ${formats["$step $o"]} " != *" $format "* ]] && continue
+            offer+=" $o"
         done
     fi
     mapfile -t COMPREPLY < <(compgen -W "$offer" -- "$cur")
@@ -139,6 +152,7 @@ std::string CompletionScript() {
     // "STEP #N" for the N-th value after the step's name.
     std::string values;
     std::string stepOptions;
+    std::string formats; // "STEP OPTION" of an option of some formats only
     std::vector<std::string> repeated;
     for (const GlobalOption& g : GlobalOptions()) {
         if (g.action != Command::Action::Run) {
@@ -170,6 +184,10 @@ std::string CompletionScript() {
             if (o.shown == Shown::Repeated) {
                 repeated.push_back(name + " " + std::string(o.name));
             }
+            if (!o.formats.empty()) {
+                formats += "        [" + Quote(name + " " + std::string(o.name)) +
+                           "]=" + Quote(Join(o.formats)) + "\n";
+            }
         }
         if (!options.empty()) {
             stepOptions += "        [" + name + "]=" + Quote(Join(options)) + "\n";
@@ -183,6 +201,30 @@ std::string CompletionScript() {
     text += "    local repeated=" + Quote(Join(repeated)) + "\n";
     text += "    local -A step_options=(\n" + stepOptions + "    )\n";
     text += "    local -A values=(\n" + values + "    )\n";
+    text += "    local -A formats=(\n" + formats + "    )\n";
+    // The format each extension gives, as the steps choose it.
+    std::string formatOf;
+    // The containers go by their names' (".uf2", ".dfu", ".c").
+    const std::vector<std::string_view> objects = FormatExtensions();
+    std::vector<std::string> extensions(objects.begin(), objects.end());
+    for (const ExportFormat f : kExportFormats) {
+        std::string name = ExportFormatName(f);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        extensions.push_back(name);
+    }
+    for (const std::string& ext : extensions) {
+        const std::string file = "x." + ext;
+        const std::optional<ExportFormat> container = ExportFormatByExtension(file);
+        const std::optional<ObjectFormat> object = FormatByExtension(file);
+        const std::string format = container ? ExportFormatName(*container)
+                                   : object  ? std::string(ObjectFormatName(*object))
+                                             : std::string();
+        if (!format.empty()) {
+            formatOf += "        [" + ext + "]=" + Quote(format) + "\n";
+        }
+    }
+    text += "    local -A format_of=(\n" + formatOf + "    )\n";
     return text + std::string(kBody);
 }
 

@@ -449,7 +449,9 @@ std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values,
     for (const OptionSpec& o : spec.options) {
         if (values.Has(o.name) && !o.formats.empty() &&
             std::find(o.formats.begin(), o.formats.end(), e.FormatName()) == o.formats.end()) {
-            error = std::string(o.name) + " does not belong to a " + e.FormatName() + " export";
+            const std::string format = e.FormatName();
+            error = std::string(o.name) + " does not belong to " + (format == "S" ? "an " : "a ") +
+                    format + " export";
             return std::nullopt;
         }
     }

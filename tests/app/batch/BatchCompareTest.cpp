@@ -41,7 +41,7 @@ TEST_F(BatchCompareTest, PrintsEachRangeAndTheSummaryAndExitsWithThree) {
     EXPECT_EQ(run.out, "00000015-00000015 differ: image " + a + ":2, " + b + ":2\n" +
                            "00000020-0000002F only in the image: " + a + ":3\n" +
                            "00000100-0000010F only in " + b + ": 4\n" + b +
-                           ": 1 bytes differ in 1 ranges, 16 bytes only in the image, 16 bytes "
+                           ": 1 byte differs in 1 range, 16 bytes only in the image, 16 bytes "
                            "only in " +
                            b + "\n" + "00000000-0000003F 8-8SUM A0 8-16SUM 0AA0 16-16SUM 5550\n");
     EXPECT_EQ(run.err, "");
@@ -92,7 +92,7 @@ TEST_F(BatchCompareTest, NamesStoredChecksumsAndFills) {
     EXPECT_EQ(lines, "0000003E-0000003F differ: image fill, " + a + ":4\n" +
                          "00000040-00000041 only in the image: fill\n" +
                          "00000100-00000103 only in the image: checksum\n" + a +
-                         ": 2 bytes differ in 1 ranges, 6 bytes only in the image, 0 bytes "
+                         ": 2 bytes differ in 1 range, 6 bytes only in the image, 0 bytes "
                          "only in " +
                          a + "\n");
 }

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--written-only given twice for one --export"},
         UsageCase{"hex_option_for_s",
                   {"a.s", "--hex-addressing", "linear"},
-                  "--hex-addressing does not belong to a S export"},
+                  "--hex-addressing does not belong to an S export"},
         UsageCase{
             "s_option_for_hex", {"a.hex", "--count"}, "--count does not belong to a HEX export"},
         UsageCase{"header_for_bin",

@@ -108,7 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"ignore_again", "--compare a --ignore 0-F --i", "--ignore"},
         CompletionCase{"window_once", "--load a --window 0-F --w", ""},
         CompletionCase{"first_word", "--h", "--help"},
-        CompletionCase{"global_before_steps", "--image 0-F --s", "--sum --save --strict"}),
+        CompletionCase{"global_before_steps", "--image 0-F --s", "--sum --save --strict"},
+        // An export offers the options of its format only, by name or by
+        // --format; without either, all of them.
+        CompletionCase{"export_hex_by_name", "--export out.hex --s", "--sum --save --start --swap"},
+        CompletionCase{"export_s_by_name", "--export out.S19 --s",
+                       "--sum --save --srec-type --start --swap"},
+        CompletionCase{"export_by_format", "--export out.x --format s --h", "--header"}),
     RowName());
 
 } // namespace

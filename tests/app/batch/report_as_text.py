@@ -35,10 +35,14 @@ def compare_lines(step):
     if s["identical"]:
         lines.append(f"{name}: identical")
     else:
+        def count(n, what):
+            return f"{n} {what}" + ("" if n == 1 else "s")
         lines.append(
-            f"{name}: {s['differ_bytes']} bytes differ in {s['differ_ranges']} ranges, "
-            f"{s['only_image_bytes']} bytes only in the image, "
-            f"{s['only_file_bytes']} bytes only in {name}")
+            f"{name}: {count(s['differ_bytes'], 'byte')} "
+            f"{'differs' if s['differ_bytes'] == 1 else 'differ'} in "
+            f"{count(s['differ_ranges'], 'range')}, "
+            f"{count(s['only_image_bytes'], 'byte')} only in the image, "
+            f"{count(s['only_file_bytes'], 'byte')} only in {name}")
     return lines
 
 

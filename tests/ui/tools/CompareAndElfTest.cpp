@@ -117,7 +117,7 @@ TEST_F(CompareWindow, ListsTheRangesAndTheSummaryAndLeavesTheImage) {
     EXPECT_EQ(cell(table, 1, 5), "");
     EXPECT_EQ(cell(table, 2, 0), "only in the file");
     EXPECT_EQ(cell(table, 2, 3), "16");
-    EXPECT_EQ(w->summaryText(), "b.hex: 1 bytes differ in 1 ranges, 16 bytes only in the image, "
+    EXPECT_EQ(w->summaryText(), "b.hex: 1 byte differs in 1 range, 16 bytes only in the image, "
                                 "16 bytes only in b.hex");
     EXPECT_EQ(state.Written.Ranges().size(), 1U);
     EXPECT_EQ(state.Buffer.Bytes[0x15], 0x22);
