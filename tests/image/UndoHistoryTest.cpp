@@ -274,7 +274,7 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
                 }
                 // One of the files rebuilt with other contents, and the image made again.
                 const std::vector<std::string> loaded = state.Steps.Files();
-                const std::string path =
+                const std::string& path =
                     loaded[static_cast<std::size_t>(pick(0, std::ssize(loaded) - 1))];
                 temp.write(std::filesystem::path(path).filename().string(),
                            path.ends_with(".hex")   ? hexText()
