@@ -182,6 +182,7 @@ void UndoHistory::Restart() {
     TakeShadow();
     captured_.clear();
     capturedBytes_.clear();
+    overflowed_ = 0;
     const auto chunks = static_cast<std::size_t>(image_->Size >> kChunkShift) + 1;
     chunkTaken_.assign((chunks + kWordBits - 1) / kWordBits, 0);
     takenLow_ = chunkTaken_.size();
@@ -225,7 +226,10 @@ void UndoHistory::SetScalars(const Scalars& s) {
 }
 
 void UndoHistory::Changing(std::int64_t first, std::int64_t last) {
-    if (applying_ || image_ == nullptr) {
+    // An image other than the one the history began with (made behind its
+    // back) is not captured: the next Close starts a new history.
+    if (applying_ || image_ == nullptr || image_->First != shadowFirst_ ||
+        image_->Last != shadowLast_) {
         return;
     }
     first = std::max(first, image_->First);
@@ -257,6 +261,18 @@ void UndoHistory::Capture(std::int64_t first, std::int64_t last) {
     for (; it != ranges_.end() && it->first <= last; ++it) {
         const std::int64_t a = std::max(it->first, first);
         const std::int64_t b = std::min(it->last, last);
+        const auto n = static_cast<std::uint64_t>(b - a + 1);
+        // A step that replaces more than the limit holds cannot be kept:
+        // its bytes are only counted from then on, for the note.
+        if (overflowed_ > 0 || capturedBytes_.size() + n > limit_) {
+            if (overflowed_ == 0) {
+                overflowed_ = capturedBytes_.size();
+                captured_ = StepVector<Span>();
+                capturedBytes_ = StepBytes();
+            }
+            overflowed_ += n;
+            continue;
+        }
         const std::uint8_t* p = image_->At(a);
         if (!captured_.empty() && captured_.back().first + captured_.back().count == a &&
             captured_.back().offset + static_cast<std::size_t>(captured_.back().count) ==
@@ -272,6 +288,7 @@ void UndoHistory::Capture(std::int64_t first, std::int64_t last) {
 void UndoHistory::ClearCaptures() {
     captured_.clear();
     capturedBytes_.clear();
+    overflowed_ = 0;
     if (takenLow_ < takenHigh_) {
         std::fill(chunkTaken_.begin() + static_cast<std::ptrdiff_t>(takenLow_),
                   chunkTaken_.begin() + static_cast<std::ptrdiff_t>(takenHigh_), 0);
@@ -402,7 +419,7 @@ UndoHistory::Closed UndoHistory::Close(const std::string& name, std::uint64_t jo
         step.scalars.capSource == scalars_.capSource && step.scalars.capKept == scalars_.capKept &&
         step.scalars.linesLost == scalars_.linesLost &&
         step.scalars.logFirst == scalars_.logFirst && step.scalars.logLast == scalars_.logLast;
-    if (captured_.empty() && step.ranges.Empty(written_->ranges_.size()) &&
+    if (captured_.empty() && overflowed_ == 0 && step.ranges.Empty(written_->ranges_.size()) &&
         step.overlaps.Empty(written_->overlaps_.size()) &&
         step.lines.Empty(written_->lines_.runs_.size()) &&
         step.sources.Empty(written_->sources_.size()) && scalarsSame && !logRemoved &&
@@ -417,7 +434,8 @@ UndoHistory::Closed UndoHistory::Close(const std::string& name, std::uint64_t jo
         std::sort(step.before.begin(), step.before.end(), byAddress);
     }
     step.held = std::move(capturedBytes_);
-    step.beforeBytes = step.held.size();
+    step.beforeBytes = std::max<std::size_t>(step.held.size(), overflowed_);
+    const bool overflowed = overflowed_ > 0;
     ClearCaptures();
     step.after = AfterSpans(step);
     for (const Span& s : step.after) {
@@ -435,7 +453,7 @@ UndoHistory::Closed UndoHistory::Close(const std::string& name, std::uint64_t jo
     }
     step.memory = Cost(step);
     closed.needed = step.memory;
-    if (step.memory > limit_) {
+    if (overflowed || step.memory > limit_) {
         closed.tooLarge = true;
         DropAll();
         return closed;

@@ -191,6 +191,9 @@ class UndoHistory final : public WrittenBytesWatch {
     // and which chunks of the image have had theirs taken.
     StepVector<Span> captured_;
     StepBytes capturedBytes_;
+    // Bytes that would have been captured, once they are more than the
+    // limit; 0 while they are not.
+    std::uint64_t overflowed_ = 0;
     std::vector<std::uint64_t> chunkTaken_;
     std::size_t takenLow_ = 0;  // the words of chunkTaken_ that may be set
     std::size_t takenHigh_ = 0; // one past

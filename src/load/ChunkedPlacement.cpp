@@ -69,17 +69,19 @@ void PlacedChunk::Add(std::int64_t start, std::int64_t count, std::int64_t line)
     if (line <= 0 || count > kMaxLineRecord) {
         return; // lines are kept for the short records of text files
     }
-    if (!lines.empty()) {
+    // The line after the last run's last record, kept so that carrying a run
+    // on costs no division.
+    if (!lines.empty() && line == nextLine) {
         LineRun& back = lines.back();
-        if (back.last + 1 == start && back.length == count &&
-            back.line + static_cast<std::uint32_t>((back.last - back.first + 1) / count) ==
-                static_cast<std::uint32_t>(line)) {
+        if (back.last + 1 == start && back.length == count) {
             back.last = last;
+            ++nextLine;
             return;
         }
     }
     lines.push_back(
         {start, last, static_cast<std::uint32_t>(line), static_cast<std::uint8_t>(count), 0});
+    nextLine = line + 1;
 }
 
 bool PlaceableAtOnce(const RecordPlacement& placement, std::int64_t low, std::int64_t high) {

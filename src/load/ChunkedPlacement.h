@@ -38,11 +38,13 @@ struct PlacedChunk {
     std::vector<Run> runs;
     std::vector<LineRun> lines;
     OutsideBytes outside;
+    std::int64_t nextLine = -1; // the line that would carry the last LineRun on
 
     void Clear() {
         runs.clear();
         lines.clear();
         outside = {};
+        nextLine = -1;
     }
     // Notes count bytes placed from start on by line (0 for a binary block).
     void Add(std::int64_t start, std::int64_t count, std::int64_t line);

@@ -17,10 +17,10 @@ namespace quillon {
 namespace {
 
 // Text one thread checks or decodes at a time, and how far past its end
-// it may look for the end of its last line. A file with a line longer than
-// that is read on one thread.
+// it may look for the end of its last line: read twice, the reach is kept
+// short. A file with a line longer than that is read on one thread.
 constexpr std::int64_t kChunkText = std::int64_t{256} << 10;
-constexpr std::int64_t kCutReach = std::int64_t{64} << 10;
+constexpr std::int64_t kCutReach = std::int64_t{4} << 10;
 constexpr std::size_t kSerialPiece = std::size_t{1} << 20;
 // Bytes placed at once from one data line, so that a long line over bytes
 // written before is compared a piece at a time.

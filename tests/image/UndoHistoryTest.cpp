@@ -133,6 +133,19 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
         }
         return text + ":00000001FF\r\n";
     };
+    // TI-TXT sections anywhere, in any order.
+    const auto tiText = [&] {
+        std::string text;
+        for (int s = static_cast<int>(pick(1, 3)); s > 0; --s) {
+            text += Text("@%04X\n", static_cast<unsigned>(pick(0x0F80, 0x17F0)));
+            for (int n = static_cast<int>(pick(1, 40)); n > 0; --n) {
+                text +=
+                    Text("%02X%c", static_cast<unsigned>(pick(0, 255)), n % 16 == 1 ? '\n' : ' ');
+            }
+            text += '\n';
+        }
+        return text + "q\n";
+    };
     const auto binText = [&] {
         std::string bin(static_cast<std::size_t>(pick(1, 700)), '\0');
         for (char& c : bin) {
@@ -151,7 +164,7 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
         std::vector<std::string> futureNames;
         Snapshot now = Take(state);
         for (int op = 0; op < 60; ++op) {
-            const std::int64_t kind = pick(0, 13);
+            const std::int64_t kind = pick(0, 14);
             if (kind <= 1) {
                 const bool undone = state.History.Undo();
                 ASSERT_EQ(undone, !past.empty()) << "op " << op;
@@ -239,6 +252,15 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
                 name = "Pattern Fill";
                 break;
             }
+            case 13: {
+                name = "t" + std::to_string(files++) + ".txt";
+                state.LoadFilePath = temp.write(name, tiText());
+                state.LoadOffset = 0;
+                LoadObjectFileAs(state, sink, kFirst, kLast, name, LoadFormat::TiTxt);
+                state.ErrorFlag = kErrorNone;
+                name.insert(0, "Load ");
+                break;
+            }
             case 12:
                 if (pick(0, 3) != 0) {
                     continue; // Buffer Clear and Reload lose much: seldom
@@ -252,10 +274,12 @@ TEST_F(UndoHistoryTest, RandomStepsUndoneAndRedoneGiveBackEveryPartExactly) {
                 }
                 // One of the files rebuilt with other contents, and the image made again.
                 const std::vector<std::string> loaded = state.Steps.Files();
-                const std::string path =
+                const std::string& path =
                     loaded[static_cast<std::size_t>(pick(0, std::ssize(loaded) - 1))];
                 temp.write(std::filesystem::path(path).filename().string(),
-                           path.ends_with(".hex") ? hexText() : binText());
+                           path.ends_with(".hex")   ? hexText()
+                           : path.ends_with(".txt") ? tiText()
+                                                    : binText());
                 ReplaySteps(state, sink);
                 name = "Reload";
                 break;
@@ -380,6 +404,20 @@ TEST_F(UndoHistoryTest, AStepOverTheLimitStartsANewHistory) {
     ASSERT_TRUE(state.History.Undo());
     EXPECT_EQ(*state.Buffer.At(0x1000), 0x55);
     EXPECT_FALSE(state.History.CanUndo());
+
+    // Replacing more written bytes than the limit: not kept either (nor
+    // captured beyond it), and the step after it is undone exactly.
+    state.History.Redo();
+    Load("c.bin", std::string(0x800, '\x66'));
+    const UndoHistory::Closed over = state.History.Close();
+    EXPECT_TRUE(over.tooLarge);
+    EXPECT_GE(over.needed, 0x800u);
+    EXPECT_FALSE(state.History.CanUndo());
+    StoreBlock(state, 0x1001, 0x1001, 0x02);
+    state.History.Close();
+    ASSERT_TRUE(state.History.Undo());
+    EXPECT_EQ(*state.Buffer.At(0x1001), 0x66);
+    EXPECT_EQ(*state.Buffer.At(0x1000), 0x66);
 }
 
 // Steps closed into one group (typing that carries on) go and come back
