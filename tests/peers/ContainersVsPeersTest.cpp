@@ -240,6 +240,30 @@ int main(void) {
                      "count 2\n");
 }
 
+// The objects' name comes from the file's: names that C, <stdint.h> or a
+// program's main already take must still give a file that compiles.
+TEST_F(ContainersVsPeers, TheCFileCompilesWhateverItsNameIs) {
+    if (!OnPath("gcc")) {
+        GTEST_SKIP() << "gcc is not on PATH";
+    }
+    ASSERT_TRUE(state.NewImage(0, 0xFF));
+    state.Buffer.At(0x10)[0] = 0x5A;
+    state.Written.MarkWritten(0x10, 0x10, "a");
+    for (const char* name :
+         {"main.c", "int.c", "uint8_t.c", "int16_t.c", "INT8_MAX.c", "SIZE_MAX.c", "2nd stage.c"}) {
+        ExportOptions o;
+        o.writeAs = ExportFormat::CArray;
+        o.first = 0;
+        o.last = 0xFF;
+        const std::string file = dir.file(name);
+        const ExportResult w = WriteExport(state, PlanExport(state, o, file), sink);
+        ASSERT_FALSE(w.failed) << name << ": " << w.error;
+        const ProcessResult r = RunProcess(
+            {"gcc", "-std=c99", "-Wall", "-Wextra", "-Werror", "-c", file, "-o", file + ".o"});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    }
+}
+
 // A boot loader from a HEX file and an application from a UF2 file in one
 // image; exported as DFU and as HEX, each file compares equal with it, and
 // srec_cat reads the HEX to the same bytes.
