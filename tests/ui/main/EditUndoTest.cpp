@@ -191,6 +191,17 @@ TEST_F(EditUndo, UndoKeysWorkFromEveryWindowButATextFieldKeepsItsOwn) {
     key(go, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(byteAt(0x1010), 0x00); // the image kept its step
     EXPECT_NE(go->text(), "12");     // the field took its own typing back
+    // Its redo keys, Ctrl+Y too, stay its own while the image has a redo.
+    key(area, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(byteAt(0x1010), 0x11);
+    key(go, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(go->text(), "12");
+    key(go, Qt::Key_Z, Qt::ControlModifier);
+    key(go, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(go->text(), "12");
+    EXPECT_EQ(byteAt(0x1010), 0x11);
+    key(area, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(byteAt(0x1010), 0x00);
 
     action("mnumap")->trigger();
     auto* map = child<ui::FrmMap>("frmmap");
