@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <regex>
 
 namespace quillon {
 
@@ -112,6 +113,16 @@ constexpr std::array<std::string_view, 46> kReserved = {
     "_Generic",   "_Noreturn", "_Static_assert", "_Thread_local",
     "uint8_t",    "uint32_t"};
 
+// The names <stdint.h> declares: its types and its macros. The file
+// includes it, so an object of such a name does not compile.
+bool StdintName(std::string_view text) {
+    static const std::regex kTypes("u?int(ptr|max|(_least|_fast)?[0-9]+)_t");
+    static const std::regex kMacros("U?INT(PTR|MAX|(_LEAST|_FAST)?[0-9]+)_(MIN|MAX|C)|"
+                                    "(PTRDIFF|SIG_ATOMIC|WCHAR|WINT)_(MIN|MAX)|SIZE_MAX");
+    return std::regex_match(text.begin(), text.end(), kTypes) ||
+           std::regex_match(text.begin(), text.end(), kMacros);
+}
+
 bool Letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
@@ -128,7 +139,9 @@ bool IsCSymbol(std::string_view text) {
     if (!std::all_of(text.begin(), text.end(), [](char c) { return Letter(c) || Digit(c); })) {
         return false;
     }
-    return std::find(kReserved.begin(), kReserved.end(), text) == kReserved.end();
+    // main as an object is an error under -Wall (and no program links it).
+    return std::find(kReserved.begin(), kReserved.end(), text) == kReserved.end() &&
+           text != "main" && !StdintName(text);
 }
 
 std::string CSymbolFor(std::string_view path) {

@@ -79,8 +79,10 @@ class DfuSeFile {
             return Fail("DfuSe version " + std::to_string(p_[dfuse::kVersionAt]) + " " +
                         At(dfuse::kVersionAt) + "; only version 1 is known");
         }
+        // ST's tools count the bytes before the suffix; dfu-util's packer
+        // counts the whole file. Both are in use.
         const std::uint32_t imageSize = Le32(p_ + dfuse::kImageSizeAt);
-        if (imageSize != end) {
+        if (imageSize != end && imageSize != size_) {
             return Fail("the DfuSe prefix " + At(dfuse::kImageSizeAt) + " gives the size " +
                         std::to_string(imageSize) + "; the file has " + std::to_string(end) +
                         " bytes before its suffix");

@@ -168,8 +168,16 @@ TEST(CSymbols, FromTheFileNameAndAsGiven) {
     EXPECT_EQ(CSymbolFor("2nd.c"), "_2nd");
     EXPECT_EQ(CSymbolFor("int.c"), "int_");
     EXPECT_EQ(CSymbolFor(".c"), "_c");
-    EXPECT_TRUE(IsCSymbol("_fw2"));
-    for (const char* bad : {"", "2fw", "fw-2", "static", "_Bool", "uint8_t", "f\xC3\xA9"}) {
+    EXPECT_EQ(CSymbolFor("main.c"), "main_");
+    EXPECT_EQ(CSymbolFor("int16_t.c"), "int16_t_");
+    for (const char* good : {"_fw2", "uint8", "int_t", "SIZE_MIN", "INT8_MAXIMUM", "mainly"}) {
+        EXPECT_TRUE(IsCSymbol(good)) << good;
+    }
+    // Keywords, and the names the file's own <stdint.h> and a program's
+    // main take.
+    for (const char* bad : {"", "2fw", "fw-2", "static", "_Bool", "uint8_t", "f\xC3\xA9", "main",
+                            "int16_t", "uint_least8_t", "intptr_t", "uintmax_t", "INT8_MAX",
+                            "UINT_FAST32_MAX", "UINT32_C", "SIZE_MAX", "WCHAR_MIN"}) {
         EXPECT_FALSE(IsCSymbol(bad)) << bad;
     }
 }

@@ -140,16 +140,39 @@ TEST_F(ContainersVsPeers, AFileDfuSuffixMadeLoadsAsItsPayload) {
         GTEST_SKIP() << "dfu-suffix (package dfu-util) is not on PATH";
     }
     const std::string file = dir.write("plain.dfu", "\x01\x02\x03\x04\x05");
-    const ProcessResult r =
-        RunProcess({"dfu-suffix", "-v", "1209", "-p", "0001", "-a", file});
+    const ProcessResult r = RunProcess({"dfu-suffix", "-v", "1209", "-p", "0001", "-a", file});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_TRUE(state.NewImage(0, 0xFF));
     state.LoadFilePath = file;
-    const LoadNotes notes = LoadObjectFileAs(state, sink, 0x10, 0xFF, "plain.dfu", LoadFormat::DfuSe);
+    const LoadNotes notes =
+        LoadObjectFileAs(state, sink, 0x10, 0xFF, "plain.dfu", LoadFormat::DfuSe);
     EXPECT_TRUE(sink.empty());
     EXPECT_TRUE(notes.dfu.withoutPrefix);
     EXPECT_EQ(Ranges(state.Written), (std::vector<DataRange>{{0x10, 0x14}}));
     EXPECT_EQ(ImageBytes(state.Buffer, 0x10, 0x14), "\x01\x02\x03\x04\x05");
+}
+
+// dfu-util's own packer counts the suffix in the prefix's image size (ours,
+// like ST's tools, does not): its files load all the same, every element
+// of every alternate setting.
+TEST_F(ContainersVsPeers, DfusePacksFilesLoadWithEveryElement) {
+    if (!OnPath("dfuse-pack")) {
+        GTEST_SKIP() << "dfuse-pack (package dfu-util) is not on PATH";
+    }
+    const std::string a = dir.write("a.bin", "\x01\x02\x03\x04");
+    const std::string b = dir.write("b.bin", "\xAA\xBB");
+    const std::string file = dir.file("packed.dfu");
+    const ProcessResult r =
+        RunProcess({"dfuse-pack", "-b", "0x08000000:" + a, "-b", "0x08000800@1:" + b, file});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_TRUE(state.NewImage(0x08000000, 0x0800FFFF));
+    state.LoadFilePath = file;
+    LoadObjectFileAs(state, sink, 0x08000000, 0x0800FFFF, "packed.dfu", LoadFormat::DfuSe);
+    EXPECT_TRUE(sink.empty()) << (sink.messages.empty() ? "" : sink.messages[0].detail);
+    EXPECT_EQ(Ranges(state.Written),
+              (std::vector<DataRange>{{0x08000000, 0x08000003}, {0x08000800, 0x08000801}}));
+    EXPECT_EQ(ImageBytes(state.Buffer, 0x08000000, 0x08000003), "\x01\x02\x03\x04");
+    EXPECT_EQ(ImageBytes(state.Buffer, 0x08000800, 0x08000801), "\xAA\xBB");
 }
 
 TEST_F(ContainersVsPeers, TheCFileCompilesAloneAndLinksIntoAProgramThatPrintsIt) {
@@ -217,6 +240,30 @@ int main(void) {
                      "count 2\n");
 }
 
+// The objects' name comes from the file's: names that C, <stdint.h> or a
+// program's main already take must still give a file that compiles.
+TEST_F(ContainersVsPeers, TheCFileCompilesWhateverItsNameIs) {
+    if (!OnPath("gcc")) {
+        GTEST_SKIP() << "gcc is not on PATH";
+    }
+    ASSERT_TRUE(state.NewImage(0, 0xFF));
+    state.Buffer.At(0x10)[0] = 0x5A;
+    state.Written.MarkWritten(0x10, 0x10, "a");
+    for (const char* name :
+         {"main.c", "int.c", "uint8_t.c", "int16_t.c", "INT8_MAX.c", "SIZE_MAX.c", "2nd stage.c"}) {
+        ExportOptions o;
+        o.writeAs = ExportFormat::CArray;
+        o.first = 0;
+        o.last = 0xFF;
+        const std::string file = dir.file(name);
+        const ExportResult w = WriteExport(state, PlanExport(state, o, file), sink);
+        ASSERT_FALSE(w.failed) << name << ": " << w.error;
+        const ProcessResult r = RunProcess(
+            {"gcc", "-std=c99", "-Wall", "-Wextra", "-Werror", "-c", file, "-o", file + ".o"});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    }
+}
+
 // A boot loader from a HEX file and an application from a UF2 file in one
 // image; exported as DFU and as HEX, each file compares equal with it, and
 // srec_cat reads the HEX to the same bytes.
@@ -274,9 +321,9 @@ TEST_F(ContainersVsPeers, Uf2ApplicationOverAHexBootLoaderExportedAsDfuAndHex) {
         const std::optional<std::string> bytes =
             SrecCatWindow(hex, kSrecIntel, 0x10000000, 0x1003FFFF, error);
         ASSERT_TRUE(bytes) << error;
-        EXPECT_EQ(FirstDifference(*bytes, ImageBytes(state.Buffer, 0x10000000, 0x1003FFFF),
-                                  0x10000000),
-                  "");
+        EXPECT_EQ(
+            FirstDifference(*bytes, ImageBytes(state.Buffer, 0x10000000, 0x1003FFFF), 0x10000000),
+            "");
     }
 }
 

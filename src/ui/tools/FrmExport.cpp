@@ -502,8 +502,10 @@ bool FrmExport::containerChoices(ExportOptions& o) const {
     case ExportFormat::CArray:
         o.symbol = Text13->text().toStdString();
         if (!o.symbol.empty() && !IsCSymbol(o.symbol)) {
-            messages.InformWithReason(QStringLiteral("Symbol Error!"),
-                                      QStringLiteral("\"%1\" is a C keyword").arg(Text13->text()));
+            messages.InformWithReason(
+                QStringLiteral("Symbol Error!"),
+                QStringLiteral("\"%1\" is not a C identifier (or is a C keyword)")
+                    .arg(Text13->text()));
             return false;
         }
         return true;
