@@ -153,6 +153,12 @@ class WrittenRanges {
     const WrittenLines& Lines() const { return lines_; }
     // The first written address at or after address; INT64_MAX when none.
     std::int64_t NextWrittenFrom(std::int64_t address) const;
+    // The last written address before address; INT64_MIN when none.
+    std::int64_t LastWrittenBefore(std::int64_t address) const {
+        const std::size_t i = FirstEndingAtOrAfter(address);
+        return i == 0 ? std::numeric_limits<std::int64_t>::min()
+                      : std::min(ranges_[i - 1].last, address - 1);
+    }
 
     // Written bytes of first..last are about to change by a write that
     // compares nothing (a clear): tells the watch.

@@ -15,6 +15,24 @@ void RecordPlacement::PutOutsideRun(const Landing& l, const std::uint8_t* data, 
         runLastLine_ = line;
         return;
     }
+    // A record just below the run, over nothing written (records running
+    // downwards): the run grows down, and the record's lines are noted at
+    // once, the run's segment (which runs up) first.
+    if (l.count == 0 && l.start == runDownEnd_ + 1 && runLastLine_ == runDownLine_) {
+        runLastLine_ = line; // a record without bytes where the last one ended
+        return;
+    }
+    if (l.count > 0 && ExtendsRunDown(l.start, l.count)) {
+        FlushSegment();
+        PlaceBytes(image_.At(l.start), data + l.skip, static_cast<std::size_t>(l.count));
+        runFirst_ = l.start;
+        runDownEnd_ = last;
+        runDownLine_ = line;
+        runFirstLine_ = std::min(runFirstLine_, line);
+        runLastLine_ = std::max(runLastLine_, line);
+        FollowDownSegment(l.start, l.count, line);
+        return;
+    }
     Write(l.start, static_cast<std::size_t>(l.count), line, [&](std::uint8_t* dst, std::size_t n) {
         PlaceBytes(dst, data + l.skip, n);
         return n;

@@ -317,6 +317,43 @@ class RecordPlacement {
     // Out of line and cold, so that the line loops keep their registers.
     [[gnu::cold, gnu::noinline]] void PutOutsideRun(const Landing& l, const std::uint8_t* data,
                                                     std::int64_t line);
+    // The lines of records placed as the run grows downwards, as
+    // FollowSegment keeps them going up: one entry for records of one
+    // length on lines that follow one another.
+    void FollowDownSegment(std::int64_t start, std::int64_t count, std::int64_t line) {
+        if (downLength_ > 0 && count == downLength_ && line == downLine_ + 1 &&
+            start + count == downFirst_) {
+            downFirst_ = start;
+            downLine_ = line;
+            return;
+        }
+        FlushDownSegment();
+        if (line > 0 && count <= kMaxLineRecord) {
+            downFirst_ = start;
+            downLast_ = start + count - 1;
+            downLine_ = line;
+            downLength_ = count;
+        }
+    }
+    void FlushDownSegment() {
+        if (downLength_ > 0) {
+            written_->NoteLines(LineRun{downFirst_, downLast_, RangeLine(downLine_),
+                                        static_cast<std::uint8_t>(downLength_), 0, -1});
+        }
+        downLength_ = 0;
+    }
+    // Whether a record of count bytes at start, just below the run, lands
+    // on nothing written: the run then grows downwards.
+    bool ExtendsRunDown(std::int64_t start, std::int64_t count) {
+        if (overActive_ || runEnd_ < runFirst_ || start + count != runFirst_) {
+            return false;
+        }
+        if (!runFloorKnown_) {
+            runFloor_ = written_->LastWrittenBefore(runFirst_);
+            runFloorKnown_ = true;
+        }
+        return start > runFloor_;
+    }
 
     // The count bytes from start on, of the record from line, follow the
     // run: they carry the segment on when they are a record of its length
@@ -363,6 +400,8 @@ class RecordPlacement {
         runFirst_ = first;
         runEnd_ = last;
         runLimit_ = limit;
+        runFloorKnown_ = false;
+        runDownEnd_ = std::numeric_limits<std::int64_t>::min();
         runFirstLine_ = runLastLine_ = line;
     }
     // The range of another source that holds all of first..last, if one does.
@@ -388,9 +427,11 @@ class RecordPlacement {
             written_->AddRun(runFirst_, runEnd_, Source(), RangeLine(runFirstLine_),
                              RangeLine(runLastLine_));
             FlushSegment();
+            FlushDownSegment();
         }
         runFirst_ = 0;
         runEnd_ = -2;
+        runDownEnd_ = std::numeric_limits<std::int64_t>::min();
         overActive_ = false;
     }
     SourceId Source() {
@@ -420,6 +461,20 @@ class RecordPlacement {
     std::int64_t runFirst_ = 0;
     std::int64_t runEnd_ = -2;
     std::int64_t runLimit_ = 0;
+    // The last written address below the run, looked up once a record comes
+    // that ends where the run begins (a file written from the top down).
+    std::int64_t runFloor_ = 0;
+    bool runFloorKnown_ = false;
+    // The end and the line of the last record placed while the run grew
+    // downwards (the last record of all while runLastLine_ is its line).
+    std::int64_t runDownEnd_ = std::numeric_limits<std::int64_t>::min();
+    std::int64_t runDownLine_ = 0;
+    // The records of the run's downward segment not noted yet (none while
+    // downLength_ is 0): downFirst_..downLast_, the lowest on downLine_.
+    std::int64_t downFirst_ = 0;
+    std::int64_t downLast_ = 0;
+    std::int64_t downLine_ = 0;
+    std::int64_t downLength_ = 0;
     std::int64_t runFirstLine_ = 0;
     std::int64_t runLastLine_ = 0;
     // The run's last records that share one length on lines that follow
