@@ -355,6 +355,33 @@ TEST_F(EditUndo, PasteWritesHexOrTextAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(byteAt(0x1040), 0xFF);
 }
 
+// Typing on after the image's last byte is refused with the put's message,
+// in either column, and leaves the last byte as it was typed; moving back
+// onto it types over it again.
+TEST_F(EditUndo, TypingPastTheImagesEndIsRefused) {
+    openHex();
+    key(area, Qt::Key_E, Qt::ControlModifier);
+    area->select(0x1FFE, 0x1FFE);
+    messages.clear();
+    typeInto("DEAD");
+    EXPECT_TRUE(messages.entries.empty());
+    typeInto("B");
+    key(area, Qt::Key_Tab);
+    typeInto("x");
+    ASSERT_EQ(messages.entries.size(), 2U);
+    for (const auto& entry : messages.entries) {
+        EXPECT_EQ(entry.text, QString::fromUtf8(PatchErrorText(PatchError::PastImageEnd)));
+    }
+    EXPECT_EQ(bytes(0x1FFE, 0x1FFF), (std::vector<std::uint8_t>{0xDE, 0xAD}));
+    const auto* put = std::get_if<LoggedPutBytes>(&state.Steps.steps().back());
+    ASSERT_NE(put, nullptr);
+    EXPECT_EQ(put->bytes, (std::vector<std::uint8_t>{0xDE, 0xAD}));
+    key(area, Qt::Key_Left);
+    key(area, Qt::Key_Right);
+    typeInto("x");
+    EXPECT_EQ(byteAt(0x1FFF), 'x');
+}
+
 // Typing, a paste undone, a Clear Range from the selection's menu: the
 // copied command makes the same image in the batch tool, byte for byte.
 TEST_F(EditUndo, CopyAsCommandAfterEditsAndUndosMakesTheSameImage) {
