@@ -258,6 +258,13 @@ TEST_F(EditUndo, TypingInTheHexViewIsOneStepAndOnePut) {
     // Over the loaded bytes: overlaps of the source edit.
     ASSERT_FALSE(state.Written.Overlaps().empty());
     EXPECT_EQ(state.Written.Source(state.Written.Overlaps().back().source).name, kEditSource);
+    // Only there: a byte's second nibble, or its character typed after its
+    // first nibble, completes the run's own byte and is no overlap.
+    for (const Overlap& overlap : state.Written.Overlaps()) {
+        EXPECT_NE(state.Written.Source(overlap.earlier).name, kEditSource)
+            << std::hex << overlap.first << "-" << overlap.last;
+        EXPECT_GE(overlap.first, 0x1010);
+    }
 
     // A move other than by typing ends the run: a second step.
     key(area, Qt::Key_Left);
