@@ -278,6 +278,13 @@ TEST_F(EditUndo, TypingInTheHexViewIsOneStepAndOnePut) {
     key(area, Qt::Key_Escape);
     EXPECT_FALSE(edit->isChecked());
     EXPECT_TRUE(hex->isVisible());
+    // From the view's other controls alike.
+    key(area, Qt::Key_E, Qt::ControlModifier);
+    auto* find = Find<QLineEdit>(hex, "txtfind");
+    find->setFocus();
+    key(find, Qt::Key_Escape);
+    EXPECT_FALSE(edit->isChecked());
+    EXPECT_TRUE(hex->isVisible());
     key(area, Qt::Key_Escape);
     EXPECT_FALSE(hex->isVisible());
 }
