@@ -17,14 +17,22 @@ std::optional<PatchRefusal> EditBytes(SharedState& state, std::int64_t address,
     WrittenRanges& written = state.Written;
     const SourceId source = written.OperationSource(kEditSource);
     const std::int64_t end = address + n - 1;
-    written.CompareWrite(state.Buffer, address, end, bytes.data(), source);
+    LoggedStep* last = state.Steps.LastStep();
+    auto* put = last == nullptr ? nullptr : std::get_if<LoggedPutBytes>(last);
+    const std::int64_t putEnd =
+        put == nullptr ? 0 : put->address + static_cast<std::int64_t>(put->bytes.size());
+    const bool joins = carryOn && put != nullptr && address >= put->address && address <= putEnd;
+    // What the run wrote already (a byte's first nibble) is its own byte:
+    // completing it is no overlap.
+    const std::int64_t compareFrom = joins ? std::max(address, putEnd) : address;
+    if (compareFrom <= end) {
+        written.CompareWrite(state.Buffer, compareFrom, end, bytes.data() + (compareFrom - address),
+                             source);
+    }
     std::copy(bytes.begin(), bytes.end(), state.Buffer.At(address));
     written.MarkWritten(address, end, source);
 
-    LoggedStep* last = state.Steps.LastStep();
-    auto* put = last == nullptr ? nullptr : std::get_if<LoggedPutBytes>(last);
-    if (carryOn && put != nullptr && address >= put->address &&
-        address <= put->address + static_cast<std::int64_t>(put->bytes.size())) {
+    if (joins) {
         const auto at = static_cast<std::size_t>(address - put->address);
         put->bytes.resize(std::max(put->bytes.size(), at + bytes.size()));
         std::copy(bytes.begin(), bytes.end(), put->bytes.begin() + static_cast<std::ptrdiff_t>(at));

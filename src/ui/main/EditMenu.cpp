@@ -2,6 +2,7 @@
 // every window that is not modal.
 #include "ui/main/FrmSumTool.h"
 #include "ui/widgets/DialogWidgets.h"
+#include "ui/widgets/FieldRedoKeys.h"
 
 #include <QAction>
 #include <QMenu>
@@ -43,12 +44,13 @@ void FrmSumTool::buildEditMenu() {
     mnuredo = Named(mnuedit->addAction(QStringLiteral("Redo")), "mnuredo");
     mnuredo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    // A text field that has the focus keeps Ctrl+Z for its own undo: it
-    // takes the key before any shortcut does. Elsewhere the keys act on the
-    // image from any window the main window has opened.
+    // A text field that has the focus keeps Ctrl+Z and its redo keys for its
+    // own undo and redo: it takes them before any shortcut does. Elsewhere
+    // the keys act on the image from any window the main window has opened.
     for (QAction* action : {mnuundo, mnuredo}) {
         action->setShortcutContext(Qt::ApplicationShortcut);
     }
+    FieldRedoKeys::Install(this);
     updateEditActions();
 }
 

@@ -561,8 +561,14 @@ void FrmHexView::closeEvent(QCloseEvent* event) {
 }
 
 void FrmHexView::keyPressEvent(QKeyEvent* event) {
+    // Escape from any control of the view stops editing first, as it does
+    // in the bytes; only then does it close the view.
     if (event->key() == Qt::Key_Escape) {
-        close();
+        if (chkedit->isChecked()) {
+            chkedit->setChecked(false);
+        } else {
+            close();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

@@ -133,6 +133,7 @@ std::int64_t HexViewArea::selectionLast() const {
 }
 
 void HexViewArea::select(std::int64_t first, std::int64_t last) {
+    pastEnd_ = false;
     anchor_ = first;
     cursor_ = last;
     viewport()->update();
@@ -143,6 +144,7 @@ void HexViewArea::setCaret(std::int64_t address, bool extend) {
     // Any move but typing's ends a run of typing.
     carryOn_ = false;
     lowNibble_ = false;
+    pastEnd_ = false;
     if (!extend || anchor_ < 0) {
         anchor_ = address;
     }
@@ -412,6 +414,7 @@ void HexViewArea::setEditing(bool on) {
     editing_ = on;
     lowNibble_ = false;
     carryOn_ = false;
+    pastEnd_ = false;
     viewport()->update();
     emit caretMoved();
 }
@@ -488,7 +491,10 @@ bool HexViewArea::typeKey(QKeyEvent* event) {
         byte = static_cast<std::uint8_t>(c);
     }
     const bool carryOn = carryOn_ && at == cursor_;
-    if (!type_(at, byte, carryOn)) {
+    // The caret stays on the last byte once it is complete; typing on is
+    // refused, not written over it.
+    const bool past = pastEnd_ && carryOn;
+    if (!type_(past ? at + 1 : at, byte, carryOn)) {
         return true;
     }
     const std::int64_t next = completes ? std::min(at + 1, image.Last) : at;
@@ -496,6 +502,7 @@ bool HexViewArea::typeKey(QKeyEvent* event) {
     ensureVisible(next);
     carryOn_ = true;
     lowNibble_ = !completes;
+    pastEnd_ = completes && at == image.Last;
     viewport()->update();
     emit caretMoved();
     return true;

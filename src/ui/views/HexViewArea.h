@@ -139,6 +139,9 @@ class HexViewArea : public QAbstractScrollArea {
     bool lowNibble_ = false;
     // The caret stands where the last key typed put it.
     bool carryOn_ = false;
+    // The last key completed the image's last byte: the next one would run
+    // past the end, as a put of one byte more would.
+    bool pastEnd_ = false;
     const EditMarks* marks_ = nullptr;
     TypeBytes type_;
     PasteText paste_;

@@ -191,6 +191,17 @@ TEST_F(EditUndo, UndoKeysWorkFromEveryWindowButATextFieldKeepsItsOwn) {
     key(go, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(byteAt(0x1010), 0x00); // the image kept its step
     EXPECT_NE(go->text(), "12");     // the field took its own typing back
+    // Its redo keys, Ctrl+Y too, stay its own while the image has a redo.
+    key(area, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(byteAt(0x1010), 0x11);
+    key(go, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(go->text(), "12");
+    key(go, Qt::Key_Z, Qt::ControlModifier);
+    key(go, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(go->text(), "12");
+    EXPECT_EQ(byteAt(0x1010), 0x11);
+    key(area, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(byteAt(0x1010), 0x00);
 
     action("mnumap")->trigger();
     auto* map = child<ui::FrmMap>("frmmap");
@@ -247,6 +258,13 @@ TEST_F(EditUndo, TypingInTheHexViewIsOneStepAndOnePut) {
     // Over the loaded bytes: overlaps of the source edit.
     ASSERT_FALSE(state.Written.Overlaps().empty());
     EXPECT_EQ(state.Written.Source(state.Written.Overlaps().back().source).name, kEditSource);
+    // Only there: a byte's second nibble, or its character typed after its
+    // first nibble, completes the run's own byte and is no overlap.
+    for (const Overlap& overlap : state.Written.Overlaps()) {
+        EXPECT_NE(state.Written.Source(overlap.earlier).name, kEditSource)
+            << std::hex << overlap.first << "-" << overlap.last;
+        EXPECT_GE(overlap.first, 0x1010);
+    }
 
     // A move other than by typing ends the run: a second step.
     key(area, Qt::Key_Left);
@@ -258,6 +276,13 @@ TEST_F(EditUndo, TypingInTheHexViewIsOneStepAndOnePut) {
     EXPECT_EQ(state.Steps.steps().size(), 1U);
 
     key(area, Qt::Key_Escape);
+    EXPECT_FALSE(edit->isChecked());
+    EXPECT_TRUE(hex->isVisible());
+    // From the view's other controls alike.
+    key(area, Qt::Key_E, Qt::ControlModifier);
+    auto* find = Find<QLineEdit>(hex, "txtfind");
+    find->setFocus();
+    key(find, Qt::Key_Escape);
     EXPECT_FALSE(edit->isChecked());
     EXPECT_TRUE(hex->isVisible());
     key(area, Qt::Key_Escape);
@@ -342,6 +367,33 @@ TEST_F(EditUndo, PasteWritesHexOrTextAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(state.Steps.steps().size(), steps);
     action("mnuundo")->trigger();
     EXPECT_EQ(byteAt(0x1040), 0xFF);
+}
+
+// Typing on after the image's last byte is refused with the put's message,
+// in either column, and leaves the last byte as it was typed; moving back
+// onto it types over it again.
+TEST_F(EditUndo, TypingPastTheImagesEndIsRefused) {
+    openHex();
+    key(area, Qt::Key_E, Qt::ControlModifier);
+    area->select(0x1FFE, 0x1FFE);
+    messages.clear();
+    typeInto("DEAD");
+    EXPECT_TRUE(messages.entries.empty());
+    typeInto("B");
+    key(area, Qt::Key_Tab);
+    typeInto("x");
+    ASSERT_EQ(messages.entries.size(), 2U);
+    for (const auto& entry : messages.entries) {
+        EXPECT_EQ(entry.text, QString::fromUtf8(PatchErrorText(PatchError::PastImageEnd)));
+    }
+    EXPECT_EQ(bytes(0x1FFE, 0x1FFF), (std::vector<std::uint8_t>{0xDE, 0xAD}));
+    const auto* put = std::get_if<LoggedPutBytes>(&state.Steps.steps().back());
+    ASSERT_NE(put, nullptr);
+    EXPECT_EQ(put->bytes, (std::vector<std::uint8_t>{0xDE, 0xAD}));
+    key(area, Qt::Key_Left);
+    key(area, Qt::Key_Right);
+    typeInto("x");
+    EXPECT_EQ(byteAt(0x1FFF), 'x');
 }
 
 // Typing, a paste undone, a Clear Range from the selection's menu: the

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -187,6 +188,26 @@ TEST_F(ExportFormats, EnablesWhatTheFormatUsesAndWritesIt) {
                                                           state.Buffer.At(0x1000) + 256),
                                 0x2000, 0xE48BFF56}}));
     EXPECT_EQ(settings.Read(keys::ExportFamily), "RP2040");
+}
+
+// A symbol that cannot name the C objects is refused before anything is
+// written, saying what is wrong with it.
+TEST_F(ExportFormats, RefusesASymbolThatCannotNameTheObjects) {
+    open();
+    const QString path = QString::fromStdString(dir.file("fw.c"));
+    QTest::keyClicks(field("Text1"), path);
+    ASSERT_EQ(combo("Combo1")->currentText(), "C");
+    for (const char* bad : {"2fw", "int", "main", "int16_t"}) {
+        messages.clear();
+        field("Text13")->setText(QString::fromLatin1(bad));
+        QTest::mouseClick(button("Command1"), Qt::LeftButton);
+        ASSERT_EQ(messages.entries.size(), 1u) << bad;
+        EXPECT_EQ(messages.entries[0].text, "Symbol Error!");
+        EXPECT_EQ(messages.entries[0].detail,
+                  QStringLiteral("\"%1\" is not a C identifier (or is a C keyword)")
+                      .arg(QString::fromLatin1(bad)));
+        EXPECT_FALSE(QFileInfo::exists(path)) << bad;
+    }
 }
 
 } // namespace
