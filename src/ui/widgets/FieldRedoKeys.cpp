@@ -25,8 +25,10 @@ bool FieldRedoKeys::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) {
         return false;
     }
+    // A field that only shows a value leaves the keys to the image, as it
+    // does Ctrl+Z.
     auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field == nullptr || !IsRedoKey(static_cast<QKeyEvent*>(event))) {
+    if (field == nullptr || field->isReadOnly() || !IsRedoKey(static_cast<QKeyEvent*>(event))) {
         return false;
     }
     if (type == QEvent::ShortcutOverride) {
@@ -34,9 +36,7 @@ bool FieldRedoKeys::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    if (!field->isReadOnly()) {
-        field->redo();
-    }
+    field->redo();
     return true;
 }
 

@@ -175,6 +175,13 @@ TEST_F(EditUndo, UndoKeysWorkFromEveryWindowButATextFieldKeepsItsOwn) {
     child<QListWidget>("List1")->setFocus();
     key(child<QListWidget>("List1"), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(byteAt(0x1010), 0x11);
+    // A field that only shows a value has no typing to take back.
+    auto* shown = Find<QLineEdit>(window.get(), "Text1");
+    shown->setFocus();
+    key(shown, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(byteAt(0x1010), 0x00);
+    key(shown, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(byteAt(0x1010), 0x11);
 
     openHex();
     key(area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
