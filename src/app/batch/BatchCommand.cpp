@@ -93,12 +93,12 @@ class Parser {
                 StepOptions(option, {}, none);
                 continue;
             }
-            const StepSpec* spec = FindStep(option);
-            if (spec == nullptr) {
+            const StepSpec* row = FindStep(option);
+            if (row == nullptr) {
                 Unexpected(arg, {});
                 break;
             }
-            if (std::optional<Step> step = ParseStep(*spec)) {
+            if (std::optional<Step> step = ParseStep(*row)) {
                 result.command.steps.push_back(std::move(*step));
             }
         }
@@ -259,14 +259,14 @@ class Parser {
     }
 
     // The value of an option (or of a step: option is then its name), checked as its kind says.
-    bool ReadValue(std::string_view option, const OptionSpec& spec, std::string& out) {
+    bool ReadValue(std::string_view option, const OptionSpec& row, std::string& out) {
         std::string_view text;
-        switch (spec.kind) {
+        switch (row.kind) {
         case ValueKind::None:
             return NoValue(option);
         case ValueKind::File:
         case ValueKind::Text:
-            if (!Value(option, spec.need.empty() ? Metavar(spec) : spec.need, text)) {
+            if (!Value(option, row.need.empty() ? Metavar(row) : row.need, text)) {
                 return false;
             }
             out = std::string(text);
@@ -283,7 +283,7 @@ class Parser {
             return Hex(option, "OFFSET, an optional sign and up to 8 hex digits", kOffsetChars, out,
                        true);
         case ValueKind::Choice:
-            return Choose(option, spec.choices, out);
+            return Choose(option, row.choices, out);
         }
         return false;
     }
@@ -294,42 +294,42 @@ class Parser {
         while (Reading() && !StartsStep(OptionName(Peek()))) {
             const std::string_view given = Peek();
             const std::string_view name = TakeOption();
-            const auto spec = std::find_if(options.begin(), options.end(),
-                                           [name](const OptionSpec& o) { return o.name == name; });
-            if (spec == options.end()) {
+            const auto row = std::find_if(options.begin(), options.end(),
+                                          [name](const OptionSpec& o) { return o.name == name; });
+            if (row == options.end()) {
                 Unexpected(given, step);
                 return;
             }
-            if (spec->shown != Shown::Repeated && values.Has(name)) {
+            if (row->shown != Shown::Repeated && values.Has(name)) {
                 error_ = std::string(name) + " given twice for one " + std::string(step);
                 return;
             }
             std::string text;
-            if (!ReadValue(name, *spec, text)) {
+            if (!ReadValue(name, *row, text)) {
                 return;
             }
-            values.given.emplace_back(spec->name, std::move(text));
+            values.given.emplace_back(row->name, std::move(text));
         }
     }
 
-    std::optional<Step> ParseStep(const StepSpec& spec) {
-        const std::string_view step = spec.name;
+    std::optional<Step> ParseStep(const StepSpec& row) {
+        const std::string_view step = row.name;
         StepValues values;
-        if (spec.operands.empty() && !NoValue(step)) {
+        if (row.operands.empty() && !NoValue(step)) {
             return std::nullopt;
         }
-        for (const OptionSpec& operand : spec.operands) {
+        for (const OptionSpec& operand : row.operands) {
             std::string text;
             if (!ReadValue(step, operand, text)) {
                 return std::nullopt;
             }
             values.operands.push_back(std::move(text));
         }
-        StepOptions(step, spec.options, values);
+        StepOptions(step, row.options, values);
         if (!ok() || action_) {
             return std::nullopt;
         }
-        return spec.build(spec, values, error_);
+        return row.build(row, values, error_);
     }
 
     // Standard input can be read once and standard output takes one file;

@@ -456,8 +456,8 @@ std::string StepSpec::ValueOr(const StepValues& values, std::string_view option)
     if (std::optional<std::string> value = values.Find(option)) {
         return *value;
     }
-    const OptionSpec* spec = Option(option);
-    return spec ? spec->defaultValue : std::string();
+    const OptionSpec* row = Option(option);
+    return row ? row->defaultValue : std::string();
 }
 
 std::span<const StepSpec> BatchSteps() {

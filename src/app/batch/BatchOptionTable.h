@@ -63,7 +63,7 @@ struct StepValues {
 struct StepSpec;
 // Makes the step of the values read, with the checks that concern several of
 // its options; on a usage error sets error and returns nothing.
-using StepBuild = std::optional<Step> (*)(const StepSpec& spec, const StepValues& values,
+using StepBuild = std::optional<Step> (*)(const StepSpec& row, const StepValues& values,
                                           std::string& error);
 
 struct StepSpec {

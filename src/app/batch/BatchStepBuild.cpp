@@ -80,7 +80,7 @@ std::optional<std::uint16_t> Hex16Of(std::string_view option, std::string_view t
 }
 
 template <typename SourceStep>
-std::optional<SourceStep> Source(const StepSpec& spec, const StepValues& values,
+std::optional<SourceStep> Source(const StepSpec& row, const StepValues& values,
                                  std::string& error) {
     SourceStep step;
     step.file = values.operands[0];
@@ -93,7 +93,7 @@ std::optional<SourceStep> Source(const StepSpec& spec, const StepValues& values,
     // unheard.
     if (const std::optional<std::string> family = values.Find("--family")) {
         if (!step.as || !TakesFamily(*step.as)) {
-            error = std::string(spec.name) + ": --family belongs to --as UF2";
+            error = std::string(row.name) + ": --family belongs to --as UF2";
             return std::nullopt;
         }
         if (!(step.family = FamilyOf(*family, error))) {
@@ -102,7 +102,7 @@ std::optional<SourceStep> Source(const StepSpec& spec, const StepValues& values,
     }
     if (const std::optional<std::string> alt = values.Find("--alt")) {
         if (!step.as || !TakesAlternate(*step.as)) {
-            error = std::string(spec.name) + ": --alt belongs to --as DFU";
+            error = std::string(row.name) + ": --alt belongs to --as DFU";
             return std::nullopt;
         }
         if (!(step.alt = AlternateOf("--alt", *alt, error))) {
@@ -113,7 +113,7 @@ std::optional<SourceStep> Source(const StepSpec& spec, const StepValues& values,
 }
 
 // The format the name's extension says, when --format is absent.
-std::optional<ObjectFormat> FormatOf(const StepSpec& spec, const StepValues& values,
+std::optional<ObjectFormat> FormatOf(const StepSpec& row, const StepValues& values,
                                      std::string_view file, std::string& error) {
     if (const std::optional<std::string> given = values.Find("--format")) {
         return Named(kObjectFormats, &ObjectFormatName, *given);
@@ -121,7 +121,7 @@ std::optional<ObjectFormat> FormatOf(const StepSpec& spec, const StepValues& val
     if (const std::optional<ObjectFormat> byName = FormatByExtension(file)) {
         return byName;
     }
-    error = std::string(spec.name) + " needs --format " + Metavar(*spec.Option("--format")) +
+    error = std::string(row.name) + " needs --format " + Metavar(*row.Option("--format")) +
             ": the name " + Quoted(file) + " does not end in an extension that says it";
     return std::nullopt;
 }
@@ -163,9 +163,9 @@ bool YesNo(std::string_view option, std::string_view text, bool& out, std::strin
 }
 
 // The options of a CUSTOM algorithm are those the usage's note names.
-std::vector<std::string_view> CustomOptions(const StepSpec& spec) {
+std::vector<std::string_view> CustomOptions(const StepSpec& row) {
     std::vector<std::string_view> names;
-    for (const OptionSpec& o : spec.options) {
+    for (const OptionSpec& o : row.options) {
         if (o.shown == Shown::InNote) {
             names.push_back(o.name);
         }
@@ -173,11 +173,11 @@ std::vector<std::string_view> CustomOptions(const StepSpec& spec) {
     return names;
 }
 
-bool Algorithm(const StepSpec& spec, const StepValues& values, ChecksumAlgorithm& out,
+bool Algorithm(const StepSpec& row, const StepValues& values, ChecksumAlgorithm& out,
                std::string& error) {
     const std::string name = *values.Find("--algorithm");
     const bool isCustom = EqualsIgnoringCase(name, kCustomChecksumName);
-    for (std::string_view option : CustomOptions(spec)) {
+    for (std::string_view option : CustomOptions(row)) {
         if (values.Has(option) != isCustom) {
             error = isCustom ? "--algorithm CUSTOM needs " + std::string(option)
                              : std::string(option) + " belongs to --algorithm CUSTOM only";
@@ -315,17 +315,17 @@ std::optional<std::string_view> WithoutHexPrefix(std::string_view text, bool sig
     return text;
 }
 
-std::optional<Step> BuildLoad(const StepSpec& spec, const StepValues& values, std::string& error) {
-    std::optional<LoadStep> load = Source<LoadStep>(spec, values, error);
+std::optional<Step> BuildLoad(const StepSpec& row, const StepValues& values, std::string& error) {
+    std::optional<LoadStep> load = Source<LoadStep>(row, values, error);
     if (!load) {
         return std::nullopt;
     }
     return *load;
 }
 
-std::optional<Step> BuildCompare(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildCompare(const StepSpec& row, const StepValues& values,
                                  std::string& error) {
-    std::optional<CompareStep> found = Source<CompareStep>(spec, values, error);
+    std::optional<CompareStep> found = Source<CompareStep>(row, values, error);
     if (!found) {
         return std::nullopt;
     }
@@ -338,41 +338,41 @@ std::optional<Step> BuildCompare(const StepSpec& spec, const StepValues& values,
     return compare;
 }
 
-std::optional<Step> BuildFill(const StepSpec& /*spec*/, const StepValues& values,
+std::optional<Step> BuildFill(const StepSpec& /*row*/, const StepValues& values,
                               std::string& /*error*/) {
     return FillOf<FillStep>(values);
 }
 
-std::optional<Step> BuildFillGaps(const StepSpec& /*spec*/, const StepValues& values,
+std::optional<Step> BuildFillGaps(const StepSpec& /*row*/, const StepValues& values,
                                   std::string& /*error*/) {
     return FillOf<FillGapsStep>(values);
 }
 
-std::optional<Step> BuildClear(const StepSpec& /*spec*/, const StepValues& values,
+std::optional<Step> BuildClear(const StepSpec& /*row*/, const StepValues& values,
                                std::string& /*error*/) {
     return ClearStep{SplitRange(values.operands[0])};
 }
 
-std::optional<Step> BuildSum(const StepSpec& /*spec*/, const StepValues& values,
+std::optional<Step> BuildSum(const StepSpec& /*row*/, const StepValues& values,
                              std::string& /*error*/) {
     return SumStep{SplitRange(values.operands[0])};
 }
 
-std::optional<Step> BuildDump(const StepSpec& /*spec*/, const StepValues& values,
+std::optional<Step> BuildDump(const StepSpec& /*row*/, const StepValues& values,
                               std::string& /*error*/) {
     return DumpStep{values.operands[0]};
 }
 
-std::optional<Step> BuildMap(const StepSpec& /*spec*/, const StepValues& /*values*/,
+std::optional<Step> BuildMap(const StepSpec& /*row*/, const StepValues& /*values*/,
                              std::string& /*error*/) {
     return MapStep{};
 }
 
-std::optional<Step> BuildSave(const StepSpec& spec, const StepValues& values, std::string& error) {
+std::optional<Step> BuildSave(const StepSpec& row, const StepValues& values, std::string& error) {
     SaveStep save;
     save.file = values.operands[0];
     save.range = OptionalRange(values, "--range");
-    save.recordLength = spec.ValueOr(values, "--record-length");
+    save.recordLength = row.ValueOr(values, "--record-length");
     // The boot loaders' containers are exports: they hold the written bytes
     // only, which a save of a range does not.
     if (const std::optional<ExportFormat> container = ExportFormatByExtension(save.file);
@@ -382,7 +382,7 @@ std::optional<Step> BuildSave(const StepSpec& spec, const StepValues& values, st
                 " writes";
         return std::nullopt;
     }
-    const std::optional<ObjectFormat> format = FormatOf(spec, values, save.file, error);
+    const std::optional<ObjectFormat> format = FormatOf(row, values, save.file, error);
     if (!format) {
         return std::nullopt;
     }
@@ -390,20 +390,20 @@ std::optional<Step> BuildSave(const StepSpec& spec, const StepValues& values, st
     return save;
 }
 
-std::optional<Step> BuildYsm(const StepSpec& spec, const StepValues& values, std::string& error) {
+std::optional<Step> BuildYsm(const StepSpec& row, const StepValues& values, std::string& error) {
     YsmStep ysm;
     ysm.file = values.operands[0];
     ysm.range = OptionalRange(values, "--range");
     const std::optional<std::string> method = values.Find("--method");
     if (!method) {
-        error = std::string(spec.name) + " needs --method " + Metavar(*spec.Option("--method"));
+        error = std::string(row.name) + " needs --method " + Metavar(*row.Option("--method"));
         return std::nullopt;
     }
     ysm.method = Named(kSumMethods, &SumMethodName, *method);
     return ysm;
 }
 
-std::optional<Step> BuildChecksum(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildChecksum(const StepSpec& row, const StepValues& values,
                                   std::string& error) {
     ChecksumStep checksum;
     checksum.range = SplitRange(values.operands[0]);
@@ -412,14 +412,13 @@ std::optional<Step> BuildChecksum(const StepSpec& spec, const StepValues& values
         error = "--checksum needs --algorithm NAME";
         return std::nullopt;
     }
-    if (!Algorithm(spec, values, checksum.algorithm, error) || !Order(checksum, values, error)) {
+    if (!Algorithm(row, values, checksum.algorithm, error) || !Order(checksum, values, error)) {
         return std::nullopt;
     }
     return checksum;
 }
 
-std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values,
-                                std::string& error) {
+std::optional<Step> BuildExport(const StepSpec& row, const StepValues& values, std::string& error) {
     ExportStep e;
     e.file = values.operands[0];
     const std::optional<std::string> given = values.Find("--format");
@@ -431,22 +430,22 @@ std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values,
     if (!e.writeAs) {
         const std::string_view name = e.file;
         if (!given && name.size() > 4 && EqualsIgnoringCase(name.substr(name.size() - 4), ".txt")) {
-            error = std::string(spec.name) + " needs --format for " + Quoted(e.file) +
+            error = std::string(row.name) + " needs --format for " + Quoted(e.file) +
                     ": a .txt name says no format (--format TI-TXT writes TI-TXT)";
             return std::nullopt;
         }
-        const std::optional<ObjectFormat> format = FormatOf(spec, values, e.file, error);
+        const std::optional<ObjectFormat> format = FormatOf(row, values, e.file, error);
         if (!format) {
             return std::nullopt;
         }
         e.format = *format;
     }
     if (values.Has("--lane-width") && !values.Has("--lanes")) {
-        error = "--lane-width needs --lanes " + Metavar(*spec.Option("--lanes"));
+        error = "--lane-width needs --lanes " + Metavar(*row.Option("--lanes"));
         return std::nullopt;
     }
     // Options of some formats only, so that a choice never goes unheard.
-    for (const OptionSpec& o : spec.options) {
+    for (const OptionSpec& o : row.options) {
         if (values.Has(o.name) && !o.formats.empty() &&
             std::find(o.formats.begin(), o.formats.end(), e.FormatName()) == o.formats.end()) {
             const std::string format = e.FormatName();
@@ -457,31 +456,31 @@ std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values,
     }
     e.range = OptionalRange(values, "--range");
     e.writtenOnly = values.Has("--written-only");
-    e.recordLength = spec.ValueOr(values, "--record-length");
+    e.recordLength = row.ValueOr(values, "--record-length");
     e.hexAddressing =
-        Named(kHexAddressings, &HexAddressingName, spec.ValueOr(values, "--hex-addressing"));
-    e.sRecordType = Named(kSRecordTypes, &SRecordTypeName, spec.ValueOr(values, "--srec-type"));
+        Named(kHexAddressings, &HexAddressingName, row.ValueOr(values, "--hex-addressing"));
+    e.sRecordType = Named(kSRecordTypes, &SRecordTypeName, row.ValueOr(values, "--srec-type"));
     e.header = values.Find("--header");
     e.count = values.Has("--count");
     e.start = values.Find("--start");
-    e.lineEnd = Named(kLineEnds, &LineEndName, spec.ValueOr(values, "--eol"));
+    e.lineEnd = Named(kLineEnds, &LineEndName, row.ValueOr(values, "--eol"));
     e.to = values.Find("--to");
-    e.lanes = std::stoi(spec.ValueOr(values, "--lanes"));
-    e.laneWidth = std::stoi(spec.ValueOr(values, "--lane-width"));
-    e.swap = std::stoi(spec.ValueOr(values, "--swap"));
+    e.lanes = std::stoi(row.ValueOr(values, "--lanes"));
+    e.laneWidth = std::stoi(row.ValueOr(values, "--lane-width"));
+    e.swap = std::stoi(row.ValueOr(values, "--swap"));
     e.verify = values.Has("--verify");
     if (const std::optional<std::string> family = values.Find("--family")) {
         if (!(e.family = FamilyOf(*family, error))) {
             return std::nullopt;
         }
     }
-    const std::optional<std::uint16_t> vid = Hex16Of("--vid", spec.ValueOr(values, "--vid"), error);
+    const std::optional<std::uint16_t> vid = Hex16Of("--vid", row.ValueOr(values, "--vid"), error);
     const std::optional<std::uint16_t> pid =
-        vid ? Hex16Of("--pid", spec.ValueOr(values, "--pid"), error) : std::nullopt;
+        vid ? Hex16Of("--pid", row.ValueOr(values, "--pid"), error) : std::nullopt;
     const std::optional<std::uint16_t> bcd =
-        pid ? Hex16Of("--bcd", spec.ValueOr(values, "--bcd"), error) : std::nullopt;
+        pid ? Hex16Of("--bcd", row.ValueOr(values, "--bcd"), error) : std::nullopt;
     const std::optional<int> alt =
-        bcd ? AlternateOf("--alt", spec.ValueOr(values, "--alt"), error) : std::nullopt;
+        bcd ? AlternateOf("--alt", row.ValueOr(values, "--alt"), error) : std::nullopt;
     if (!alt) {
         return std::nullopt;
     }
@@ -503,20 +502,20 @@ std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values,
     return e;
 }
 
-std::optional<Step> BuildPut(const StepSpec& spec, const StepValues& values, std::string& error) {
+std::optional<Step> BuildPut(const StepSpec& row, const StepValues& values, std::string& error) {
     std::optional<std::vector<std::uint8_t>> bytes =
-        HexBytesOf(spec.name, values.operands[1], error);
+        HexBytesOf(row.name, values.operands[1], error);
     if (!bytes) {
         return std::nullopt;
     }
     return PutStep{values.operands[0], std::move(*bytes)};
 }
 
-std::optional<Step> BuildPutNumber(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildPutNumber(const StepSpec& row, const StepValues& values,
                                    std::string& error) {
     const std::optional<std::string> width = values.Find("--width");
     if (!width) {
-        error = std::string(spec.name) + " needs --width " + Metavar(*spec.Option("--width"));
+        error = std::string(row.name) + " needs --width " + Metavar(*row.Option("--width"));
         return std::nullopt;
     }
     PutNumberStep put;
@@ -527,33 +526,32 @@ std::optional<Step> BuildPutNumber(const StepSpec& spec, const StepValues& value
         return std::nullopt;
     }
     put.value = *value;
-    put.order = EqualsIgnoringCase(spec.ValueOr(values, "--endian"), "BE")
-                    ? ByteOrder::BigEndian
-                    : ByteOrder::LittleEndian;
+    put.order = EqualsIgnoringCase(row.ValueOr(values, "--endian"), "BE") ? ByteOrder::BigEndian
+                                                                          : ByteOrder::LittleEndian;
     return put;
 }
 
-std::optional<Step> BuildPutString(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildPutString(const StepSpec& row, const StepValues& values,
                                    std::string& error) {
     PutStringStep put{values.operands[0], values.operands[1], values.Has("--nul")};
     if (put.text.empty() && !put.nul) {
         error =
-            std::string(spec.name) + ": an empty TEXT writes nothing (give --nul for one 00 byte)";
+            std::string(row.name) + ": an empty TEXT writes nothing (give --nul for one 00 byte)";
         return std::nullopt;
     }
     return put;
 }
 
-std::optional<Step> BuildFillPattern(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildFillPattern(const StepSpec& row, const StepValues& values,
                                      std::string& error) {
     std::optional<std::vector<std::uint8_t>> pattern =
-        HexBytesOf(spec.name, values.operands[1], error);
+        HexBytesOf(row.name, values.operands[1], error);
     if (!pattern) {
         return std::nullopt;
     }
     if (pattern->size() > kMaxPatternBytes) {
-        error = std::string(spec.name) + ": a pattern has 1 to " +
-                std::to_string(kMaxPatternBytes) + " bytes, not " + std::to_string(pattern->size());
+        error = std::string(row.name) + ": a pattern has 1 to " + std::to_string(kMaxPatternBytes) +
+                " bytes, not " + std::to_string(pattern->size());
         return std::nullopt;
     }
     return FillPatternStep{SplitRange(values.operands[0]), std::move(*pattern)};

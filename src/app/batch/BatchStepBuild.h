@@ -9,27 +9,26 @@
 namespace quillon::batch {
 
 // The steps made of the values the command line gave them (see StepBuild).
-std::optional<Step> BuildLoad(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildFill(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildSum(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildSave(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildYsm(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildDump(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildMap(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildClear(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildFillGaps(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildLoad(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildFill(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildSum(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildSave(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildYsm(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildDump(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildMap(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildClear(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildFillGaps(const StepSpec& row, const StepValues& values,
                                   std::string& error);
-std::optional<Step> BuildChecksum(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildChecksum(const StepSpec& row, const StepValues& values,
                                   std::string& error);
-std::optional<Step> BuildCompare(const StepSpec& spec, const StepValues& values,
-                                 std::string& error);
-std::optional<Step> BuildExport(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildPut(const StepSpec& spec, const StepValues& values, std::string& error);
-std::optional<Step> BuildPutNumber(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildCompare(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildExport(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildPut(const StepSpec& row, const StepValues& values, std::string& error);
+std::optional<Step> BuildPutNumber(const StepSpec& row, const StepValues& values,
                                    std::string& error);
-std::optional<Step> BuildPutString(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildPutString(const StepSpec& row, const StepValues& values,
                                    std::string& error);
-std::optional<Step> BuildFillPattern(const StepSpec& spec, const StepValues& values,
+std::optional<Step> BuildFillPattern(const StepSpec& row, const StepValues& values,
                                      std::string& error);
 
 // "FIRST-LAST" as a range read stores it.
