@@ -65,4 +65,8 @@ std::string AddressToHex(std::int64_t address) {
     return HexDigits(static_cast<std::uint64_t>(address), 8);
 }
 
+std::string SpanEndToHex(std::int64_t address) {
+    return HexDigits(static_cast<std::uint64_t>(address), address > 0xFFFFFFFF ? 9 : 8);
+}
+
 } // namespace quillon

@@ -20,6 +20,10 @@ std::string PadAddressText(std::string_view text);
 // The address as 8 upper-case hex digits.
 std::string AddressToHex(std::int64_t address);
 
+// The last address of a span that may run past FFFFFFFF: 8 digits inside
+// the address space, 9 past it, so that a span never reads as wrapping.
+std::string SpanEndToHex(std::int64_t address);
+
 // value as exactly width upper-case hex digits (the low digits when wider).
 std::string HexDigits(std::uint64_t value, int width);
 

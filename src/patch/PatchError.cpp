@@ -7,7 +7,7 @@ namespace quillon {
 namespace {
 
 std::string RangeText(std::int64_t first, std::int64_t last) {
-    return AddressToHex(first) + '-' + AddressToHex(last);
+    return AddressToHex(first) + '-' + SpanEndToHex(last);
 }
 
 std::string Outside(const BufferArea& area, std::int64_t address) {

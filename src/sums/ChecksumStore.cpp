@@ -55,7 +55,7 @@ const char* StoreErrorText(StoreError error) {
 std::string StoreErrorReason(StoreError error, const BufferArea& area, std::int64_t address,
                              int width, std::int64_t first, std::int64_t last) {
     const auto range = [](std::int64_t a, std::int64_t b) {
-        return AddressToHex(a) + '-' + AddressToHex(b);
+        return AddressToHex(a) + '-' + SpanEndToHex(b);
     };
     const int n = StoredBytes(width);
     const bool one = n == 1;

@@ -3,6 +3,8 @@
 // the overlaps they record.
 #include "patch/PatternFill.h"
 #include "patch/Puts.h"
+#include "sums/ChecksumCatalogue.h"
+#include "sums/ChecksumStore.h"
 #include "support/RowName.h"
 
 #include <algorithm>
@@ -89,51 +91,73 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SharedState& s, std::int64_t at) {
                      return PutBytes(s, at, Bytes{0xDE, 0xAD, 0xBE, 0xEF, 0x01});
                  },
-                 {0xDE, 0xAD, 0xBE, 0xEF, 0x01}, "put", LoggedPutBytes{0, {0xDE, 0xAD, 0xBE, 0xEF, 0x01}}},
+                 {0xDE, 0xAD, 0xBE, 0xEF, 0x01},
+                 "put",
+                 LoggedPutBytes{0, {0xDE, 0xAD, 0xBE, 0xEF, 0x01}}},
         PlaceRow{"number_1",
                  [](SharedState& s, std::int64_t at) {
                      return Number(s, at, 0x5A, 1, ByteOrder::LittleEndian);
                  },
-                 {0x5A}, "put", LoggedPutNumber{0, 0x5A, 1, false}},
+                 {0x5A},
+                 "put",
+                 LoggedPutNumber{0, 0x5A, 1, false}},
         PlaceRow{"number_2_be",
                  [](SharedState& s, std::int64_t at) {
                      return Number(s, at, 0xABCD, 2, ByteOrder::BigEndian);
                  },
-                 {0xAB, 0xCD}, "put", LoggedPutNumber{0, 0xABCD, 2, true}},
+                 {0xAB, 0xCD},
+                 "put",
+                 LoggedPutNumber{0, 0xABCD, 2, true}},
         PlaceRow{"number_4_le",
                  [](SharedState& s, std::int64_t at) {
                      return Number(s, at, 0x1234, 4, ByteOrder::LittleEndian);
                  },
-                 {0x34, 0x12, 0x00, 0x00}, "put", LoggedPutNumber{0, 0x1234, 4, false}},
+                 {0x34, 0x12, 0x00, 0x00},
+                 "put",
+                 LoggedPutNumber{0, 0x1234, 4, false}},
         PlaceRow{"number_8_be",
                  [](SharedState& s, std::int64_t at) {
                      return Number(s, at, 0x0102030405060708, 8, ByteOrder::BigEndian);
                  },
-                 {1, 2, 3, 4, 5, 6, 7, 8}, "put", LoggedPutNumber{0, 0x0102030405060708, 8, true}},
+                 {1, 2, 3, 4, 5, 6, 7, 8},
+                 "put",
+                 LoggedPutNumber{0, 0x0102030405060708, 8, true}},
         PlaceRow{"number_8_le_largest",
                  [](SharedState& s, std::int64_t at) {
                      return Number(s, at, 0xFFFFFFFFFFFFFF00, 8, ByteOrder::LittleEndian);
                  },
-                 {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "put",
+                 {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+                 "put",
                  LoggedPutNumber{0, 0xFFFFFFFFFFFFFF00, 8, false}},
-        PlaceRow{"string_utf8_nul",
-                 [](SharedState& s, std::int64_t at) { return PutString(s, at, "SN-\xC2\xB5", true); },
-                 {'S', 'N', '-', 0xC2, 0xB5, 0x00}, "put", LoggedPutString{0, "SN-\xC2\xB5", true}},
+        PlaceRow{
+            "string_utf8_nul",
+            [](SharedState& s, std::int64_t at) { return PutString(s, at, "SN-\xC2\xB5", true); },
+            {'S', 'N', '-', 0xC2, 0xB5, 0x00},
+            "put",
+            LoggedPutString{0, "SN-\xC2\xB5", true}},
         PlaceRow{"string",
                  [](SharedState& s, std::int64_t at) { return PutString(s, at, "v1", false); },
-                 {'v', '1'}, "put", LoggedPutString{0, "v1", false}},
+                 {'v', '1'},
+                 "put",
+                 LoggedPutString{0, "v1", false}},
         PlaceRow{"empty_string_nul",
                  [](SharedState& s, std::int64_t at) { return PutString(s, at, "", true); },
-                 {0x00}, "put", LoggedPutString{0, "", true}},
+                 {0x00},
+                 "put",
+                 LoggedPutString{0, "", true}},
         PlaceRow{"pattern_cut_at_last",
                  [](SharedState& s, std::int64_t at) {
                      return FillPattern(s, at, at + 5, Bytes{0xDE, 0xAD, 0xBE, 0xEF});
                  },
-                 {0xDE, 0xAD, 0xBE, 0xEF, 0xDE, 0xAD}, "pattern",
+                 {0xDE, 0xAD, 0xBE, 0xEF, 0xDE, 0xAD},
+                 "pattern",
                  LoggedPatternFill{0, 0, {0xDE, 0xAD, 0xBE, 0xEF}}},
-        PlaceRow{"pattern_one_byte",
-                 [](SharedState& s, std::int64_t at) { return FillPattern(s, at, at, Bytes{0x00}); },
-                 {0x00}, "pattern", LoggedPatternFill{0, 0, {0x00}}}),
+        PlaceRow{
+            "pattern_one_byte",
+            [](SharedState& s, std::int64_t at) { return FillPattern(s, at, at, Bytes{0x00}); },
+            {0x00},
+            "pattern",
+            LoggedPatternFill{0, 0, {0x00}}}),
     test::RowName{});
 
 // Whole copies from first on however long the range, a chunk's end included
@@ -152,7 +176,8 @@ TEST(PatternFill, RepeatsFromFirstOverTheWholeImage) {
         EXPECT_EQ(*state.Buffer.At(kLast), 0xFF);
         std::int64_t wrong = 0;
         for (std::int64_t a = kFirst + 1; a < kLast; ++a) {
-            wrong += *state.Buffer.At(a) != pattern[static_cast<std::size_t>(a - kFirst - 1) % length];
+            wrong +=
+                *state.Buffer.At(a) != pattern[static_cast<std::size_t>(a - kFirst - 1) % length];
         }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(state.Written.BytesWritten(), kLast - kFirst - 1);
@@ -187,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, PatchRefused,
     testing::Values(
         RefusalRow{"below_image",
-                   [](SharedState& s, std::int64_t) { return PutBytes(s, kFirst - 1, Bytes{1, 2}); },
+                   [](SharedState& s, std::int64_t) {
+                       return PutBytes(s, kFirst - 1, Bytes{1, 2});
+                   },
                    PatchError::OutsideImage, "07FFFFFF is outside the image 08000000-0801FFFF"},
         RefusalRow{"above_image",
                    [](SharedState& s, std::int64_t) { return PutString(s, kLast + 1, "a", false); },
@@ -198,10 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    PatchError::PastImageEnd,
                    "4 bytes at 0801FFFE-08020001 run past the image's end 0801FFFF"},
-        RefusalRow{"nul_past_end",
-                   [](SharedState& s, std::int64_t) { return PutString(s, kLast - 2, "abc", true); },
-                   PatchError::PastImageEnd,
-                   "4 bytes at 0801FFFD-08020000 run past the image's end 0801FFFF"},
+        RefusalRow{
+            "nul_past_end",
+            [](SharedState& s, std::int64_t) { return PutString(s, kLast - 2, "abc", true); },
+            PatchError::PastImageEnd,
+            "4 bytes at 0801FFFD-08020000 run past the image's end 0801FFFF"},
         RefusalRow{"no_bytes",
                    [](SharedState& s, std::int64_t) { return PutBytes(s, kFirst, Bytes{}); },
                    PatchError::NoBytes, "no bytes to write"},
@@ -239,10 +267,26 @@ INSTANTIATE_TEST_SUITE_P(
                        return FillPattern(s, kFirst, kLast, Bytes(kMaxPatternBytes + 1, 0));
                    },
                    PatchError::PatternLength, "a pattern has 1 to 64 bytes, not 65"},
-        RefusalRow{"pattern_empty",
-                   [](SharedState& s, std::int64_t) { return FillPattern(s, kFirst, kLast, Bytes{}); },
-                   PatchError::NoBytes, "no pattern given"}),
+        RefusalRow{
+            "pattern_empty",
+            [](SharedState& s, std::int64_t) { return FillPattern(s, kFirst, kLast, Bytes{}); },
+            PatchError::NoBytes, "no pattern given"}),
     test::RowName{});
+
+// At the top of the address space the span's end is past FFFFFFFF: it reads
+// as the address it is, not wrapped to 00000000.
+TEST(PatchRefused, AtTheTopOfTheAddressSpaceTheEndDoesNotWrap) {
+    SharedState state;
+    ASSERT_TRUE(state.NewImage(0xFFFFFF00, 0xFFFFFFFF));
+    const std::optional<PatchRefusal> put =
+        PutNumber(state, 0xFFFFFFFF, 0x1234, 2, ByteOrder::LittleEndian);
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->reason, "2 bytes at FFFFFFFF-100000000 run past the image's end FFFFFFFF");
+    EXPECT_EQ(StoreErrorReason(StoreError::PastImageEnd, state.Buffer, 0xFFFFFFFE,
+                               ChecksumWidth(*FindChecksumAlgorithm("CRC-32")), 0xFFFFFF00,
+                               0xFFFFFF0F),
+              "4 bytes at FFFFFFFE-100000001 run past the image's end FFFFFFFF");
+}
 
 TEST(PatchRefused, MessagesAreTheFieldsOwn) {
     EXPECT_STREQ(PatchErrorText(PatchError::PastImageEnd), "Address Error!");

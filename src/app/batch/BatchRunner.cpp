@@ -2,6 +2,7 @@
 
 #include "app/batch/BatchReport.h"
 #include "base/AddressText.h"
+#include "base/Message.h"
 #include "compare/CompareText.h"
 #include "compare/FileCompare.h"
 #include "entry/FieldChecks.h"
@@ -27,7 +28,9 @@
 #include "sums/SumValues.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -286,8 +289,20 @@ class Runner {
     int Run(const Command& command) {
         const int status = RunSteps(command);
         if (json_) {
+            errno = 0;
             report_.Write(out_, status);
             out_.flush();
+            // A script that asked for the report must not take a run whose
+            // report it never got for done.
+            if (!out_) {
+                const int error = errno;
+                err_ << kProgram << ": "
+                     << DescribeMessage(MakeMessage(MessageKind::WriteError,
+                                                    std::string(kStandardStream), 0,
+                                                    error != 0 ? std::strerror(error) : ""))
+                     << " (--json)\n";
+                return kExitStepFailed;
+            }
         }
         return status;
     }
@@ -1083,10 +1098,11 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err) {
         break;
     }
     // "-" as a file to write is standard output here, as in any pipeline;
-    // a reader that goes away makes the write fail instead of killing the run.
+    // a reader that goes away, of a stream or of the report, makes the write
+    // fail instead of killing the run.
     SetStandardOutputName(kStandardStream);
     const bool streamOut = WritesStandardOutput(command);
-    if (streamOut) {
+    if (streamOut || command.json) {
         std::signal(SIGPIPE, SIG_IGN);
     }
     return Runner(out, err, command.json, streamOut).Run(command);

@@ -133,6 +133,21 @@ TEST_F(BatchStreamsTest, AStreamThatCannotBeHadFailsTheStep) {
                           "3 here, and standard output takes one (step 3, --export)\n");
 }
 
+// The report is the run's answer to a script: one it cannot get fails the run
+// as a stream step's output does, whatever the steps did.
+TEST_F(BatchStreamsTest, AReportThatCannotBeWrittenFailsTheRun) {
+    // Alternate bytes differ: a report far larger than a pipe holds.
+    ASSERT_EQ(Sh("$Q --image 0-3FFF --fill-pattern 0-3FFF 00FF --save alt.hex").status, 0);
+    const ProcessResult closed = Sh("$Q --json --image 0-3FFF --fill 0-3FFF 00 --compare alt.hex "
+                                    "| head -c 1 >/dev/null; echo ${PIPESTATUS[0]}");
+    EXPECT_EQ(closed.out, "1\n");
+    EXPECT_EQ(closed.err, "quillon-batch: -: File Write Error! (Broken pipe) (--json)\n");
+
+    const ProcessResult full = Sh("$Q --json --map >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "quillon-batch: -: File Write Error! (No space left on device) (--json)\n");
+}
+
 // Standard input is read once, standard output takes one file, and a report
 // leaves it no room: usage errors before anything runs.
 TEST(BatchStreams, TheStreamsAreRefusedWhereTheyCannotServe) {
