@@ -242,7 +242,8 @@ TEST_F(CompareWindow, SaysNothingToCompareAndTellsTheLoadsNotes) {
     ui::FrmCompare* w = openCompare();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        Find<QLineEdit>(w, "txtfile")->setText(QString::fromStdString(dir.write(row.name, row.text)));
+        Find<QLineEdit>(w, "txtfile")
+            ->setText(QString::fromStdString(dir.write(row.name, row.text)));
         QTest::mouseClick(Find<QPushButton>(w, "cmdcompare"), Qt::LeftButton);
         EXPECT_TRUE(messages.entries.empty()) << messages.texts().join('|').toStdString();
         EXPECT_EQ(w->summaryText(), QStringLiteral("%1: nothing to compare: neither the image nor "
