@@ -155,4 +155,9 @@ std::string CompareSummary(const CompareTotals& t, std::string_view file) {
            count(t.fileOnlyBytes, "byte") + " only in " + name;
 }
 
+std::string NothingToCompareText(std::string_view file, std::int64_t first, std::int64_t last) {
+    return std::string(file) + ": nothing to compare: neither the image nor " + std::string(file) +
+           " has a written byte in " + AddressToHex(first) + '-' + AddressToHex(last);
+}
+
 } // namespace quillon

@@ -29,4 +29,8 @@ std::string DifferenceLine(const Difference& d, const WrittenRanges& imageWritte
 // the image, K bytes only in FILE".
 std::string CompareSummary(const CompareTotals& totals, std::string_view file);
 
+// "FILE: nothing to compare: neither the image nor FILE has a written byte in
+// FIRST-LAST": said in place of "identical" when neither side wrote a byte.
+std::string NothingToCompareText(std::string_view file, std::int64_t first, std::int64_t last);
+
 } // namespace quillon

@@ -603,9 +603,7 @@ class Runner {
         if (t.Identical() && state_.Written.Ranges().empty() &&
             compare.fileWritten.Ranges().empty()) {
             // Two images of nothing are no evidence of anything.
-            Warn(step.file + ": nothing to compare: neither the image nor " + step.file +
-                 " has a written byte in " + AddressToHex(values.windowFirst) + '-' +
-                 AddressToHex(values.windowLast));
+            Warn(NothingToCompareText(step.file, values.windowFirst, values.windowLast));
         } else {
             text_ << CompareSummary(t, step.file) << '\n';
         }

@@ -1,6 +1,7 @@
 #include "ui/dialogs/FrmBufAddr.h"
 
 #include "entry/FieldChecks.h"
+#include "entry/FieldErrorDetail.h"
 #include "entry/HexKeyFilter.h"
 #include "ui/widgets/BusyGuard.h"
 #include "ui/widgets/DialogWidgets.h"
@@ -94,8 +95,10 @@ void FrmBufAddr::confirm() {
     }
     if (!created) {
         // Pointer and buttons are back before the message; the old image,
-        // its range and the settings are untouched.
-        Refuse(messages, FieldError::OutOfMemory);
+        // its range and the settings are untouched. A range larger than any
+        // image says so: no memory would have been enough.
+        Refuse(messages, FieldError::OutOfMemory,
+               FieldErrorDetail(FieldError::OutOfMemory, texts, BufferArea{}));
         return;
     }
     accept();

@@ -285,7 +285,8 @@ void FrmChecksum::calculate() {
         return;
     }
     if (const auto e = CheckChecksumRange(*algorithm, first, last)) {
-        messages.Inform(QString::fromLatin1(ChecksumErrorText(*e)));
+        messages.InformWithReason(QString::fromLatin1(ChecksumErrorText(*e)),
+                                  QString::fromStdString(ChecksumErrorDetail(*e, first, last)));
         return;
     }
     const int width = ChecksumWidth(*algorithm);

@@ -2,6 +2,7 @@
 
 #include "compare/CompareText.h"
 #include "compare/FileCompare.h"
+#include "load/LoadOutcomeText.h"
 #include "ui/tools/CompareModel.h"
 #include "ui/widgets/BusyGuard.h"
 #include "ui/widgets/DialogWidgets.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <string>
 
 namespace quillon::ui {
 
@@ -30,6 +32,28 @@ namespace {
 const FileWindowKeys kKeys{keys::CompareFile, keys::CompareFirst, keys::CompareLast,
                            keys::CompareOffsetOn, keys::CompareOffset};
 const FormatChoiceKeys kFormatKeys{keys::CompareFormat, keys::CompareFamily, keys::CompareAlt};
+
+// Two images of nothing are no evidence of anything: said in place of
+// "identical".
+bool NothingWritten(const FileCompare& compare, const WrittenRanges& imageWritten) {
+    return compare.result.totals.Identical() && imageWritten.Ranges().empty() &&
+           compare.fileWritten.Ranges().empty();
+}
+
+// What the compare's load noticed, as the status line tells of a load's:
+// "; 16 bytes at 00090000-0009000F outside the window 00000000-0007FFFF not
+// loaded; line 3: TEXT".
+std::string LoadNotesText(const LoadNotes& notes) {
+    std::string text;
+    if (notes.outside.count > 0) {
+        text += "; " + OutsideText(notes) + " not loaded";
+    }
+    for (const LoadWarning& w : notes.warnings) {
+        text +=
+            "; " + (w.line > 0 ? "line " + std::to_string(w.line) + ": " : std::string()) + w.text;
+    }
+    return text;
+}
 
 // The format box takes over the ELF file box it replaces: ticked, it was ELF.
 void TakeOverElfBox(SettingsStore& settings) {
@@ -64,6 +88,8 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
     tblcompare->horizontalHeader()->setStretchLastSection(true);
     lblsummary = Named(new QLabel, "lblsummary");
     lblsummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The load's notes can make the line long: it wraps, the window keeps its width.
+    lblsummary->setWordWrap(true);
 
     auto* grid = new QGridLayout;
     form_->layOut(grid);
@@ -159,10 +185,14 @@ void FrmCompare::compare() {
     form_->store();
     choice_->store();
     const std::string name = QFileInfo(path).fileName().toStdString();
-    QString summary = QString::fromStdString(CompareSummary(result.result.totals, name));
+    QString summary = QString::fromStdString(
+        NothingWritten(result, context_.state.Written)
+            ? NothingToCompareText(name, values.windowFirst, values.windowLast)
+            : CompareSummary(result.result.totals, name));
     if (const std::uint64_t more = result.result.NotKept(); more > 0) {
         summary += QStringLiteral(" (the first %1 ranges listed)").arg(result.result.ranges.size());
     }
+    summary += QString::fromStdString(LoadNotesText(result.notes));
     summary_ = summary;
     lblsummary->setText(summary);
     marks_.set(result.result.ranges);

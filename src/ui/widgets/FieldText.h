@@ -41,4 +41,15 @@ inline void Refuse(UserMessages& messages, FieldError error) {
     messages.Inform(QString::fromUtf8(FieldErrorText(error)));
 }
 
+// The same with what the values say beyond the message under it, when they
+// say anything.
+inline void Refuse(UserMessages& messages, FieldError error, const std::string& detail) {
+    if (detail.empty()) {
+        Refuse(messages, error);
+        return;
+    }
+    messages.InformWithReason(QString::fromUtf8(FieldErrorText(error)),
+                              QString::fromStdString(detail));
+}
+
 } // namespace quillon::ui

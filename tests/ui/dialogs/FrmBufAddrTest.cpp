@@ -139,6 +139,9 @@ TEST_F(SetBufferAddress, OutOfMemoryLeavesTheOldImageWorking) {
     open();
     enter("0", "FFFFFFFF");
     ASSERT_EQ(messages.texts(), QStringList{"Out of Memory"});
+    // More than any image holds: the limit is shown under the message.
+    EXPECT_EQ(messages.entries.front().detail,
+              "an image holds at most 7FFFFFFF (2,147,483,647) bytes");
     // The old range still works: a dump at its end, and a second try succeeds.
     type("txteditaddr", "7FFF8");
     click("cmdedit");

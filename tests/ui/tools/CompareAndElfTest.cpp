@@ -223,6 +223,44 @@ TEST_F(CompareWindow, ALongCompareShowsProgressAndCanBeCancelled) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// An empty image against a file that writes nothing in the window is no
+// evidence of "identical"; what the compare's load noticed follows, as the
+// status line tells it of a load.
+TEST_F(CompareWindow, SaysNothingToCompareAndTellsTheLoadsNotes) {
+    ASSERT_TRUE(state.NewImage(0, 0x7FFFF));
+    window->resetDump();
+    const std::string eof = ":00000001FF\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* notes;
+    } rows[] = {
+        {"empty.hex", eof, "; no data"},
+        {"high.hex", IntelHexLine(4, 0, "0009") + "\n" + Record(0x00, "66") + eof,
+         "; 16 bytes at 00090000-0009000F outside the window 00000000-0007FFFF not loaded"},
+    };
+    ui::FrmCompare* w = openCompare();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Find<QLineEdit>(w, "txtfile")
+            ->setText(QString::fromStdString(dir.write(row.name, row.text)));
+        QTest::mouseClick(Find<QPushButton>(w, "cmdcompare"), Qt::LeftButton);
+        EXPECT_TRUE(messages.entries.empty()) << messages.texts().join('|').toStdString();
+        EXPECT_EQ(w->summaryText(), QStringLiteral("%1: nothing to compare: neither the image nor "
+                                                   "%1 has a written byte in 00000000-0007FFFF%2")
+                                        .arg(QLatin1String(row.name), QLatin1String(row.notes)));
+    }
+    // A file that does write a byte is compared as before, its notes after.
+    Find<QLineEdit>(w, "txtfile")
+        ->setText(QString::fromStdString(dir.write(
+            "some.hex", IntelHexLine(4, 0, "0009") + "\n" + Record(0x00, "66") +
+                            IntelHexLine(4, 0, "0000") + "\n" + Record(0x10, "77") + eof)));
+    QTest::mouseClick(Find<QPushButton>(w, "cmdcompare"), Qt::LeftButton);
+    EXPECT_EQ(w->summaryText(), "some.hex: 0 bytes differ in 0 ranges, 0 bytes only in the image, "
+                                "16 bytes only in some.hex; 16 bytes at 00090000-0009000F outside "
+                                "the window 00000000-0007FFFF not loaded");
+}
+
 TEST_F(CompareWindow, ChecksAsFileLoadAndReportsAFailedLoad) {
     ui::FrmCompare* w = compareWith("");
     EXPECT_EQ(messages.texts(), QStringList{"Select File Name!"});

@@ -400,7 +400,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Last Address Error!"},
         RefusalCase{"first_above_last", "CRC-32/ISO-HDLC", "9", "8", nullptr, "Address Error!"},
         RefusalCase{"custom_value_too_wide", "CUSTOM", "0", "8", nullptr, "Init Error!"},
-        RefusalCase{"stm32_not_whole_words", "CRC-32/STM32", "0", "8", "10", "Length Error!"},
+        RefusalCase{"stm32_not_whole_words", "CRC-32/STM32", "0", "8", "10", "Length Error!",
+                    "the range 00000000-00000008 holds 9 bytes, not a multiple of 4: 1 more "
+                    "than 8, 3 fewer than 12"},
         RefusalCase{"store_address_empty", "CRC-32/ISO-HDLC", "0", "8", "", "Store Address Error!",
                     "no store address given"},
         RefusalCase{"store_into_the_range", "CRC-32/ISO-HDLC", "0", "8", "6",
