@@ -135,7 +135,8 @@ void WarnOfContainer(LoadContext& context, const LoadChoice& choice, const LoadN
                      families());
     }
     if (u.notMainFlash > 0) {
-        context.Warn(std::to_string(u.notMainFlash) + " blocks flagged \"not main flash\" skipped");
+        context.Warn(std::to_string(u.notMainFlash) + (u.notMainFlash == 1 ? " block" : " blocks") +
+                     " flagged \"not main flash\" skipped");
     }
     const DfuSeFindings& d = notes.dfu;
     if (choice.alt && !d.alternates.empty() &&
@@ -231,7 +232,8 @@ LoadNotes LoadAs(SharedState& state, MessageSink& sink, std::int64_t windowFirst
     try {
         placement.emplace(state.Buffer, state.Written, state.LoadFilePath, windowFirst, windowLast,
                           state.LoadOffset);
-        context.emplace(LoadContext{state, sink, *placement, state.LoadFilePath, 0, false, {}, false});
+        context.emplace(
+            LoadContext{state, sink, *placement, state.LoadFilePath, 0, false, {}, false});
         LoadOpenedFile(*context, *placement, fileName, choice, input, notes);
         notes.warnings = std::move(context->warnings);
         notes.outside = placement->Outside();

@@ -36,7 +36,7 @@ TEST_F(BatchContainerTest, Uf2LoadsAllFamiliesWithAWarningOrOneWithoutAndKeepsTh
                            "(E48BFF5A), all loaded (--family loads one)"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("warning: " + file + ": 1 blocks flagged \"not main flash\" skipped"),
+    EXPECT_NE(run.err.find("warning: " + file + ": 1 block flagged \"not main flash\" skipped"),
               std::string::npos);
 
     run = Run({"--load", "@both.uf2", "--as", "UF2", "--family", "rp2350-arm-s", "--dump", "100",
