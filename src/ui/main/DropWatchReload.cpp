@@ -39,7 +39,7 @@ QString FileName(const std::string& path) {
 void FrmSumTool::openDrop(const DropChoice& choice) {
     switch (choice.opens) {
     case DropChoice::Opens::Refused:
-        context_.messages.Inform(QStringLiteral("Drop One File!"));
+        context_.messages.Inform(QString::fromLatin1(kDropOneFileText));
         return;
     case DropChoice::Opens::FileLoad:
         FrmLoad::openFor(context_, choice.path);

@@ -69,7 +69,7 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
             this,
             [this] {
                 context_.messages.InformOver(qobject_cast<QWidget*>(parent()),
-                                             QStringLiteral("Drop One File!"));
+                                             QString::fromLatin1(kDropOneFileText));
             },
             Qt::QueuedConnection);
         return true;

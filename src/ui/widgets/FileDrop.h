@@ -12,6 +12,9 @@ class QWidget;
 
 namespace quillon::ui {
 
+// The answer to a drop that is not one local file, wherever it falls.
+inline constexpr char kDropOneFileText[] = "Drop One File!";
+
 // What a drop of files opens. Decided in one place, so that a new kind of
 // file gets its own dialog by a line here and one where the main window
 // opens it (its openDrop).
