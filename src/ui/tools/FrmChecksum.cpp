@@ -7,6 +7,7 @@
 #include "sums/Checksum.h"
 #include "sums/ChecksumStore.h"
 #include "ui/widgets/BusyGuard.h"
+#include "ui/widgets/ChoiceTexts.h"
 #include "ui/widgets/DialogWidgets.h"
 #include "ui/widgets/FieldText.h"
 #include "ui/widgets/MainWindow.h"
@@ -27,12 +28,6 @@ namespace {
 
 const QString kDefaultAlgorithm = QStringLiteral("CRC-32/ISO-HDLC");
 // The byte orders in Combo2, in this order.
-const QString kLittleEndian = QStringLiteral("Little Endian");
-const QString kBigEndian = QStringLiteral("Big Endian");
-const QString kEndianKeyLittle = QStringLiteral("LE");
-const QString kEndianKeyBig = QStringLiteral("BE");
-const QString kYes = QStringLiteral("1");
-const QString kNo = QStringLiteral("0");
 
 QString ToQt(const std::string& text) {
     return QString::fromStdString(text);
@@ -98,7 +93,7 @@ void FrmChecksum::buildWidgets() {
     Text8 = HexField("Text8", &HexKeyFilter8);
     Label8 = Named(new QLabel(QStringLiteral("Byte Order")), "Label8");
     Combo2 = Named(new QComboBox, "Combo2");
-    Combo2->addItems({kLittleEndian, kBigEndian});
+    Combo2->addItems(ByteOrderItems());
     {
         auto* layout = new QGridLayout(Frame5);
         layout->addWidget(Check3, 0, 0, 1, 2);
@@ -159,8 +154,8 @@ void FrmChecksum::fillFromSettings() {
     custom_.xorout = StoredOr(settings, keys::ChecksumXorOut, hex(crc32.xorout));
     const QString refin = read(keys::ChecksumRefIn);
     const QString refout = read(keys::ChecksumRefOut);
-    custom_.refin = refin.isEmpty() ? crc32.refin : refin == kYes;
-    custom_.refout = refout.isEmpty() ? crc32.refout : refout == kYes;
+    custom_.refin = refin.isEmpty() ? crc32.refin : TickOf(refin);
+    custom_.refout = refout.isEmpty() ? crc32.refout : TickOf(refout);
 
     const int index = Combo1->findText(read(keys::ChecksumName), Qt::MatchFixedString);
     Combo1->setCurrentIndex(index >= 0 ? index : Combo1->findText(kDefaultAlgorithm));
@@ -168,8 +163,7 @@ void FrmChecksum::fillFromSettings() {
 
     Check3->setChecked(context_.checksumStoreInto);
     Text8->setText(read(keys::ChecksumStoreAddress));
-    Combo2->setCurrentIndex(
-        read(keys::ChecksumEndian).compare(kEndianKeyBig, Qt::CaseInsensitive) == 0 ? 1 : 0);
+    Combo2->setCurrentIndex(ByteOrderIndex(read(keys::ChecksumEndian)));
 }
 
 void FrmChecksum::keepCustomFields() {
@@ -338,12 +332,12 @@ void FrmChecksum::closeAndStore() {
     write(keys::ChecksumWidth, custom_.width);
     write(keys::ChecksumPoly, custom_.poly);
     write(keys::ChecksumInit, custom_.init);
-    write(keys::ChecksumRefIn, custom_.refin ? kYes : kNo);
-    write(keys::ChecksumRefOut, custom_.refout ? kYes : kNo);
+    write(keys::ChecksumRefIn, TickSetting(custom_.refin));
+    write(keys::ChecksumRefOut, TickSetting(custom_.refout));
     write(keys::ChecksumXorOut, custom_.xorout);
     context_.checksumStoreInto = Check3->isChecked();
     write(keys::ChecksumStoreAddress, Text8->text());
-    write(keys::ChecksumEndian, Combo2->currentIndex() == 1 ? kEndianKeyBig : kEndianKeyLittle);
+    write(keys::ChecksumEndian, ByteOrderSetting(Combo2->currentIndex()));
     accept();
 }
 

@@ -6,6 +6,7 @@
 #include "patch/PatternFill.h"
 #include "patch/Puts.h"
 #include "ui/widgets/BusyGuard.h"
+#include "ui/widgets/ChoiceTexts.h"
 #include "ui/widgets/DialogWidgets.h"
 #include "ui/widgets/FieldText.h"
 #include "ui/widgets/FixedFont.h"
@@ -33,12 +34,6 @@ const QStringList kKinds = {QStringLiteral("Bytes"), QStringLiteral("Number"),
 const QStringList kWidths = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"),
                              QStringLiteral("8")};
 // The byte orders in Combo3, in this order, and their settings.
-const QString kLittleEndian = QStringLiteral("Little Endian");
-const QString kBigEndian = QStringLiteral("Big Endian");
-const QString kEndianKeyLittle = QStringLiteral("LE");
-const QString kEndianKeyBig = QStringLiteral("BE");
-const QString kYes = QStringLiteral("1");
-const QString kNo = QStringLiteral("0");
 const QString kAddressError = QStringLiteral("Address Error!");
 const QString kDataError = QStringLiteral("Data Error!");
 
@@ -108,7 +103,7 @@ void FrmPatch::buildWidgets() {
     Combo2->addItems(kWidths);
     Label5 = Named(new QLabel(QStringLiteral("Byte Order")), "Label5");
     Combo3 = Named(new QComboBox, "Combo3");
-    Combo3->addItems({kLittleEndian, kBigEndian});
+    Combo3->addItems(ByteOrderItems());
     Check1 = Named(new QCheckBox(QStringLiteral("Add NUL")), "Check1");
     Label6 = Named(new QLabel(QStringLiteral("First")), "Label6");
     Text3 = HexField("Text3", &HexKeyFilter8);
@@ -152,9 +147,8 @@ void FrmPatch::fillFromSettings() {
     Text2->setText(read(keys::PatchValue));
     const int width = Combo2->findText(read(keys::PatchWidth));
     Combo2->setCurrentIndex(width >= 0 ? width : Combo2->findText(QStringLiteral("4")));
-    Combo3->setCurrentIndex(
-        read(keys::PatchEndian).compare(kEndianKeyBig, Qt::CaseInsensitive) == 0 ? 1 : 0);
-    Check1->setChecked(read(keys::PatchNul) == kYes);
+    Combo3->setCurrentIndex(ByteOrderIndex(read(keys::PatchEndian)));
+    Check1->setChecked(TickOf(read(keys::PatchNul)));
     Text3->setText(StoredOr(settings, keys::PatchFirst, main.bufferFirstText()));
     Text4->setText(StoredOr(settings, keys::PatchLast, main.bufferLastText()));
 }
@@ -168,8 +162,8 @@ void FrmPatch::storeSettings() {
     write(keys::PatchKind, Combo1->currentText());
     write(keys::PatchValue, Text2->text());
     write(keys::PatchWidth, Combo2->currentText());
-    write(keys::PatchEndian, Combo3->currentIndex() == 1 ? kEndianKeyBig : kEndianKeyLittle);
-    write(keys::PatchNul, Check1->isChecked() ? kYes : kNo);
+    write(keys::PatchEndian, ByteOrderSetting(Combo3->currentIndex()));
+    write(keys::PatchNul, TickSetting(Check1->isChecked()));
     write(keys::PatchFirst, Text3->text());
     write(keys::PatchLast, Text4->text());
 }
