@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <string>
+#include <vector>
 
 namespace quillon::ui {
 
@@ -101,16 +102,12 @@ FrmCompare::FrmCompare(AppContext& context, DifferenceMarks& marks, QWidget* par
     layout->addWidget(lblsummary);
     resize(820, 420);
 
-    setTabOrder(form_->txtfile, form_->cmdbrowse);
-    setTabOrder(form_->cmdbrowse, form_->txtfirst);
-    setTabOrder(form_->txtfirst, form_->txtlast);
-    setTabOrder(form_->txtlast, form_->chkoffset);
-    setTabOrder(form_->chkoffset, form_->txtoffset);
-    setTabOrder(form_->txtoffset, choice_->cmbformat);
-    setTabOrder(choice_->cmbformat, choice_->cmbfamily);
-    setTabOrder(choice_->cmbfamily, choice_->txtalt);
-    setTabOrder(choice_->txtalt, cmdcompare);
-    setTabOrder(cmdcompare, tblcompare);
+    std::vector<QWidget*> tabs = form_->tabChain();
+    for (QWidget* w : choice_->tabChain()) {
+        tabs.push_back(w);
+    }
+    tabs.insert(tabs.end(), {cmdcompare, tblcompare});
+    SetTabChain(tabs);
 
     connect(cmdcompare, &QPushButton::clicked, this, &FrmCompare::compare);
     // Enter in a field compares, as the default button of a dialog would.

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace quillon::ui {
 
@@ -78,16 +79,12 @@ FrmLoadAs::FrmLoadAs(AppContext& context, QWidget* parent)
     layout->addLayout(grid);
     layout->addLayout(ButtonRow(cmdload, cmdcancel));
 
-    setTabOrder(form_->txtfile, form_->cmdbrowse);
-    setTabOrder(form_->cmdbrowse, form_->txtfirst);
-    setTabOrder(form_->txtfirst, form_->txtlast);
-    setTabOrder(form_->txtlast, form_->chkoffset);
-    setTabOrder(form_->chkoffset, form_->txtoffset);
-    setTabOrder(form_->txtoffset, choice_->cmbformat);
-    setTabOrder(choice_->cmbformat, choice_->cmbfamily);
-    setTabOrder(choice_->cmbfamily, choice_->txtalt);
-    setTabOrder(choice_->txtalt, cmdload);
-    setTabOrder(cmdload, cmdcancel);
+    std::vector<QWidget*> tabs = form_->tabChain();
+    for (QWidget* w : choice_->tabChain()) {
+        tabs.push_back(w);
+    }
+    tabs.insert(tabs.end(), {cmdload, cmdcancel});
+    SetTabChain(tabs);
     setDefaultAndCancel(cmdload, cmdcancel);
     connect(cmdload, &QPushButton::clicked, this, &FrmLoadAs::load);
     connect(cmdcancel, &QPushButton::clicked, this, &QDialog::reject);

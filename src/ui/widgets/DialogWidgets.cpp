@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWidget>
 
 namespace quillon::ui {
 
@@ -46,6 +47,12 @@ QHBoxLayout* ButtonRow(QPushButton* action, QPushButton* cancel) {
 QString StoredOr(SettingsStore& settings, SettingKey key, const QString& fallback) {
     const QString stored = QString::fromStdString(settings.Read(key));
     return stored.isEmpty() ? fallback : stored;
+}
+
+void SetTabChain(const std::vector<QWidget*>& widgets) {
+    for (std::size_t i = 1; i < widgets.size(); ++i) {
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+    }
 }
 
 } // namespace quillon::ui

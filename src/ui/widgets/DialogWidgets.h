@@ -7,6 +7,7 @@
 #include <QString>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -36,6 +37,9 @@ QLineEdit* ResultField(const char* name);
 // Lays rows out in grid, one a row from the top: the first widget of each
 // (a label, mostly) in column 0, the second in column 1.
 void AddRows(QGridLayout* grid, std::initializer_list<std::pair<QWidget*, QWidget*>> rows);
+
+// Tab goes from each widget to the next, in this order.
+void SetTabChain(const std::vector<QWidget*>& widgets);
 
 // A row with the dialog's action and cancel buttons, pushed to the right.
 QHBoxLayout* ButtonRow(QPushButton* action, QPushButton* cancel);

@@ -105,4 +105,8 @@ void FileWindowForm::browse() {
     }
 }
 
+std::vector<QWidget*> FileWindowForm::tabChain() const {
+    return {txtfile, cmdbrowse, txtfirst, txtlast, chkoffset, txtoffset};
+}
+
 } // namespace quillon::ui

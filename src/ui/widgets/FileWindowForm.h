@@ -5,6 +5,7 @@
 #include "ui/widgets/AppContext.h"
 
 #include <QString>
+#include <vector>
 
 class QCheckBox;
 class QGridLayout;
@@ -43,6 +44,8 @@ class FileWindowForm {
     bool check(LoadValues& values) const;
     // Keeps the fields for next time.
     void store() const;
+    // Its controls in the order Tab takes them.
+    std::vector<QWidget*> tabChain() const;
 
     QString path() const;
     void setPath(const QString& path);

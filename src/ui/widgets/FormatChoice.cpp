@@ -169,4 +169,8 @@ void FormatChoice::updateEnabled() {
     txtalt->setEnabled(dfu);
 }
 
+std::vector<QWidget*> FormatChoice::tabChain() const {
+    return {cmbformat, cmbfamily, txtalt};
+}
+
 } // namespace quillon::ui

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QGridLayout;
@@ -36,6 +37,8 @@ class FormatChoice {
     // From the settings: the stored format, else the first item.
     void restore();
     void store() const;
+    // Its controls in the order Tab takes them.
+    std::vector<QWidget*> tabChain() const;
 
     // The format chosen, nothing for the rule.
     std::optional<LoadFormat> format() const;

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace quillon::uitest {
 namespace {
@@ -129,6 +130,47 @@ TEST_F(CompareFormat, PicksTheFormatByContentAndComparesAsLoadAsLoads) {
     Find<QLineEdit>(w, "txtfile")->setText(hex);
     EXPECT_EQ(format->currentText(), "By name and content");
     w->close();
+}
+
+// Both windows take the file, window and format controls in one order, then
+// their own buttons.
+// The widget Tab goes to from w: labels and the like take no focus, and an
+// editable box's own field is part of it.
+QWidget* NextTabStop(QWidget* w) {
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && ((next->focusPolicy() & Qt::TabFocus) == 0 || w->isAncestorOf(next))) {
+        next = next->nextInFocusChain();
+    }
+    return next;
+}
+
+bool TabsInOrder(QWidget* window, const std::vector<const char*>& names) {
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        auto* from = window->findChild<QWidget*>(QString::fromLatin1(names[i - 1]));
+        auto* to = window->findChild<QWidget*>(QString::fromLatin1(names[i]));
+        if (from == nullptr || to == nullptr || NextTabStop(from) != to) {
+            ADD_FAILURE() << names[i - 1] << " -> " << names[i];
+            return false;
+        }
+    }
+    return true;
+}
+const std::vector<const char*> kFileAndFormatTabs = {"txtfile",   "cmdbrowse", "txtfirst",
+                                                     "txtlast",   "chkoffset", "txtoffset",
+                                                     "cmbformat", "cmbfamily", "txtalt"};
+
+TEST_F(CompareFormat, TabGoesThroughTheFieldsAsInLoadAs) {
+    child<QAction>("mnucompare")->trigger();
+    auto* w = child<ui::FrmCompare>("frmcompare");
+    std::vector<const char*> tabs = kFileAndFormatTabs;
+    tabs.insert(tabs.end(), {"cmdcompare", "tblcompare"});
+    EXPECT_TRUE(TabsInOrder(w, tabs));
+    w->close();
+
+    ui::FrmLoadAs loadAs(context());
+    tabs = kFileAndFormatTabs;
+    tabs.insert(tabs.end(), {"cmdload", "cmdcancel"});
+    EXPECT_TRUE(TabsInOrder(&loadAs, tabs));
 }
 
 TEST_F(CompareFormat, TheTickedElfBoxOfBeforeIsTheElfFormat) {
